@@ -1,0 +1,106 @@
+#pragma once
+// The command registry and shared helpers of strataquill-cli. Each command lives in
+// its own file and registers itself with a static CCommandRegistrar.
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "document/MessageSink.h"
+
+namespace sq {
+class CStrataquillDoc;
+}
+
+namespace sq::cli {
+
+struct CArgs {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;  // "--name value" and "-o value"
+    std::set<std::string> flags;                 // "--json"
+    bool Has(const std::string& flag) const { return flags.count(flag) > 0 || options.count(flag) > 0; }
+    std::string Get(const std::string& name, const std::string& def = "") const {
+        auto it = options.find(name);
+        return it == options.end() ? def : it->second;
+    }
+};
+
+struct CCommand {
+    std::string name;   // "info", "import las", ...
+    std::string usage;  // one line: arguments and options
+    std::vector<std::string> valueOptions;  // options that take a value ("-o", "--trace")
+    std::function<int(const CArgs&)> run;
+};
+
+void RegisterCommand(CCommand c);
+const std::map<std::string, CCommand>& Commands();
+
+struct CCommandRegistrar {
+    explicit CCommandRegistrar(CCommand c) { RegisterCommand(std::move(c)); }
+};
+
+// Thrown by helpers for a fault that ends the command with exit status 1 (or 2 for a
+// usage fault); main prints "strataquill-cli: <text>".
+struct CCliError {
+    std::string text;
+    int status = 1;
+};
+
+// Messages of the core go to standard error; questions are answered by --yes or
+// --no (default: No).
+class CConsoleSink : public CMessageSink {
+public:
+    explicit CConsoleSink(bool answer = false) : answer_(answer) {}
+    void Warn(const std::string& text) override;
+    void Notify(const std::string& text) override;
+    bool AskYesNo(const std::string& text) override;
+    int warnings = 0;
+
+private:
+    bool answer_;
+};
+bool AnswerFromArgs(const CArgs& a);
+
+// Loads a document or throws CCliError with the reason.
+void LoadOrFail(CStrataquillDoc& doc, const std::string& path);
+void SaveOrFail(CStrataquillDoc& doc, const std::string& path);
+// The required positional argument k or a usage error.
+const std::string& Positional(const CArgs& a, size_t k, const char* what);
+std::string Required(const CArgs& a, const std::string& option);
+int ParseInt(const std::string& text, const char* what);
+double ParseDouble(const std::string& text, const char* what);
+
+// Minimal JSON writer for --json output.
+class CJson {
+public:
+    explicit CJson(std::ostream& os) : os_(os) {}
+    CJson& BeginObject();
+    CJson& EndObject();
+    CJson& BeginArray();
+    CJson& EndArray();
+    CJson& Key(const std::string& k);
+    CJson& Value(const std::string& s);
+    CJson& Value(const char* s) { return Value(std::string(s)); }
+    CJson& Value(double v);
+    CJson& Value(float v);
+    CJson& Value(int64_t v);
+    CJson& Value(int v) { return Value(static_cast<int64_t>(v)); }
+    CJson& Value(bool b);
+    template <class T>
+    CJson& Array(const std::vector<T>& v) {
+        BeginArray();
+        for (const auto& x : v) Value(x);
+        return EndArray();
+    }
+    static std::string Escape(const std::string& s);
+
+private:
+    void Separator();
+    std::ostream& os_;
+    std::vector<bool> first_{true};
+    bool afterKey_ = false;
+};
+
+}  // namespace sq::cli

@@ -1,0 +1,135 @@
+// info and dump: what a document file holds.
+#include <cstdio>
+#include <iostream>
+
+#include "cli/Cli.h"
+#include "document/ImageTrace.h"
+#include "document/LineTrace.h"
+#include "document/SonicTrace.h"
+#include "document/SpectralTrace.h"
+#include "document/StrataquillDoc.h"
+
+namespace sq::cli {
+namespace {
+
+int RunInfo(const CArgs& a) {
+    CStrataquillDoc doc;
+    LoadOrFail(doc, Positional(a, 0, "document"));
+    if (a.Has("--json")) {
+        CJson j(std::cout);
+        j.BeginObject();
+        j.Key("borehole_id").Value(doc.header.boreholeId);
+        j.Key("depth_scale").Value(doc.depthScale);
+        j.Key("vertical_unit").Value(doc.VerticalUnit());
+        j.Key("traces").BeginArray();
+        for (size_t i = 0; i < doc.TraceCount(); ++i) {
+            const CTrace& t = *doc.TraceAt(i);
+            j.BeginObject();
+            j.Key("name").Value(t.name);
+            j.Key("kind").Value(doc.KindAt(i));
+            j.Key("units").Value(t.units);
+            j.Key("track").Value(t.trackIndex);
+            j.Key("samples").Value(static_cast<int64_t>(t.SampleCount()));
+            j.Key("vertical_unit").Value(t.verticalUnit);
+            j.Key("scale_min").Value(t.scaleMin);
+            j.Key("scale_max").Value(t.scaleMax);
+            j.Key("flags").Value(t.GetFlagWord());
+            j.EndObject();
+        }
+        j.EndArray();
+        j.EndObject();
+        std::cout << "\n";
+        return 0;
+    }
+    static const char* kKinds[] = {"line", "image", "sonic", "spectral"};
+    std::printf("Borehole ID:  %s\n", doc.header.boreholeId.c_str());
+    std::printf("Depth scale:  %g %s per inch\n", doc.depthScale, VerticalUnitLabel(doc.VerticalUnit()));
+    std::printf("Traces:       %zu\n", doc.TraceCount());
+    for (size_t i = 0; i < doc.TraceCount(); ++i) {
+        const CTrace& t = *doc.TraceAt(i);
+        int k = doc.KindAt(i);
+        std::printf("%4zu  %-25s %-8s %-12s track %d  %8zu samples  %g..%g %s  scale %g..%g%s\n", i, t.name.c_str(),
+                    k >= 0 && k < 4 ? kKinds[k] : "?", t.units.c_str(), t.trackIndex, t.SampleCount(), t.FirstDepth(),
+                    t.LastDepth(), VerticalUnitLabel(t.verticalUnit), t.scaleMin, t.scaleMax,
+                    t.hidden ? "  hidden" : "");
+    }
+    return 0;
+}
+
+int RunDump(const CArgs& a) {
+    CStrataquillDoc doc;
+    LoadOrFail(doc, Positional(a, 0, "document"));
+    int index = ParseInt(Required(a, "--trace"), "trace index");
+    if (index < 0 || static_cast<size_t>(index) >= doc.TraceCount())
+        throw CCliError{"trace index " + std::to_string(index) + " is outside 0.." +
+                        std::to_string(static_cast<long>(doc.TraceCount()) - 1)};
+    const CTrace& t = *doc.TraceAt(static_cast<size_t>(index));
+    std::vector<float> depths;
+    depths.reserve(t.SampleCount());
+    for (size_t i = 0; i < t.SampleCount(); ++i) depths.push_back(t.DepthAt(i));
+    const auto* line = dynamic_cast<const CLineTrace*>(&t);
+    const auto* image = dynamic_cast<const CImageTrace*>(&t);
+    const auto* sonic = dynamic_cast<const CSonicTrace*>(&t);
+    const auto* spectral = dynamic_cast<const CSpectralTrace*>(&t);
+    if (a.Has("--json")) {
+        CJson j(std::cout);
+        j.BeginObject();
+        j.Key("name").Value(t.name);
+        j.Key("kind").Value(doc.KindAt(static_cast<size_t>(index)));
+        j.Key("units").Value(t.units);
+        j.Key("depths").Array(depths);
+        if (line) j.Key("values").Array(line->values);
+        if (image) {
+            j.Key("vectors").BeginArray();
+            for (const auto& v : image->vectors) {
+                j.BeginArray();
+                for (uint16_t x : v) j.Value(static_cast<int>(x));
+                j.EndArray();
+            }
+            j.EndArray();
+        }
+        if (sonic) {
+            j.Key("toolType").Value(sonic->toolType);
+            j.Key("txFrequency").Value(sonic->txFrequency);
+            j.Key("txMode").Value(sonic->txMode);
+            j.Key("txStackCount").Value(sonic->txStackCount);
+            j.Key("txStackInterval").Value(sonic->txStackInterval);
+            j.Key("rxMode").Value(sonic->rxMode);
+            j.Key("rxSampleCount1").Value(sonic->rxSampleCount1);
+            j.Key("rxSampleCount2").Value(sonic->rxSampleCount2);
+            j.Key("rxSampleRate1").Value(sonic->rxSampleRate1);
+            j.Key("rxSampleRate2").Value(sonic->rxSampleRate2);
+            j.Key("rxHoldoff").Value(sonic->rxHoldoff);
+            j.Key("rxGain").Value(sonic->rxGain);
+            j.Key("reservedWord").Value(sonic->reservedWord);
+        }
+        if (spectral) {
+            j.Key("probeName").Value(spectral->probeName);
+            j.Key("channelCount").Value(spectral->channelCount);
+            j.Key("acquisitionTimes").Array(spectral->acquisitionTimes);
+            j.Key("totalTimes").Array(spectral->totalTimes);
+            j.Key("temperatures").Array(spectral->temperatures);
+            j.Key("highVoltages").Array(spectral->highVoltages);
+        }
+        j.EndObject();
+        std::cout << "\n";
+        return 0;
+    }
+    std::printf("# %s (%s)\n", t.name.c_str(), t.units.c_str());
+    for (size_t i = 0; i < t.SampleCount(); ++i) {
+        if (line) {
+            std::printf("%g\t%g\n", depths[i], line->ValueAt(i));
+        } else if (image) {
+            std::printf("%g", depths[i]);
+            for (uint16_t x : image->VectorAt(i)) std::printf(" %u", x);
+            std::printf("\n");
+        }
+    }
+    return 0;
+}
+
+CCommandRegistrar info{{"info", "DOC.stv [--json]", {}, RunInfo}};
+CCommandRegistrar dump{{"dump", "DOC.stv --trace INDEX [--json]", {"--trace"}, RunDump}};
+
+}  // namespace
+}  // namespace sq::cli

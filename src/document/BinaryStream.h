@@ -1,0 +1,148 @@
+#pragma once
+// Little-endian byte writer and bounds-checked reader used by the document file,
+// the clipboard container and the binary importers.
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sq {
+
+static_assert(std::endian::native == std::endian::little,
+              "the binary formats are little-endian; add byte swapping for this host");
+
+// Thrown by CBinaryReader when a record runs past the end of its data. Callers at the
+// edge of the core (document load, paste, importers) turn it into a message.
+class CReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Length of the fixed texts of trace records.
+constexpr size_t kFixedTextLength = 25;
+
+class CBinaryWriter {
+public:
+    std::vector<uint8_t>& Buffer() { return buf_; }
+    const std::vector<uint8_t>& Buffer() const { return buf_; }
+    size_t Size() const { return buf_.size(); }
+    void Reserve(size_t n) { buf_.reserve(n); }
+
+    void Bytes(const void* p, size_t n) {
+        if (n == 0) return;
+        const auto* b = static_cast<const uint8_t*>(p);
+        buf_.insert(buf_.end(), b, b + n);
+    }
+    template <class T>
+    void Put(T v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        uint8_t tmp[sizeof(T)];
+        std::memcpy(tmp, &v, sizeof(T));
+        buf_.insert(buf_.end(), tmp, tmp + sizeof(T));
+    }
+    void I16(int16_t v) { Put(v); }
+    void U16(uint16_t v) { Put(v); }
+    void I32(int32_t v) { Put(v); }
+    void U32(uint32_t v) { Put(v); }
+    void F32(float v) { Put(v); }
+    template <class T>
+    void Array(const std::vector<T>& v) {
+        Bytes(v.data(), v.size() * sizeof(T));
+    }
+    // Text cut to its first 25 characters and padded with zero bytes to 25.
+    void FixedText(std::string_view s, size_t width = kFixedTextLength) {
+        size_t n = std::min(s.size(), width);
+        Bytes(s.data(), n);
+        buf_.insert(buf_.end(), width - n, uint8_t{0});
+    }
+    // Length prefix (1 byte; 0xFF + uint16; 0xFF 0xFFFF + uint32) and the characters.
+    void String(std::string_view s) {
+        size_t n = s.size();
+        if (n < 0xFF) {
+            Put<uint8_t>(static_cast<uint8_t>(n));
+        } else if (n < 0xFFFE) {
+            Put<uint8_t>(0xFF);
+            U16(static_cast<uint16_t>(n));
+        } else {
+            Put<uint8_t>(0xFF);
+            U16(0xFFFF);
+            U32(static_cast<uint32_t>(n));
+        }
+        Bytes(s.data(), n);
+    }
+    // Overwrites 4 bytes at a position already written.
+    void PatchI32(size_t pos, int32_t v) { std::memcpy(buf_.data() + pos, &v, 4); }
+
+private:
+    std::vector<uint8_t> buf_;
+};
+
+class CBinaryReader {
+public:
+    CBinaryReader() = default;
+    explicit CBinaryReader(std::span<const uint8_t> data) : data_(data) {}
+
+    size_t Position() const { return pos_; }
+    size_t Remaining() const { return data_.size() - pos_; }
+    bool AtEnd() const { return pos_ >= data_.size(); }
+
+    void Need(size_t n) const {
+        if (n > Remaining()) throw CReadError("unexpected end of data");
+    }
+    const uint8_t* Take(size_t n) {
+        Need(n);
+        const uint8_t* p = data_.data() + pos_;
+        pos_ += n;
+        return p;
+    }
+    void Skip(size_t n) { Take(n); }
+    template <class T>
+    T Get() {
+        T v;
+        std::memcpy(&v, Take(sizeof(T)), sizeof(T));
+        return v;
+    }
+    uint8_t U8() { return Get<uint8_t>(); }
+    int16_t I16() { return Get<int16_t>(); }
+    uint16_t U16() { return Get<uint16_t>(); }
+    int32_t I32() { return Get<int32_t>(); }
+    uint32_t U32() { return Get<uint32_t>(); }
+    float F32() { return Get<float>(); }
+
+    // Reads a count followed by that many elements; the count is checked against the
+    // bytes that remain before anything is allocated. Negative counts read nothing.
+    template <class T>
+    void AppendArray(std::vector<T>& out, int64_t count) {
+        if (count <= 0) return;
+        size_t n = static_cast<size_t>(count);
+        if (n > Remaining() / sizeof(T)) throw CReadError("unexpected end of data");
+        size_t old = out.size();
+        out.resize(old + n);
+        std::memcpy(out.data() + old, Take(n * sizeof(T)), n * sizeof(T));
+    }
+    std::string FixedText(size_t width = kFixedTextLength) {
+        const char* p = reinterpret_cast<const char*>(Take(width));
+        size_t n = 0;
+        while (n < width && p[n] != 0) ++n;
+        return std::string(p, n);
+    }
+    std::string String() {
+        uint32_t n = U8();
+        if (n == 0xFF) {
+            n = U16();
+            if (n == 0xFFFF) n = U32();
+        }
+        const char* p = reinterpret_cast<const char*>(Take(n));
+        return std::string(p, n);
+    }
+
+private:
+    std::span<const uint8_t> data_;
+    size_t pos_ = 0;
+};
+
+}  // namespace sq

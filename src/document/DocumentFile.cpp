@@ -1,0 +1,318 @@
+#include "document/DocumentFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "document/ImageTrace.h"
+#include "document/StrataquillDoc.h"
+
+namespace sq {
+
+namespace {
+constexpr size_t kTagLength = 26;
+constexpr uint16_t kNewClassTag = 0xFFFF;
+constexpr uint16_t kClassTag = 0x8000;
+constexpr uint16_t kBigTag = 0x7FFF;
+constexpr uint32_t kBigClassTag = 0x80000000u;
+constexpr uint16_t kSchema = 1;
+
+const char* WantedClass(int32_t kind) {
+    switch (kind) {
+    case kLineTraceKind: return "CLineTrace";
+    case kImageTraceKind: return "CImageTrace";
+    case kSonicTraceKind: return "CSonicTrace";
+    case kSpectralTraceKind: return "CSpectralTrace";
+    default: return nullptr;
+    }
+}
+
+class CFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+size_t EstimateSize(const CStrataquillDoc& doc) {
+    size_t n = 256;
+    for (const auto& t : doc.traces) {
+        n += 200 + t->depths.size() * 8;
+        if (auto* im = dynamic_cast<const CImageTrace*>(t.get()))
+            for (const auto& v : im->vectors) n += 4 + v.size() * 2;
+    }
+    return n;
+}
+}  // namespace
+
+std::vector<uint8_t> SerializeDocument(const CStrataquillDoc& doc) {
+    CBinaryWriter w;
+    w.Reserve(EstimateSize(doc));
+    w.Bytes(kDocumentFileTag, kTagLength);
+    w.I32(doc.pageWidth);
+    w.I32(doc.pageHeight);
+    w.I32(doc.reserved[0]);
+    w.I32(doc.reserved[1]);
+    w.I32(doc.textHorizontal);
+    w.I32(doc.majorSpacing);
+    w.I32(doc.trackTop);
+    w.I32(doc.reserved[2]);
+    w.I32(doc.reserved[0]);
+    w.I32(doc.reserved[3]);
+    w.I32(doc.reserved[4]);
+    w.I32(doc.reserved[5]);
+    w.F32(doc.depthScale);
+    w.I32(static_cast<int32_t>(doc.traces.size()));
+
+    uint32_t counter = 1;
+    std::map<std::string, uint32_t> classIndex;
+    for (size_t i = 0; i < doc.traces.size(); ++i) {
+        const CTrace& t = *doc.traces[i];
+        w.I32(doc.KindAt(i));
+        const std::string cls = t.ClassName();
+        auto it = classIndex.find(cls);
+        if (it == classIndex.end()) {
+            w.U16(kNewClassTag);
+            w.U16(kSchema);
+            w.U16(static_cast<uint16_t>(cls.size()));
+            w.Bytes(cls.data(), cls.size());
+            classIndex[cls] = counter++;
+        } else if (it->second < kBigTag) {
+            w.U16(static_cast<uint16_t>(kClassTag + it->second));
+        } else {
+            w.U16(kBigTag);
+            w.U32(kBigClassTag + it->second);
+        }
+        ++counter;  // the object
+        t.WriteRecord(w);
+    }
+    doc.header.WriteRecord(w);
+    return std::move(w.Buffer());
+}
+
+bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, std::string& error) {
+    CStrataquillDoc fresh;
+    size_t traceNo = 0, traceCount = 0;
+    try {
+        CBinaryReader r(bytes);
+        if (r.Remaining() < kTagLength || std::memcmp(r.Take(kTagLength), kDocumentFileTag, kTagLength) != 0)
+            throw CFormatError("Unexpected file format: this is not a Strataquill document.");
+        fresh.pageWidth = r.I32();
+        fresh.pageHeight = r.I32();
+        fresh.reserved[0] = r.I32();
+        fresh.reserved[1] = r.I32();
+        fresh.textHorizontal = r.I32();
+        fresh.majorSpacing = r.I32();
+        fresh.trackTop = r.I32();
+        fresh.reserved[2] = r.I32();
+        fresh.reserved[0] = r.I32();  // stored twice; the second value wins
+        fresh.reserved[3] = r.I32();
+        fresh.reserved[4] = r.I32();
+        fresh.reserved[5] = r.I32();
+        fresh.depthScale = r.F32();
+        int32_t n = r.I32();
+        if (n < 0) throw CFormatError("Unexpected file format: negative trace count.");
+        traceCount = static_cast<size_t>(n);
+
+        uint32_t counter = 1;
+        std::map<uint32_t, std::string> classes;
+        for (traceNo = 1; traceNo <= traceCount; ++traceNo) {
+            int32_t kind = r.I32();
+            const char* wanted = WantedClass(kind);
+            if (!wanted)
+                throw CFormatError("Unexpected file format: trace " + std::to_string(traceNo) +
+                                   " has the unknown kind " + std::to_string(kind) + ".");
+            uint16_t tag = r.U16();
+            std::string cls;
+            if (tag == kNewClassTag) {
+                uint16_t schema = r.U16();
+                uint16_t len = r.U16();
+                const char* p = reinterpret_cast<const char*>(r.Take(len));
+                cls.assign(p, len);
+                if (!MakeTraceByClassName(cls))
+                    throw CFormatError("Unexpected file format: unknown class \"" + cls + "\".");
+                if (schema != kSchema)
+                    throw CFormatError("Unexpected file format: class " + cls + " has schema " +
+                                       std::to_string(schema) + ", expected 1.");
+                classes[counter++] = cls;
+            } else {
+                uint32_t ref;
+                if (tag == kBigTag) {
+                    uint32_t big = r.U32();
+                    if (!(big & kBigClassTag))
+                        throw CFormatError("Unexpected file format: a trace refers back to another object.");
+                    ref = big & ~kBigClassTag;
+                } else if (tag & kClassTag) {
+                    ref = tag & ~kClassTag;
+                } else {
+                    throw CFormatError(tag == 0 ? "Unexpected file format: a trace entry holds no object."
+                                                : "Unexpected file format: a trace refers back to another object.");
+                }
+                auto it = classes.find(ref);
+                if (it == classes.end())
+                    throw CFormatError("Unexpected file format: a trace refers to an unknown class.");
+                cls = it->second;
+            }
+            if (!IsClassDerivedFrom(cls, wanted))
+                throw CFormatError("Unexpected file format: trace " + std::to_string(traceNo) + " is a " + cls +
+                                   " where a " + wanted + " is expected.");
+            ++counter;  // the object
+            auto trace = MakeTraceByClassName(cls);
+            trace->ReadRecord(r);
+            if (trace->trackIndex < 0 || trace->trackIndex > 3)
+                throw CFormatError("Unexpected file format: trace \"" + trace->name + "\" has track index " +
+                                   std::to_string(trace->trackIndex) + " (expected 0 to 3).");
+            const int32_t trackIndex = trace->trackIndex;
+            fresh.AddTrace(std::move(trace), kind, trackIndex);
+        }
+        traceNo = 0;
+        fresh.header.ReadRecord(r);
+    } catch (const CFormatError& e) {
+        error = e.what();
+        return false;
+    } catch (const CReadError&) {
+        if (traceNo > 0)
+            error = "The file ends early: trace " + std::to_string(traceNo) + " of " + std::to_string(traceCount) +
+                    " is incomplete.";
+        else
+            error = "The file ends early: it is not a complete Strataquill document.";
+        return false;
+    } catch (const std::bad_alloc&) {
+        error = "The document is too large to be read into memory.";
+        return false;
+    }
+    // Install: the reader's data replaces the document's, observers stay.
+    doc.DeleteContents();
+    doc.ResetToDefaults();
+    doc.traces = std::move(fresh.traces);
+    doc.traceKinds = std::move(fresh.traceKinds);
+    doc.depthScale = fresh.depthScale;
+    doc.pageWidth = fresh.pageWidth;
+    doc.pageHeight = fresh.pageHeight;
+    doc.majorSpacing = fresh.majorSpacing;
+    doc.trackTop = fresh.trackTop;
+    doc.textHorizontal = fresh.textHorizontal;
+    doc.reserved = fresh.reserved;
+    std::string keepFile = doc.header.fileName;
+    doc.header = fresh.header;
+    doc.header.fileName = keepFile;
+    doc.header.ClearEntries();
+    for (size_t i = 0; i < doc.traces.size(); ++i) doc.header.SetEntry(i, doc.traces[i].get());
+    doc.RebuildTracks();
+    doc.LinkTracks();
+    doc.modified = false;
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = "Unable to open \"" + path + "\": " + std::strerror(errno) + ".";
+        return false;
+    }
+    out.clear();
+    bool ok = true;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        long size = std::ftell(f);
+        if (size > 0) {
+            std::rewind(f);
+            try {
+                out.resize(static_cast<size_t>(size));
+            } catch (const std::bad_alloc&) {
+                std::fclose(f);
+                error = "The file \"" + path + "\" is too large to be read into memory.";
+                return false;
+            }
+            size_t got = std::fread(out.data(), 1, out.size(), f);
+            if (got != out.size()) ok = false;
+        } else if (size < 0) {
+            ok = false;
+        }
+    } else {
+        ok = false;
+    }
+    if (!ok) error = "Unable to read \"" + path + "\": " + std::strerror(errno ? errno : EIO) + ".";
+    std::fclose(f);
+    return ok;
+}
+
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+    namespace fs = std::filesystem;
+    fs::path target(path);
+    fs::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back(0);
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        error = "Unable to create \"" + path + "\": " + std::strerror(errno) + ".";
+        return false;
+    }
+    const uint8_t* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = "Unable to write \"" + path + "\": " + std::strerror(errno) + ".";
+            ::close(fd);
+            ::unlink(name.data());
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    // Keep the permissions of a file being replaced; a new file gets the usual ones.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+        ::fchmod(fd, st.st_mode & 07777);
+    else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        error = "Unable to write \"" + path + "\": " + std::strerror(errno) + ".";
+        ::unlink(name.data());
+        return false;
+    }
+    if (std::rename(name.data(), path.c_str()) != 0) {
+        error = "Unable to save \"" + path + "\": " + std::strerror(errno) + ".";
+        ::unlink(name.data());
+        return false;
+    }
+    return true;
+}
+
+std::string TitleOfPath(const std::string& path) {
+    return std::filesystem::path(path).stem().string();
+}
+
+bool LoadDocument(CStrataquillDoc& doc, const std::string& path, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes, error)) return false;
+    if (!DeserializeDocument(bytes, doc, error)) return false;
+    doc.header.fileName = path;
+    doc.title = std::filesystem::path(path).filename().string();
+    doc.PositionViews();
+    doc.UpdateAllViews(kHintRedraw);
+    return true;
+}
+
+bool SaveDocument(CStrataquillDoc& doc, const std::string& path, std::string& error) {
+    std::vector<uint8_t> bytes = SerializeDocument(doc);
+    if (!WriteFileAtomically(path, bytes, error)) return false;
+    doc.header.fileName = path;
+    doc.title = std::filesystem::path(path).filename().string();
+    doc.modified = false;
+    doc.UpdateAllViews(kHintRedraw);
+    return true;
+}
+
+}  // namespace sq

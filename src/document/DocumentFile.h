@@ -1,0 +1,38 @@
+#pragma once
+// The document file "*.stv": file tag, page settings, traces in object framing and
+// the header record.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sq {
+
+class CStrataquillDoc;
+
+inline constexpr const char* kDocumentFileTag = "Strataquill Document V.1.0";
+
+// The bytes of a document file.
+std::vector<uint8_t> SerializeDocument(const CStrataquillDoc& doc);
+
+// Reads document file bytes into `doc`, replacing its contents. On failure the
+// document is left as it was and `error` says what is wrong.
+bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, std::string& error);
+
+// Reads a whole file; false with the system's error text on failure.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& error);
+// Writes a file through a temporary file in the same folder renamed over the target,
+// so that a failure never destroys the previous file.
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
+
+// Open: reads the file, sets the header's fileName and the title, positions the views
+// and sends hint 0. The document is unchanged on failure.
+bool LoadDocument(CStrataquillDoc& doc, const std::string& path, std::string& error);
+// Save: writes the file, sets the header's fileName and sends hint 0.
+bool SaveDocument(CStrataquillDoc& doc, const std::string& path, std::string& error);
+
+// The title of a path as a new document shows it: the file name without its folder
+// and extension.
+std::string TitleOfPath(const std::string& path);
+
+}  // namespace sq
