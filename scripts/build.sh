@@ -4,6 +4,9 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SQ_BUILD_DIR:-$here/build}"
 launcher=()
+# Share cached objects between work trees of the same repository.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$here")}"
+export CCACHE_NOHASHDIR=true
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${SQ_BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}"
