@@ -1,35 +1,21 @@
 // strataquill-cli render on a saved document: PNG, SVG and PDF output, and refusals.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "fixtures/DemoBorehole.h"
+#include "fixtures/RunCli.h"
 #include "document/DocumentFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-};
-
-CliRun Cli(const std::string& args) {
-    std::string cmd = std::string(SQ_CLI_PATH) + " " + args + " 2>&1";
-    CliRun r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) r.out += buf;
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using CliRun = sq::test::CliResult;
+CliRun Cli(const std::string& args) { return sq::test::RunCli(args); }
 
 std::string Head(const fs::path& p, size_t n) {
     std::ifstream f(p, std::ios::binary);
