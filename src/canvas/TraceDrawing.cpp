@@ -24,8 +24,10 @@ void CDashWalker::Segment(CCanvas& dc, CPoint a, CPoint b) {
         return CPoint{a.x + static_cast<int32_t>(std::lround(dx * double(i) / double(steps))),
                       a.y + static_cast<int32_t>(std::lround(dy * double(i) / double(steps)))};
     };
-    if (pattern_ == 0xFFFFFFFFu) {
-        // Every bit is set: the whole segment is one run; only the bit position moves.
+    // Every bit set, or a segment far longer than any page: one run; only the bit
+    // position moves (a line that long lies almost wholly off the page).
+    constexpr long kLongest = 1L << 20;
+    if (pattern_ == 0xFFFFFFFFu || steps > kLongest) {
         pending_.push_back({a, b});
         bit_ = static_cast<int>(((long(bit_) - steps) % 32 + 32) % 32);
         penDown_ = true;
