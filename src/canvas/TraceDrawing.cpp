@@ -68,8 +68,8 @@ ColorRef SonicCellColor(int32_t sample, int32_t multiplier) {
 ColorRef SpectralCellColor(uint32_t count, uint32_t m) {
     double e = 0.0;
     if (m > 0) e = std::min(1.0, std::log(double(count) + 1.0) / std::log(double(m) + 1.0));
-    int E = std::clamp(static_cast<int>(255.0 * e), 0, 255);
-    return Rgb(E, 255 - E, 128);
+    const double E = 255.0 * e;  // red E and green 255 - E, each truncated
+    return Rgb(std::clamp(static_cast<int>(E), 0, 255), std::clamp(static_cast<int>(255.0 - E), 0, 255), 128);
 }
 
 std::string FormatScaleValue(float v, int decimals) {
