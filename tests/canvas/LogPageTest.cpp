@@ -415,6 +415,7 @@ TEST(LogPagePrint, PagesAndTheirTops) {
     CLogPage page(doc);
     AddLine(doc, 0, "GR", kMeters, 0, 250, 1);  // 2500 page units at 10 m per inch
     page.SetWindowHeight(700);
+    const int32_t visible = page.visibleHeight, range = page.scrollMax;
     // Printable 1000 units: page 1 covers 1000 - 56 = 944 units (94.4 m) and snaps to
     // 90; later pages 100 m each: tops 0, 90, 190 and 290 > 250 ends the count.
     EXPECT_EQ(page.PageCount(1000), 3);
@@ -426,7 +427,9 @@ TEST(LogPagePrint, PagesAndTheirTops) {
     page.DrawPrintPage(first, 1, 1000);
     page.DrawPrintPage(second, 2, 1000);
     EXPECT_FLOAT_EQ(page.topDepth, 90.0f);
-    EXPECT_EQ(page.windowHeight, 700);  // the screen's window height is kept
+    EXPECT_EQ(page.windowHeight, 700);  // the screen's window and scroll range are kept
+    EXPECT_EQ(page.visibleHeight, visible);
+    EXPECT_EQ(page.scrollMax, range);
     auto t1 = first.Texts(), t2 = second.Texts();
     EXPECT_EQ(std::count(t1.begin(), t1.end(), "Borehole ID:  "), 1);
     EXPECT_EQ(std::count(t2.begin(), t2.end(), "Borehole ID:  "), 0);
