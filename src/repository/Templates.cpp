@@ -174,7 +174,7 @@ bool CTemplateStore::Apply(const std::string& selected, CStrataquillDoc& doc, CM
         sink.Warn("Error: no template selected.");
         return false;
     }
-    if (!IsOpen()) return true;
+    if (!IsOpen()) return false;
     std::optional<CTemplatesRecord> t;
     std::vector<CTraceTemplatesRecord> records;
     try {
@@ -238,7 +238,6 @@ bool CTemplateStore::Apply(const std::string& selected, CStrataquillDoc& doc, CM
     if (t->depthVertical == 0 || t->depthVertical == 1) doc.textHorizontal = t->depthVertical;
     doc.SetModified(true);
     doc.UpdateAllViews(kHintRecomputePage);
-    Close();
     if (incomplete) sink.Warn("Note: not all template traces (" + names + ") were found in the document.");
     return true;
 }
