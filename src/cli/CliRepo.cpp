@@ -137,8 +137,8 @@ int RunExport(const CArgs& a) {
 CRecord RecordFromJson(const CTableDef& def, const CJsonValue& obj, size_t index, bool keepId) {
     std::string where = "record " + std::to_string(index + 1);
     if (obj.type != CJsonValue::Type::Object) throw CCliError{where + ": expected an object, found " + obj.TypeName()};
-    for (const auto& [key, value] : obj.members)
-        if (def.ColumnIndex(key) < 0) throw CCliError{where + ": the table " + def.name + " has no column \"" + key + "\""};
+    for (const auto& m : obj.members)
+        if (def.ColumnIndex(m.key) < 0) throw CCliError{where + ": the table " + def.name + " has no column \"" + m.key + "\""};
     CRecord r;
     for (const auto& col : def.columns) {
         const CJsonValue* v = obj.Find(col.name);

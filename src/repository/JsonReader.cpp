@@ -7,8 +7,8 @@
 namespace sq {
 
 const CJsonValue* CJsonValue::Find(const std::string& key) const {
-    for (const auto& [k, v] : members)
-        if (k == key) return &v;
+    for (const auto& m : members)
+        if (m.key == key) return &m.value;
     return nullptr;
 }
 
@@ -119,7 +119,7 @@ private:
             ++pos_;
             CJsonValue member;
             Value(member, depth + 1);
-            v.members.emplace_back(std::move(key), std::move(member));
+            v.members.push_back(CJsonMember{std::move(key), std::move(member)});
             Space();
             if (pos_ < s_.size() && s_[pos_] == ',') {
                 ++pos_;

@@ -3,10 +3,11 @@
 // Objects keep their members in file order; a key given twice is an error.
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace sq {
+
+struct CJsonMember;
 
 class CJsonValue {
 public:
@@ -16,13 +17,18 @@ public:
     double number = 0.0;
     std::string text;  // a string's characters (UTF-8), or a number as written
     std::vector<CJsonValue> items;
-    std::vector<std::pair<std::string, CJsonValue>> members;
+    std::vector<CJsonMember> members;
 
     const CJsonValue* Find(const std::string& key) const;
     // The number as a whole 64-bit integer: false when it is not a number, has a
     // fractional part or lies outside the range.
     bool AsInteger(int64_t& out) const;
     const char* TypeName() const;
+};
+
+struct CJsonMember {
+    std::string key;
+    CJsonValue value;
 };
 
 // Parses a whole text; false with a message ("line L, column C: ...") on a fault.
