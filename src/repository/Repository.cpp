@@ -171,17 +171,15 @@ CRecord CTableSet::ReadRow(const CSqliteStatement& st) const {
 }
 
 void CTableSet::BindValue(CSqliteStatement& st, int index, size_t column, const CFieldValue& v) const {
-    CRecord one;
-    one.values.push_back(v);
     CColumnType t = def_.columns[column].type;
     if (IsIntegerType(t))
-        st.Bind(index, one.Int(0));
+        st.Bind(index, FieldInt(v));
     else if (IsTextType(t))
-        st.Bind(index, one.Text(0));
+        st.Bind(index, FieldText(v));
     else if (t == CColumnType::Single)
-        st.Bind(index, static_cast<double>(static_cast<float>(one.Real(0))));
+        st.Bind(index, static_cast<double>(static_cast<float>(FieldReal(v))));
     else
-        st.Bind(index, one.Real(0));
+        st.Bind(index, FieldReal(v));
 }
 
 std::vector<CRecord> CTableSet::Walk() {

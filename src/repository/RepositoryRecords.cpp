@@ -27,31 +27,29 @@ const char* ColumnTypeName(CColumnType t) {
     return "";
 }
 
-int64_t CRecord::Int(size_t column) const {
-    if (column >= values.size()) return 0;
-    const auto& v = values[column];
+int64_t FieldInt(const CFieldValue& v) {
     if (auto p = std::get_if<int64_t>(&v)) return *p;
     if (auto p = std::get_if<double>(&v)) {
         if (!std::isfinite(*p)) return 0;
-        double c = std::clamp(*p, -9.2e18, 9.2e18);
-        return static_cast<int64_t>(std::llround(c));
+        return static_cast<int64_t>(std::llround(std::clamp(*p, -9.2e18, 9.2e18)));
     }
     return 0;
 }
 
-double CRecord::Real(size_t column) const {
-    if (column >= values.size()) return 0.0;
-    const auto& v = values[column];
+double FieldReal(const CFieldValue& v) {
     if (auto p = std::get_if<double>(&v)) return *p;
     if (auto p = std::get_if<int64_t>(&v)) return static_cast<double>(*p);
     return 0.0;
 }
 
-std::string CRecord::Text(size_t column) const {
-    if (column >= values.size()) return {};
-    if (auto p = std::get_if<std::string>(&values[column])) return *p;
+std::string FieldText(const CFieldValue& v) {
+    if (auto p = std::get_if<std::string>(&v)) return *p;
     return {};
 }
+
+int64_t CRecord::Int(size_t column) const { return column < values.size() ? FieldInt(values[column]) : 0; }
+double CRecord::Real(size_t column) const { return column < values.size() ? FieldReal(values[column]) : 0.0; }
+std::string CRecord::Text(size_t column) const { return column < values.size() ? FieldText(values[column]) : std::string(); }
 
 void CRecordUnpacker::Long(const std::string&, int32_t& v) {
     int64_t x = record.Int(next++);

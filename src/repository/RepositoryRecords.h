@@ -36,6 +36,12 @@ const char* ColumnTypeName(CColumnType t);  // "Long", "Short", ...
 // One value per column of its table, in the table's column order: integers for
 // Long and Short, doubles for Single and Double, strings for Text and Memo.
 using CFieldValue = std::variant<int64_t, double, std::string>;
+// A value read as another kind: numbers convert (rounded, saturated), a text is 0 as
+// a number and a number "" as a text.
+int64_t FieldInt(const CFieldValue& v);
+double FieldReal(const CFieldValue& v);
+std::string FieldText(const CFieldValue& v);
+
 struct CRecord {
     std::vector<CFieldValue> values;
     int64_t Int(size_t column) const;
