@@ -316,3 +316,15 @@ TEST(RepositoryRecords, LongTextHoldsAWholeBasisSpectrum) {
     set.Add(r);
     EXPECT_EQ(set.FindByName("KUT")->spectrum[4], spectrum);
 }
+
+TEST(RepositorySchema, PathFromTheEnvironmentOrBesideTheProgram) {
+    const char* saved = std::getenv(kRepositoryEnvVar);
+    std::string keep = saved ? saved : "";
+    ::setenv(kRepositoryEnvVar, "/data/models/repo.mdb", 1);
+    EXPECT_EQ(ResolveRepositoryPath("/opt/strataquill"), "/data/models/repo.mdb");
+    ::setenv(kRepositoryEnvVar, "", 1);
+    EXPECT_EQ(ResolveRepositoryPath("/opt/strataquill"), "/opt/strataquill/SQRepository.mdb");
+    ::unsetenv(kRepositoryEnvVar);
+    EXPECT_EQ(ResolveRepositoryPath("/opt/strataquill/"), "/opt/strataquill/SQRepository.mdb");
+    if (saved) ::setenv(kRepositoryEnvVar, keep.c_str(), 1);
+}
