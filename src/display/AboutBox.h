@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <string>
 
+class QLabel;
+
 namespace sq::ui {
 
 // The program's file version as "major, minor, patch, build" (from the build), empty
@@ -21,7 +23,7 @@ public:
     QString VersionText() const;
 
 private:
-    class QLabel* version_ = nullptr;
+    QLabel* version_ = nullptr;
 };
 
 }  // namespace sq::ui

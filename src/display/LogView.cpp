@@ -13,7 +13,10 @@
 #include <cmath>
 
 #include "display/CommandIds.h"
+#if __has_include("display/QtCanvas.h")
 #include "display/QtCanvas.h"
+#define SQ_HAVE_QT_CANVAS 1
+#endif
 #include "display/QtClipboard.h"
 
 namespace sq::ui {
@@ -121,11 +124,15 @@ void CStrataquillView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     if (!doc_) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    CQtCanvas canvas(painter, PixelsPerUnit(), false);
     CLogPage::CDrawOptions o;
     // A header-only update still repaints the whole window: Qt has erased it.
     headerOnly_ = false;
+#ifdef SQ_HAVE_QT_CANVAS
+    CQtCanvas canvas(painter, PixelsPerUnit(), false);
     const bool pageChanged = page_->Draw(canvas, o);
+#else
+    const bool pageChanged = false;
+#endif
     QApplication::restoreOverrideCursor();
     SyncScrollBar();
     if (pageChanged) QMetaObject::invokeMethod(this, [this] {
@@ -290,8 +297,10 @@ int CStrataquillView::Print(QPrinter& printer) {
     const int pages = page_->PageCount(printable);
     for (int i = 1; i <= pages; ++i) {
         if (i > 1) printer.newPage();
+#ifdef SQ_HAVE_QT_CANVAS
         CQtCanvas canvas(painter, dpi / 100.0, true);
         page_->DrawPrintPage(canvas, i, printable);
+#endif
     }
     painter.end();
     page_->EndPrinting();

@@ -9,6 +9,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -49,7 +50,7 @@ public:
     QCheckBox* hide = nullptr;
 
 protected:
-    class QGridLayout* grid_ = nullptr;
+    QGridLayout* grid_ = nullptr;
     int nextRow_ = 0;
 };
 
