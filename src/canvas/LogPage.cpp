@@ -21,6 +21,14 @@ int64_t TruncTo64(double v) {
     return static_cast<int64_t>(std::clamp(v, -9.0e15, 9.0e15));
 }
 
+// Truncation of a depth that forgives the float error of the unit conversion: 1000 ft
+// stored as metres reads back as 999.99998 ft and must snap as 1000.
+int64_t TruncDepth(double v) {
+    if (!(v == v)) return 0;
+    const double tol = std::max(1e-4, std::fabs(v) * 1e-6);
+    return TruncTo64(v >= 0 ? v + tol : v - tol);
+}
+
 int32_t ClampTo32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, -0x7FFFFFFF, 0x7FFFFFFF));
 }
@@ -41,7 +49,7 @@ float CLogPage::MajorInterval() const { return DepthScaleOf(doc_) * float(Spacin
 float CLogPage::SnapToGrid(float d) const {
     int64_t q = TruncTo64(double(DepthScaleOf(doc_)) * SpacingOf(doc_));
     if (q <= 0) return d;
-    return float(TruncTo64(d) * 100 / q) * MajorInterval();
+    return float(TruncDepth(d) * 100 / q) * MajorInterval();
 }
 
 float CLogPage::RangeTop() const { return SnapToGrid(doc_.FirstDepthMin()); }
@@ -284,7 +292,7 @@ float CLogPage::ClampTop(float wanted) const {
     float top = wanted;
     if (top > dmax) {
         int64_t q = TruncTo64(double(ds) * SpacingOf(doc_));
-        top = q > 0 ? MajorInterval() * float(1 + TruncTo64(dmax) * 100 / q) : dmax;
+        top = q > 0 ? MajorInterval() * float(1 + TruncDepth(dmax) * 100 / q) : dmax;
     }
     // A document shorter than the window: the top never rises above D0.
     if (top < d0) top = d0;
