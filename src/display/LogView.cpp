@@ -10,6 +10,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "display/CommandIds.h"
@@ -166,6 +167,20 @@ void CStrataquillView::OnScrollAction(int action) {
     // The thumb lands where the page put it (on a grid depth), not where Qt moved it.
     sb->setSliderPosition(page_->scrollPos);
     if (changed) doc_->UpdateAllViews(kHintRedraw);
+}
+
+void CStrataquillView::wheelEvent(QWheelEvent* e) {
+    // One notch of the wheel scrolls one major interval, as the arrow buttons do.
+    wheelDelta_ += e->angleDelta().y();
+    while (wheelDelta_ >= 120) {
+        wheelDelta_ -= 120;
+        OnScrollAction(QAbstractSlider::SliderSingleStepSub);
+    }
+    while (wheelDelta_ <= -120) {
+        wheelDelta_ += 120;
+        OnScrollAction(QAbstractSlider::SliderSingleStepAdd);
+    }
+    e->accept();
 }
 
 // ---- mouse and keys ----------------------------------------------------------------------------------

@@ -63,6 +63,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     void scrollContentsBy(int, int) override {}
 
 private:
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<CLogPage> page_;
     bool headerOnly_ = false;
     bool syncing_ = false;
+    int wheelDelta_ = 0;
 };
 
 }  // namespace sq::ui

@@ -373,6 +373,26 @@ void CMainFrame::CreateMenus() {
         auto* window = new QMenu("&Window", this);
         for (int id : {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT, ID_WINDOW_ARRANGE})
             window->addAction(Action(id));
+        // The open windows follow the arrangement commands, the active one checked.
+        connect(window, &QMenu::aboutToShow, this, [this, window] {
+            for (QAction* a : window->actions())
+                if (a->property("windowEntry").toBool()) {
+                    window->removeAction(a);
+                    a->deleteLater();
+                }
+            QAction* sep = window->addSeparator();
+            sep->setProperty("windowEntry", true);
+            int n = 0;
+            for (CChildFrame* f : frames_) {
+                QAction* a = window->addAction(QString("&%1 %2").arg(++n).arg(f->windowTitle()));
+                a->setProperty("windowEntry", true);
+                a->setCheckable(true);
+                a->setChecked(f == ActiveFrame());
+                connect(a, &QAction::triggered, this, [this, f] {
+                    if (std::find(frames_.begin(), frames_.end(), f) != frames_.end()) mdi_->setActiveSubWindow(f);
+                });
+            }
+        });
         docMenus_ = {file, edit, process, viewMenu(), window, helpMenu()};
     }
     RebuildRecentMenu();
@@ -659,10 +679,10 @@ CChildFrame* CMainFrame::AddFrame(CStrataquillDoc* doc, CDocumentView* view) {
 
 CStrataquillDoc* CMainFrame::NewDocument() {
     auto made = std::make_unique<CStrataquillDoc>();
-    made->ResetToDefaults();
     made->title = "Strataquill" + std::to_string(++untitledCount_);
-    made->modified = false;
     CStrataquillDoc* doc = AdoptDocument(std::move(made));
+    doc->ResetToDefaults();  // also puts the depth slider back to 0
+    doc->modified = false;
     AddFrame(doc, new CStrataquillView(doc));
     return doc;
 }
