@@ -14,10 +14,8 @@
 #include <cmath>
 
 #include "display/CommandIds.h"
-#if __has_include("display/QtCanvas.h")
+#include "display/LogPageRender.h"
 #include "display/QtCanvas.h"
-#define SQ_HAVE_QT_CANVAS 1
-#endif
 #include "display/QtClipboard.h"
 
 namespace sq::ui {
@@ -128,12 +126,8 @@ void CStrataquillView::paintEvent(QPaintEvent*) {
     CLogPage::CDrawOptions o;
     // A header-only update still repaints the whole window: Qt has erased it.
     headerOnly_ = false;
-#ifdef SQ_HAVE_QT_CANVAS
-    CQtCanvas canvas(painter, PixelsPerUnit(), false);
+    CQtCanvas canvas(painter, CQtCanvas::ScreenTransform(viewport()->width()), false);
     const bool pageChanged = page_->Draw(canvas, o);
-#else
-    const bool pageChanged = false;
-#endif
     QApplication::restoreOverrideCursor();
     SyncScrollBar();
     if (pageChanged) QMetaObject::invokeMethod(this, [this] {
@@ -303,25 +297,12 @@ void CStrataquillView::focusOutEvent(QFocusEvent* e) {
 
 int CStrataquillView::Print(QPrinter& printer) {
     if (!doc_) return 0;
-    QPainter painter;
-    if (!painter.begin(&printer)) return 0;
-    const double dpi = printer.resolution();
-    const double unitsPerPixel = 100.0 / dpi;
-    const QRect paint = printer.pageLayout().paintRectPixels(printer.resolution());
-    const int32_t printable = static_cast<int32_t>(paint.height() * unitsPerPixel);
-    const int pages = page_->PageCount(printable);
-    for (int i = 1; i <= pages; ++i) {
-        if (i > 1) printer.newPage();
-#ifdef SQ_HAVE_QT_CANVAS
-        CQtCanvas canvas(painter, dpi / 100.0, true);
-        page_->DrawPrintPage(canvas, i, printable);
-#endif
-    }
-    painter.end();
-    page_->EndPrinting();
+    // Pages as printing counts them, at one hundredth of an inch per unit; the view
+    // then returns to the first depth of the document.
+    const int pages = PrintLogPages(*page_, printer);
     SyncScrollBar();
     doc_->UpdateAllViews(kHintRedraw);
-    return pages;
+    return pages < 0 ? 0 : pages;
 }
 
 bool CStrataquillView::PrintToPdf(const QString& path, int* pages) {
