@@ -13,7 +13,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QLabel>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QSettings>
 #include <QTabWidget>
 #include <QtTest>
@@ -24,7 +26,9 @@
 #include "display/CommandIds.h"
 #include "display/LogView.h"
 #include "display/QtClipboard.h"
+#include "display/StrataquillApp.h"
 #include "display/TraceTabDlg.h"
+#include "fixtures/DemoBorehole.h"
 
 using namespace sq;
 using namespace sq::ui;
@@ -336,6 +340,44 @@ private slots:
             for (int x = 0; x < area.width(); x += 2)
                 if (qGray(area.pixel(x, y)) < 128) ++dark;
         QVERIFY(dark > 200);
+    }
+    void demoBoreholeFromCommandLineAndItsSheet() {
+        auto demo = sq::fixtures::MakeDemoBorehole();
+        std::string error;
+        const QString path = dir_.filePath("demo.stv");
+        QVERIFY(sq::SaveDocument(*demo, path.toStdString(), error));
+        frame_.reset();
+        frame_ = CStrataquillApp::InitInstance({path}, false);
+        frame_->resize(1100, 850);
+        frame_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+        CStrataquillDoc* doc = frame_->ActiveDocument();
+        QVERIFY(doc);
+        QCOMPARE(doc->TraceCount(), demo->TraceCount());
+        QTest::qWait(50);
+        const QString dirOut = QCoreApplication::applicationDirPath() + "/../";
+        QVERIFY(frame_->grab().save(dirOut + "shell-demo.png"));
+        // The sheet: a Sonic page for the waveform trace, with its acquisition text.
+        CTraceTabDlg sheet(*doc, frame_.get());
+        int sonicPage = -1;
+        for (size_t i = 0; i < doc->TraceCount(); ++i)
+            if (doc->KindAt(i) == kSonicTraceKind) sonicPage = int(i);
+        QVERIFY(sonicPage >= 0);
+        auto* page = qobject_cast<CSonicPropertiesDlg*>(sheet.TracePage(size_t(sonicPage)));
+        QVERIFY(page);
+        QVERIFY(page->acquisition->text().startsWith("Acquisition Properties:\nTool Type: "));
+        QCOMPARE(page->intensity->value(), 2);
+        QCOMPARE(page->minLabel->text(), QString("(110.00)"));
+        sheet.Tabs()->setCurrentIndex(sonicPage + 1);
+        sheet.resize(560, 480);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QVERIFY(sheet.grab().save(dirOut + "shell-sheet.png"));
+        sheet.Tabs()->setCurrentIndex(sonicPage == 0 ? 2 : 1);
+        QVERIFY(sheet.grab().save(dirOut + "shell-sheet-line.png"));
+        sheet.Tabs()->setCurrentIndex(0);
+        QVERIFY(sheet.grab().save(dirOut + "shell-sheet-depth.png"));
+        sheet.reject();
     }
 };
 
