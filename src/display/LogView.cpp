@@ -295,11 +295,18 @@ void CStrataquillView::focusOutEvent(QFocusEvent* e) {
 
 // ---- printing --------------------------------------------------------------------------------------------
 
-int CStrataquillView::Print(QPrinter& printer) {
+int CStrataquillView::PageCount(QPrinter& printer) {
+    if (!doc_) return 0;
+    const double dpi = printer.logicalDpiY() > 0 ? printer.logicalDpiY() : 1200.0;
+    const int printable = std::max(1, int(std::floor(printer.height() * 100.0 / dpi)));
+    return page_->PageCount(printable);
+}
+
+int CStrataquillView::Print(QPrinter& printer, int from, int to) {
     if (!doc_) return 0;
     // Pages as printing counts them, at one hundredth of an inch per unit; the view
     // then returns to the first depth of the document.
-    const int pages = PrintLogPages(*page_, printer);
+    const int pages = PrintLogPages(*page_, printer, from, to);
     SyncScrollBar();
     doc_->UpdateAllViews(kHintRedraw);
     return pages < 0 ? 0 : pages;
@@ -316,15 +323,17 @@ bool CStrataquillView::PrintToPdf(const QString& path, int* pages) {
     return n > 0;
 }
 
-void CStrataquillView::PrintWithDialog() {
-    QPrinter printer(QPrinter::HighResolution);
+void CStrataquillView::PrintWithDialog(QPrinter& printer) {
     QPrintDialog dlg(&printer, this);
     dlg.setWindowTitle("Print");
-    if (dlg.exec() == QDialog::Accepted) Print(printer);
+    dlg.setMinMax(1, std::max(1, PageCount(printer)));
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    if (dlg.exec() != QDialog::Accepted) return;
+    if (printer.printRange() == QPrinter::PageRange) Print(printer, printer.fromPage(), printer.toPage());
+    else Print(printer);
 }
 
-void CStrataquillView::PrintPreview() {
-    QPrinter printer(QPrinter::HighResolution);
+void CStrataquillView::PrintPreview(QPrinter& printer) {
     QPrintPreviewDialog dlg(&printer, this);
     connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { Print(*p); });
     dlg.exec();

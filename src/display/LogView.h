@@ -41,11 +41,15 @@ public:
     // ---- printing ---------------------------------------------------------------------
     // Prints every page on a printer that is already set up (one hundredth of an inch
     // per unit, y up). Returns the number of pages printed.
-    int Print(QPrinter& printer);
+    // `from`..`to` limit the pages (1-based; to < 1: to the last page).
+    int Print(QPrinter& printer, int from = 1, int to = 0);
+    // Number of pages the printer's page size gives.
+    int PageCount(QPrinter& printer);
     // Prints to a PDF file without any printer; false when the file cannot be written.
     bool PrintToPdf(const QString& path, int* pages = nullptr);
-    void PrintWithDialog();
-    void PrintPreview();
+    // The print dialog, then printing; and the preview window.
+    void PrintWithDialog(QPrinter& printer);
+    void PrintPreview(QPrinter& printer);
 
 signals:
     // A command of the context menu (Settings, Cut, Copy, Paste, Delete).

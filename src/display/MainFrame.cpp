@@ -78,6 +78,7 @@ private:
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     services_ = std::make_unique<CDialogServices>(this);
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     setWindowTitle("Strataquill");
     mdi_ = new QMdiArea(this);
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -536,8 +537,7 @@ void CMainFrame::ExecuteCommand(int id) {
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW: PrintActive(id); break;
     case ID_FILE_PRINT_SETUP: {
-        QPrinter printer;
-        QPageSetupDialog dlg(&printer, this);
+        QPageSetupDialog dlg(printer_.get(), this);
         dlg.exec();
         break;
     }
@@ -1073,8 +1073,8 @@ void CMainFrame::ShowHelpTopics() {
 void CMainFrame::PrintActive(int id) {
     auto* view = dynamic_cast<CStrataquillView*>(ActiveView());
     if (!view) return;
-    if (id == ID_FILE_PRINT) view->PrintWithDialog();
-    else view->PrintPreview();
+    if (id == ID_FILE_PRINT) view->PrintWithDialog(*printer_);
+    else view->PrintPreview(*printer_);
 }
 
 }  // namespace sq::ui

@@ -14,6 +14,7 @@
 #include "display/UiServices.h"
 
 class QAction;
+class QPrinter;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -159,6 +160,8 @@ private:
     bool repeatForward_ = false;
     QTimer idleTimer_;
     QPointer<CChildFrame> lastActive_;
+    // The printer chosen by Print Setup, used by Print and Print Preview.
+    std::unique_ptr<QPrinter> printer_;
 };
 
 }  // namespace sq::ui

@@ -357,6 +357,8 @@ private slots:
         QTest::qWait(50);
         const QString dirOut = QCoreApplication::applicationDirPath() + "/../";
         QVERIFY(frame_->grab().save(dirOut + "shell-demo.png"));
+        QFile::remove(dirOut + "shell-demo.stv");
+        QFile::copy(path, dirOut + "shell-demo.stv");  // for trying the program by hand
         // The sheet: a Sonic page for the waveform trace, with its acquisition text.
         CTraceTabDlg sheet(*doc, frame_.get());
         int sonicPage = -1;
