@@ -13,6 +13,12 @@
 namespace sq::cli {
 namespace {
 
+// Qt's notes about its runtime environment are not the command's output; only its
+// critical messages reach standard error.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& msg) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << msg.toStdString() << "\n";
+}
+
 int RunRender(const CArgs& a) {
     const std::string& in = Positional(a, 0, "document");
     const std::string out = Required(a, "-o");
@@ -27,6 +33,7 @@ int RunRender(const CArgs& a) {
     // Painting text needs a GUI application; the offscreen platform needs no display.
     std::unique_ptr<QGuiApplication> app;
     if (!QCoreApplication::instance()) {
+        qInstallMessageHandler(QuietQtMessages);
         static int argc = 3;
         static char arg0[] = "strataquill-cli", arg1[] = "-platform", arg2[] = "offscreen";
         static char* argv[] = {arg0, arg1, arg2, nullptr};

@@ -22,6 +22,7 @@ private slots:
     void textStaysUpright();
     void shapesLandWherePageUnitsSay();
     void demoPagePixels();
+    void printedPagesAfterTheFirstHaveNoHeader();
     void svgAndPdfFiles();
 };
 
@@ -96,6 +97,38 @@ void LogPageRenderTest::demoPagePixels() {
     QVERIFY(qRed(s) + qGreen(s) >= 240);
     if (qEnvironmentVariableIsSet("SQ_RENDER_DIR"))
         img.save(qEnvironmentVariable("SQ_RENDER_DIR") + "/demo-page.png");
+}
+
+void LogPageRenderTest::printedPagesAfterTheFirstHaveNoHeader() {
+    // Paper at 100 dots per inch: one dot per page unit.
+    auto doc = fixtures::MakeDemoBorehole();
+    CLogPage page(*doc);
+    page.SetWindowHeight(700);
+    QCOMPARE(page.PageCount(1050), 3);
+    for (int n = 1; n <= 2; ++n) {
+        QImage img(800, 1050, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        {
+            ui::CQtCanvas dc(p, ui::CQtCanvas::PaperTransform(100), true);
+            page.DrawPrintPage(dc, n, 1050);
+        }
+        p.end();
+        if (qEnvironmentVariableIsSet("SQ_RENDER_DIR"))
+            img.save(qEnvironmentVariable("SQ_RENDER_DIR") + QString("/print-page-%1.png").arg(n));
+        // Page 1: the depth column's head shows the unit label "Mtrs"; page 2 starts
+        // with the tracks' top line at row 0 and an empty depth column below it.
+        int dark = 0;
+        for (int x = 256; x < 293; ++x)
+            for (int y = 3; y < 20; ++y) dark += Dark(img.pixel(x, y)) ? 1 : 0;
+        if (n == 1)
+            QVERIFY(dark > 20);
+        else
+            QCOMPARE(dark, 0);
+        QVERIFY(Dark(img.pixel(100, 0)));
+    }
+    page.EndPrinting();
+    QCOMPARE(page.topDepth, 100.0f);
 }
 
 void LogPageRenderTest::svgAndPdfFiles() {
