@@ -45,6 +45,8 @@ CStrataquillView::~CStrataquillView() { DetachDocument(); }
 void CStrataquillView::DetachDocument() {
     if (doc_) doc_->RemoveObserver(this);
     doc_ = nullptr;
+    // The page refers to the document: it goes with it. Every handler checks doc_.
+    page_.reset();
 }
 
 // ---- mapping -------------------------------------------------------------------------------
@@ -67,14 +69,14 @@ QPoint CStrataquillView::ToPixel(CPoint p) const {
 }
 
 void CStrataquillView::UpdateWindowHeight() {
-    if (!page_) return;
+    if (!doc_) return;
     const int w = std::max(1, viewport()->width());
     const int h = std::max(1, viewport()->height());
     page_->SetWindowHeight(static_cast<int32_t>(CLogPage::kPageWidth * double(h) / w));
 }
 
 void CStrataquillView::SyncScrollBar() {
-    if (!page_) return;
+    if (!doc_) return;
     syncing_ = true;
     QScrollBar* sb = verticalScrollBar();
     sb->setRange(0, std::max(0, page_->scrollMax));
@@ -137,6 +139,7 @@ void CStrataquillView::paintEvent(QPaintEvent*) {
 
 void CStrataquillView::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
+    if (!doc_) return;
     UpdateWindowHeight();
     page_->ScrollTo(page_->topDepth);
     SyncScrollBar();

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QSettings>
 #include <QSlider>
 #include <QStatusBar>
@@ -339,6 +340,35 @@ private slots:
                      "Notice: This is a beta release of the spectral gamma module and should be used for testing only!",
                      "Notice: This is a beta release of the flow module and should be used for testing only!"}));
         SetPlotViewFactory(nullptr);
+    }
+
+    void dropEventAndAcceleratorsReachTheCommands() {
+        auto frame = std::make_unique<CMainFrame>();
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        Script(*frame);
+        // A real drop of a document file opens it.
+        QString path = WriteDocument(dir_, "dropped.stv", 1);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame.get(), &drop);
+        QCOMPARE(frame->Documents().size(), size_t(1));
+        // Ctrl+N makes a new document; Delete removes the selected trace.
+        QTest::keyClick(frame.get(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(frame->Documents().size(), size_t(2));
+        CStrataquillDoc* doc = frame->ActiveDocument();
+        doc->AddTrace(MakeLine("A", kMeters, 0, 1, 10), kLineTraceKind, 0);
+        doc->AddTrace(MakeLine("B", kMeters, 0, 1, 10), kLineTraceKind, 0);
+        doc->header.Select(0);
+        frame->UpdateCommandUI();
+        QTest::keyClick(frame.get(), Qt::Key_Delete);
+        QCOMPARE(doc->TraceCount(), size_t(1));
+        QCOMPARE(doc->TraceAt(0)->name, std::string("B"));
+        for (auto& d : frame->Documents()) d->SetModified(false);
     }
 
     void aboutBoxShowsBuildVersion() {
