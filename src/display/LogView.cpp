@@ -97,15 +97,16 @@ void CStrataquillView::OnDocumentUpdate(int hint) {
         [[fallthrough]];
     case kHintRedraw:
     case kHintRedrawToo:
-        headerOnly_ = false;
         page_->UpdateScrollRange();
         SyncScrollBar();
         viewport()->update();
         break;
-    case kHintHeaderOnly:
-        headerOnly_ = true;
-        viewport()->update();
+    case kHintHeaderOnly: {
+        // Only the header band is repainted (the clip keeps the tracks as they are).
+        const int bottom = ToPixel(CPoint{0, doc_->header.headerBox.bottom}).y();
+        viewport()->update(QRect(0, 0, viewport()->width(), bottom + 2));
         break;
+    }
     default: break;  // the slider or a plot mode: nothing to show here
     }
 }
@@ -126,8 +127,6 @@ void CStrataquillView::paintEvent(QPaintEvent*) {
     if (!doc_) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CLogPage::CDrawOptions o;
-    // A header-only update still repaints the whole window: Qt has erased it.
-    headerOnly_ = false;
     CQtCanvas canvas(painter, CQtCanvas::ScreenTransform(viewport()->width()), false);
     const bool pageChanged = page_->Draw(canvas, o);
     QApplication::restoreOverrideCursor();

@@ -79,7 +79,6 @@ private:
 
     CStrataquillDoc* doc_;
     std::unique_ptr<CLogPage> page_;
-    bool headerOnly_ = false;
     bool syncing_ = false;
     int wheelDelta_ = 0;
 };

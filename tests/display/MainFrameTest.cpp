@@ -133,6 +133,29 @@ private slots:
         QCOMPARE(again->RecentFiles(), frame->RecentFiles());
     }
 
+    void recentFileEntryOpensOrIsDropped() {
+        auto frame = std::make_unique<CMainFrame>();
+        frame->show();
+        auto* s = Script(*frame);
+        QString good = WriteDocument(dir_, "recent.stv", 1);
+        QString gone = dir_.filePath("gone.stv");
+        frame->AddRecentFile(gone);
+        frame->AddRecentFile(good);
+        auto entry = [&](int i) -> QAction* {
+            for (QAction* a : frame->findChildren<QAction*>())
+                if (a->property("command").toInt() == ID_FILE_MRU_FILE1 + i && a->isVisible()) return a;
+            return nullptr;
+        };
+        QVERIFY(entry(0) && entry(1));
+        QVERIFY(entry(0)->text().endsWith("recent.stv"));
+        entry(0)->trigger();
+        QCOMPARE(frame->Documents().size(), size_t(1));
+        entry(1)->trigger();  // the file is gone: a message, and it leaves the list
+        QCOMPARE(frame->Documents().size(), size_t(1));
+        QCOMPARE(s->sink.entries.size(), size_t(1));
+        QCOMPARE(frame->RecentFiles(), QStringList({good}));
+    }
+
     void savePromptOnCloseAndQuit() {
         auto frame = std::make_unique<CMainFrame>();
         frame->show();
