@@ -41,4 +41,12 @@ struct CUiCommandRegistrar {
     CUiCommandRegistrar(int id, CommandHandler handler) { RegisterUiCommand(id, std::move(handler)); }
 };
 
+// An import command from a core importer that reads a named file into a document:
+// asks for the file (with `filter`, e.g. "LAS Files (*.las)") unless a path was given
+// (dropped files), then runs the importer. For example:
+//
+//     static CUiCommandRegistrar las{ID_IMPORT_LAS, FileImporter("LAS Files (*.las *.LAS)", ImportLasFile)};
+using FileImportFn = std::function<bool(CStrataquillDoc& doc, const std::string& path, CMessageSink& sink)>;
+CommandHandler FileImporter(const QString& filter, FileImportFn import);
+
 }  // namespace sq::ui

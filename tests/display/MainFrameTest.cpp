@@ -255,19 +255,37 @@ private slots:
     void importerFailureLeavesNoDocument() {
         auto frame = std::make_unique<CMainFrame>();
         frame->show();
-        Script(*frame);
-        RegisterUiCommand(ID_IMPORT_LAS, [](CCommandContext& c) {
-            if (c.path.isEmpty()) return false;  // "the user cancelled"
-            c.doc->AddTrace(MakeLine("GR", kFeet, 1234.5f, 0.5f, 10), kLineTraceKind, 0);
+        auto* s = Script(*frame);
+        QStringList read;
+        RegisterUiCommand(ID_IMPORT_LAS, FileImporter("LAS Files (*.las)", [&](CStrataquillDoc& d, const std::string& p,
+                                                                               CMessageSink& sink) {
+            read << QString::fromStdString(p);
+            if (p.find("bad") != std::string::npos) {
+                sink.Warn("Error: not a LAS file.");
+                return false;
+            }
+            d.title = "x";
+            d.AddTrace(MakeLine("GR", kFeet, 1234.5f, 0.5f, 10), kLineTraceKind, 0);
             return true;
-        });
+        }));
         frame->UpdateCommandUI();
         QVERIFY(frame->Action(ID_IMPORT_LAS)->isEnabled());
         QVERIFY(!frame->Action(ID_IMPORT_TEXT)->isEnabled());
+        s->openPath.clear();  // the file dialog is cancelled
         frame->ExecuteCommand(ID_IMPORT_LAS);
         QVERIFY(frame->Documents().empty());
-        CStrataquillDoc* doc = frame->RunImport(ID_IMPORT_LAS, "/data/x.las");
+        QVERIFY(read.isEmpty());
+        s->openPath = "/data/bad.las";  // the importer fails
+        frame->ExecuteCommand(ID_IMPORT_LAS);
+        QVERIFY(frame->Documents().empty());
+        QCOMPARE(s->sink.Texts(), std::vector<std::string>{"Error: not a LAS file."});
+        QVERIFY(s->saveQuestions.isEmpty());
+        s->openPath = "/data/x.las";
+        frame->ExecuteCommand(ID_IMPORT_LAS);
+        QCOMPARE(read, QStringList({"/data/bad.las", "/data/x.las"}));
+        CStrataquillDoc* doc = frame->ActiveDocument();
         QVERIFY(doc);
+        QCOMPARE(frame->ActiveFrame()->windowTitle(), QString("x"));
         auto* view = dynamic_cast<CStrataquillView*>(frame->ActiveView());
         QVERIFY(view);
         QCOMPARE(view->TopDepth(), 1230.0f);
