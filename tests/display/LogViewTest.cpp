@@ -12,6 +12,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QLabel>
 #include <QScrollBar>
@@ -312,6 +314,25 @@ private slots:
         const int pageObjects = int(all.count("/Type /Page")) - int(all.count("/Type /Pages"));
         QCOMPARE(pageObjects, pages);
         // Printing puts the view back at the top.
+        QCOMPARE(view->TopDepth(), view->Page()->RangeTop());
+    }
+
+    void printPreviewShowsThePages() {
+        OpenThreeTraces();
+        CStrataquillView* view = LogViewOf(*frame_);
+        view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QVERIFY(view->TopDepth() > view->Page()->RangeTop());
+        int pagesShown = -1;
+        WhenModalShows([&](QWidget* w) {
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(w)) {
+                auto* widget = preview->findChild<QPrintPreviewWidget*>();
+                pagesShown = widget ? widget->pageCount() : 0;
+                preview->reject();
+            }
+        });
+        frame_->ExecuteCommand(ID_FILE_PRINT_PREVIEW);
+        QTRY_VERIFY(pagesShown >= 1);
+        // After printing the view is back at the first depth.
         QCOMPARE(view->TopDepth(), view->Page()->RangeTop());
     }
 
