@@ -540,7 +540,8 @@ float CLogPage::PageTop(int page, int32_t printableHeight) {
 }
 
 void CLogPage::DrawPrintPage(CCanvas& dc, int page, int32_t printableHeight) {
-    const int32_t savedWindow = windowHeight;
+    // The screen's window and scroll state survive the printed pages.
+    const int32_t savedWindow = windowHeight, savedVisible = visibleHeight, savedMax = scrollMax;
     topDepth = PageTop(page, printableHeight);
     windowHeight = std::max(1, printableHeight);
     CDrawOptions o;
@@ -548,6 +549,8 @@ void CLogPage::DrawPrintPage(CCanvas& dc, int page, int32_t printableHeight) {
     o.drawHeader = page <= 1;
     Draw(dc, o);
     windowHeight = savedWindow;
+    visibleHeight = savedVisible;
+    scrollMax = savedMax;
 }
 
 void CLogPage::EndPrinting() {

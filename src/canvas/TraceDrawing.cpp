@@ -24,8 +24,10 @@ void CDashWalker::Segment(CCanvas& dc, CPoint a, CPoint b) {
         return CPoint{a.x + static_cast<int32_t>(std::lround(dx * double(i) / double(steps))),
                       a.y + static_cast<int32_t>(std::lround(dy * double(i) / double(steps)))};
     };
-    if (pattern_ == 0xFFFFFFFFu) {
-        // Every bit is set: the whole segment is one run; only the bit position moves.
+    // Every bit set, or a segment far longer than any page: one run; only the bit
+    // position moves (a line that long lies almost wholly off the page).
+    constexpr long kLongest = 1L << 20;
+    if (pattern_ == 0xFFFFFFFFu || steps > kLongest) {
         pending_.push_back({a, b});
         bit_ = static_cast<int>(((long(bit_) - steps) % 32 + 32) % 32);
         penDown_ = true;
@@ -66,8 +68,8 @@ ColorRef SonicCellColor(int32_t sample, int32_t multiplier) {
 ColorRef SpectralCellColor(uint32_t count, uint32_t m) {
     double e = 0.0;
     if (m > 0) e = std::min(1.0, std::log(double(count) + 1.0) / std::log(double(m) + 1.0));
-    int E = std::clamp(static_cast<int>(255.0 * e), 0, 255);
-    return Rgb(E, 255 - E, 128);
+    const double E = 255.0 * e;  // red E and green 255 - E, each truncated
+    return Rgb(std::clamp(static_cast<int>(E), 0, 255), std::clamp(static_cast<int>(255.0 - E), 0, 255), 128);
 }
 
 std::string FormatScaleValue(float v, int decimals) {

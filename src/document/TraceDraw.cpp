@@ -95,6 +95,7 @@ public:
             x = left_ + std::trunc(u_ * ((double(v) - t_.scaleMax) - (n - 1) * s_));
         else
             x = right_ - std::trunc(((double(t_.scaleMin) - v) - (-n - 1) * s_) * u_);
+        if (!(x == x)) x = left_;  // a NaN value
         x = std::clamp(x, double(left_), double(right_));
         return static_cast<int32_t>(x);
     }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <memory>
 
 #include "canvas/LogPage.h"
@@ -413,6 +415,7 @@ TEST(LogPagePrint, PagesAndTheirTops) {
     CLogPage page(doc);
     AddLine(doc, 0, "GR", kMeters, 0, 250, 1);  // 2500 page units at 10 m per inch
     page.SetWindowHeight(700);
+    const int32_t visible = page.visibleHeight, range = page.scrollMax;
     // Printable 1000 units: page 1 covers 1000 - 56 = 944 units (94.4 m) and snaps to
     // 90; later pages 100 m each: tops 0, 90, 190 and 290 > 250 ends the count.
     EXPECT_EQ(page.PageCount(1000), 3);
@@ -424,7 +427,9 @@ TEST(LogPagePrint, PagesAndTheirTops) {
     page.DrawPrintPage(first, 1, 1000);
     page.DrawPrintPage(second, 2, 1000);
     EXPECT_FLOAT_EQ(page.topDepth, 90.0f);
-    EXPECT_EQ(page.windowHeight, 700);  // the screen's window height is kept
+    EXPECT_EQ(page.windowHeight, 700);  // the screen's window and scroll range are kept
+    EXPECT_EQ(page.visibleHeight, visible);
+    EXPECT_EQ(page.scrollMax, range);
     auto t1 = first.Texts(), t2 = second.Texts();
     EXPECT_EQ(std::count(t1.begin(), t1.end(), "Borehole ID:  "), 1);
     EXPECT_EQ(std::count(t2.begin(), t2.end(), "Borehole ID:  "), 0);
@@ -481,4 +486,53 @@ TEST(LogPageDraw, TracesDrawAtTheViewTopImagesUnderCurves) {
         }
     }
     EXPECT_FALSE(page.Draw(dc));
+}
+
+TEST(LogPageDraw, OddDocumentsDrawWithoutFault) {
+    struct Case {
+        const char* what;
+        std::function<void(CStrataquillDoc&)> make;
+    } cases[] = {
+        {"empty document", [](CStrataquillDoc&) {}},
+        {"trace without samples", [](CStrataquillDoc& d) { d.AddTrace(std::make_unique<CLineTrace>(), 0, 0); }},
+        {"zero depth scale and spacing",
+         [](CStrataquillDoc& d) {
+             AddLine(d, 0, "A", kMeters, 0, 50, 1);
+             d.depthScale = 0;
+             d.majorSpacing = 0;
+             for (auto& t : d.tracks) t.majorSpacing = 0;
+             d.traces[0]->depthScale = 0;
+         }},
+        {"negative depths and huge values",
+         [](CStrataquillDoc& d) {
+             CLineTrace* t = AddLine(d, 0, "A", kMeters, -100, 100, 1);
+             t->values[3] = 1e30f;
+             t->values[4] = -1e30f;
+             t->values[5] = std::numeric_limits<float>::quiet_NaN();
+         }},
+        {"zero-width scale and empty image vectors",
+         [](CStrataquillDoc& d) {
+             CLineTrace* t = AddLine(d, 1, "A", kMeters, 0, 50, 1);
+             t->scaleMin = t->scaleMax = 5;
+             auto img = std::make_unique<CImageTrace>("I", 0, 1, "");
+             img->AppendVector(1.0f, {});
+             img->AppendVector(2.0f, {5});
+             d.AddTrace(std::move(img), kImageTraceKind, 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CStrataquillDoc doc;
+        c.make(doc);
+        CLogPage page(doc);
+        page.SetWindowHeight(1100);
+        page.ScrollTo(page.RangeTop());
+        CRecordingCanvas dc;
+        page.Draw(dc);
+        EXPECT_FALSE(dc.items.empty());
+        page.Scroll(ScrollCode::PageDown);
+        page.Scroll(ScrollCode::ThumbTrack, 12345);
+        EXPECT_GE(page.PageCount(1000), 1);
+        page.MouseMove({100, -300});
+    }
 }

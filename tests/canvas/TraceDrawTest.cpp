@@ -368,5 +368,5 @@ TEST(TraceDrawSpectral, RunningMaximumColourMap) {
     EXPECT_EQ(fills[0]->color, Rgb(255, 0, 128));
     EXPECT_EQ(fills[1]->color, Rgb(0, 255, 128));
     EXPECT_EQ(fills[4]->color, Rgb(255, 0, 128));
-    EXPECT_EQ(fills[5]->color, Rgb(132, 123, 128));  // 255 * ln 11 / ln 101
+    EXPECT_EQ(fills[5]->color, Rgb(132, 122, 128));  // E = 255 ln 11 / ln 101 = 132.49
 }

@@ -97,6 +97,22 @@ void LogPageRenderTest::demoPagePixels() {
     QVERIFY(qRed(s) + qGreen(s) >= 240);
     if (qEnvironmentVariableIsSet("SQ_RENDER_DIR"))
         img.save(qEnvironmentVariable("SQ_RENDER_DIR") + "/demo-page.png");
+
+    // Vertical depth labels read upward, centred on their lines: the label of the
+    // line at 110 m covers pixel rows around that line inside the depth column.
+    doc->textHorizontal = 0;
+    const QImage rotated = ui::RenderLogPageImage(page, 800, 1100);
+    if (qEnvironmentVariableIsSet("SQ_RENDER_DIR"))
+        rotated.save(qEnvironmentVariable("SQ_RENDER_DIR") + "/demo-page-vertical.png");
+    const int line = top + 100;
+    int above = 0, below = 0;
+    for (int x = 255; x < 293; ++x)
+        for (int d = 1; d < 14; ++d) {
+            above += Dark(rotated.pixel(x, line - d)) ? 1 : 0;
+            below += Dark(rotated.pixel(x, line + d)) ? 1 : 0;
+        }
+    QVERIFY(above > 10);
+    QVERIFY(below > 10);
 }
 
 void LogPageRenderTest::printedPagesAfterTheFirstHaveNoHeader() {
