@@ -1,7 +1,6 @@
 #include "display/MainFrame.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>

@@ -4,7 +4,6 @@
 // status bar with the depth and value readouts, dropped files, recent files and the
 // closing rules of documents and windows.
 #include <QMainWindow>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <map>
@@ -159,7 +158,6 @@ private:
     QTimer repeatTimer_;
     bool repeatForward_ = false;
     QTimer idleTimer_;
-    QPointer<CChildFrame> lastActive_;
     // The printer chosen by Print Setup, used by Print and Print Preview.
     std::unique_ptr<QPrinter> printer_;
 };

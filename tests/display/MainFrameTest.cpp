@@ -250,6 +250,11 @@ private slots:
         UnregisterUiCommand(ID_FORMULA_LOG);
         frame->UpdateCommandUI();
         QVERIFY(!frame->Action(ID_FORMULA_LOG)->isEnabled());
+        // The View menu shows and hides the bars.
+        frame->Action(ID_VIEW_STATUS_BAR)->trigger();
+        QVERIFY(!frame->statusBar()->isVisible());
+        frame->Action(ID_VIEW_STATUS_BAR)->trigger();
+        QVERIFY(frame->statusBar()->isVisible());
     }
 
     void importerFailureLeavesNoDocument() {
