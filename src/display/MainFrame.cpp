@@ -702,6 +702,9 @@ CStrataquillDoc* CMainFrame::OpenDocumentFile(const QString& pathIn) {
         return nullptr;
     }
     CStrataquillDoc* doc = AdoptDocument(std::move(made));
+    // Reading reset the document to its defaults, which puts the slider back to 0.
+    SetSliderPosition(0);
+    ReadSlider(false);
     AddFrame(doc, new CStrataquillView(doc));
     AddRecentFile(path);
     return doc;
