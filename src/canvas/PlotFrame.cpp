@@ -54,7 +54,7 @@ CFont PlotFrameFont() {
 
 CFont PlotFrameRotatedFont() {
     CFont f = PlotFrameFont();
-    f.escapement = -900;
+    f.escapement = 900;  // counter-clockwise on the page: reads bottom to top
     return f;
 }
 

@@ -41,8 +41,9 @@ std::string FormatXMaximumEndValue(double v);
 // A degenerate client (no width or height) gives 800 x 525.
 CSize PlotWindowExtent(int32_t clientWidth, int32_t clientHeight);
 
-// The plot fonts: "Arial", 17 units high, medium weight; the second rotated to run
-// downward (escapement -900).
+// The plot fonts: "Arial", 17 units high, medium weight; the second rotated a quarter
+// turn so that the y-axis texts read upward with their glyphs to the right of the
+// anchor, between x = 3 and the axis at x = 25.
 CFont PlotFrameFont();
 CFont PlotFrameRotatedFont();
 

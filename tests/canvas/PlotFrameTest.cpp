@@ -111,7 +111,7 @@ TEST(PlotFrameDraw, TitleAxesNamesAndEndValuesInPlace) {
         EXPECT_EQ(item->font.family, "Arial");
         EXPECT_EQ(item->font.height, 17);
         EXPECT_EQ(item->font.weight, 500);
-        EXPECT_EQ(item->font.escapement, e.rotated ? -900 : 0) << e.text;
+        EXPECT_EQ(item->font.escapement, e.rotated ? 900 : 0) << e.text;
         EXPECT_EQ(item->align, kAlignLeft | kAlignTop);
     }
 

@@ -1,0 +1,80 @@
+#pragma once
+// The plot view: one plot at a time in its own child window. The view draws the frame
+// (title, axes, names, units, end values); its content, a CProcess of the view's mode,
+// computes the plot for the document's current depth sample and draws inside it.
+#include <QWidget>
+
+#include "document/StrataquillDoc.h"
+#include "jobs/PlotViewModel.h"
+
+class QPrinter;
+
+namespace sq::ui {
+
+class CCrossPlotView : public QWidget, public CDocObserver {
+    Q_OBJECT
+public:
+    // The view follows the document (it registers as its observer) until destroyed.
+    explicit CCrossPlotView(CStrataquillDoc* doc, QWidget* parent = nullptr);
+    ~CCrossPlotView() override;
+
+    CStrataquillDoc* Document() const { return model_.document; }
+    // The mode, or kPlotModeNone before SetMode (the generic view).
+    int32_t Mode() const { return model_.mode; }
+    CProcess* Content() const { return model_.content.get(); }
+    const CPlotViewModel& Model() const { return model_; }
+    int32_t DepthIndex() const { return model_.depthIndex; }
+
+    // Sets the mode (0..5; anything else gives 2) and makes its content.
+    void SetMode(int32_t mode);
+    // Activates the view's window, then runs the content's Process with the flag and
+    // returns its result (0 without a content). fromMenu: started by the menu command,
+    // so the content asks for its parameters again.
+    int Process(bool fromMenu);
+    // Shows the sample at index (bounded by the document's first trace): the content's
+    // current index is set and its result recomputed (content Process(false)).
+    void SetDepthIndex(int32_t index);
+
+    // Closes the view's window (its child window when it has one).
+    void CloseWindow();
+
+    // Prints the frame and content on the printer's page in hundredths of an inch.
+    void PrintTo(QPrinter& printer);
+
+    // The logical window for the current client size (at least 800 x 525).
+    CSize WindowExtent() const { return PlotWindowExtent(width(), height()); }
+
+    // CDocObserver
+    void OnDocumentUpdate(int hint) override;
+    void OnSliderPosition(int index) override { SetDepthIndex(index); }
+
+public slots:
+    void FilePrint();
+    void FilePrintPreview();
+
+signals:
+    // Key "N": the main frame's step forward (command 106) for all plot views.
+    void stepForwardRequested();
+    // Key "P": the main frame's step back (command 105).
+    void stepBackRequested();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    // A closed view stops following its document at once (its deletion may come later).
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    CRect ClientRect() const { return CRect{0, 0, width(), height()}; }
+    void UpdateDocument(int hint, bool modified);
+    void Detach();
+
+    CPlotViewModel model_;
+    bool attached_ = false;
+};
+
+}  // namespace sq::ui
