@@ -28,15 +28,25 @@ CCrossPlotView::CCrossPlotView(CStrataquillDoc* doc, QWidget* parent) : QWidget(
     }
 }
 
-CCrossPlotView::~CCrossPlotView() { Detach(); }
+CCrossPlotView::~CCrossPlotView() { StopObserving(); }
 
-void CCrossPlotView::Detach() {
+void CCrossPlotView::StopObserving() {
     if (attached_ && model_.document) model_.document->RemoveObserver(this);
     attached_ = false;
 }
 
+void CCrossPlotView::DetachDocument() {
+    StopObserving();
+    model_.document = nullptr;
+    if (CProcess* content = Content()) {
+        content->document = nullptr;
+        content->ready = false;
+    }
+    update();
+}
+
 void CCrossPlotView::closeEvent(QCloseEvent* e) {
-    Detach();
+    StopObserving();
     QWidget::closeEvent(e);
 }
 
@@ -53,16 +63,16 @@ int CCrossPlotView::Process(bool fromMenu) {
         window()->activateWindow();
     }
     CProcess* content = Content();
-    return content ? content->Process(fromMenu) : 0;
+    return content && Document() ? content->Process(fromMenu) : 0;
 }
 
 void CCrossPlotView::SetDepthIndex(int32_t index) {
     model_.SetDepthIndex(index);
-    if (CProcess* content = Content()) content->Process(false);
+    if (CProcess* content = Content(); content && Document()) content->Process(false);
 }
 
 void CCrossPlotView::CloseWindow() {
-    Detach();
+    StopObserving();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
     else close();
 }

@@ -37,6 +37,10 @@ public:
 
     // Closes the view's window (its child window when it has one).
     void CloseWindow();
+    // Lets go of the document before it is destroyed: the view stops following it and
+    // neither the view nor its content refers to it any more (the frame is drawn
+    // without a borehole identifier, the content not at all).
+    void DetachDocument();
 
     // Prints the frame and content on the printer's page in hundredths of an inch.
     void PrintTo(QPrinter& printer);
@@ -65,13 +69,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
-    // A closed view stops following its document at once (its deletion may come later).
     void closeEvent(QCloseEvent* e) override;
 
 private:
     CRect ClientRect() const { return CRect{0, 0, width(), height()}; }
+    // A closed view stops following its document at once (its deletion may come later).
+    void StopObserving();
     void UpdateDocument(int hint, bool modified);
-    void Detach();
 
     CPlotViewModel model_;
     bool attached_ = false;

@@ -75,4 +75,25 @@ void CSynchronousJobRunner::Run() {
     cancelPending_ = false;
 }
 
+namespace {
+CJobHost*& ApplicationHostSlot() {
+    static CJobHost* host = nullptr;
+    return host;
+}
+}  // namespace
+
+CJobHost* ApplicationJobHost() { return ApplicationHostSlot(); }
+
+void SetApplicationJobHost(CJobHost* host) { ApplicationHostSlot() = host; }
+
+void RunDepthJob(CDepthJob& job, int64_t sampleCount) {
+    if (CJobHost* host = ApplicationJobHost()) {
+        job.Start(*host, sampleCount);
+        return;
+    }
+    CSynchronousJobRunner runner;
+    job.Start(runner, sampleCount);
+    runner.Run();
+}
+
 }  // namespace sq

@@ -119,4 +119,15 @@ private:
     bool cancelPending_ = false;
 };
 
+// The host that jobs of the running program start on: the main window's GUI runner in
+// the program; none elsewhere.
+CJobHost* ApplicationJobHost();
+// Sets (or with nullptr clears) the application's job host; the program's main frame
+// sets its runner at start-up.
+void SetApplicationJobHost(CJobHost* host);
+
+// Starts a depth job on the application's host; without one (command-line tool, tests)
+// the job runs to its end before this returns.
+void RunDepthJob(CDepthJob& job, int64_t sampleCount);
+
 }  // namespace sq

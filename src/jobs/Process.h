@@ -53,7 +53,8 @@ public:
     }
 
     bool ready = false;                  // a result exists for currentIndex
-    CStrataquillDoc* document = nullptr;  // not owned
+    // Not owned; null once the plot view has let go of a document that is closing.
+    CStrataquillDoc* document = nullptr;
     int32_t currentIndex = 0;
 };
 

@@ -150,6 +150,19 @@ private slots:
         QVERIFY(job.cancelled);
     }
 
+    void theApplicationHostRunsJobsThroughTheEventLoop() {
+        CJobRunner runner(nullptr);
+        QSignalSpy finished(&runner, &CJobRunner::jobFinished);
+        SetApplicationJobHost(&runner);
+        CProbeJob job(runner);
+        RunDepthJob(job, 3);
+        SetApplicationJobHost(nullptr);
+        QVERIFY(job.processed.empty());
+        QVERIFY(runner.IsBusy());
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(job.processed, (std::vector<int32_t>{0, 1, 2}));
+    }
+
     void statusWindow() {
         CStatusDlg status;
         QCOMPARE(status.windowTitle(), QString("Status"));

@@ -327,6 +327,25 @@ private slots:
         }
     }
 
+    void aDetachedViewOutlivesItsDocument() {
+        auto doc = std::make_unique<CStrataquillDoc>();
+        AddTrace(*doc, 4);
+        CCrossPlotView view(doc.get());
+        view.SetMode(2);
+        view.resize(400, 300);
+        doc->NotifySliderPosition(2);
+        QCOMPARE(Last()->currentIndex, 2);
+        view.DetachDocument();
+        QVERIFY(doc->Observers().empty());
+        doc.reset();
+        QCOMPARE(view.Document(), nullptr);
+        QCOMPARE(Last()->document, nullptr);
+        QCOMPARE(view.Process(true), 0);  // nothing to work on
+        QImage image(view.size(), QImage::Format_RGB32);
+        view.render(&image);  // the frame alone, no borehole
+        QCOMPARE(Last()->draws, 0);
+    }
+
     void printsToPdf() {
         CStrataquillDoc doc;
         doc.header.boreholeId = "BH-PDF";

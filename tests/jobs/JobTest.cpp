@@ -105,6 +105,26 @@ TEST(JobCancel, CancelInsideASampleStopsBeforeTheNext) {
     EXPECT_EQ(job.finishCalls, 1);
 }
 
+TEST(JobBasics, WithoutAnApplicationHostAJobRunsToItsEnd) {
+    ASSERT_EQ(ApplicationJobHost(), nullptr);
+    CRecordingJob job;
+    RunDepthJob(job, 4);
+    EXPECT_EQ(job.processed, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(job.finishCalls, 1);
+    EXPECT_FALSE(job.IsRunning());
+
+    // With a host, the job only starts; the host drives it.
+    CSynchronousJobRunner host;
+    SetApplicationJobHost(&host);
+    CRecordingJob hosted;
+    RunDepthJob(hosted, 2);
+    SetApplicationJobHost(nullptr);
+    EXPECT_TRUE(hosted.processed.empty());
+    EXPECT_TRUE(hosted.IsRunning());
+    host.Run();
+    EXPECT_EQ(hosted.processed, (std::vector<int32_t>{0, 1}));
+}
+
 TEST(JobBasics, TheDefaultStepFinishesAtOnceAndResetsTheSlider) {
     class CPlainJob : public CJob {
     public:
