@@ -31,11 +31,13 @@ size_t MirrorIndex(size_t m, size_t n) {
 
 }  // namespace
 
-FilterCoefficients DesignFirFilter(double cutoff, bool highPass) {
+namespace {
+
+// The design for a cut-off bin kc: H[k] = 1 for the passed bins k = 0..51, then
+// h[n] = h[N-1-n] = 2/N * sum over k = 1..50 of H[k] cos(2 pi (50 - n)(k - 0.5) / N),
+// each multiplied by the Hann window.
+FilterCoefficients Design(int kc, bool highPass) {
     const int n = kFilterTaps;
-    const double kcReal = n * cutoff + 0.5;
-    // Truncate toward zero, kept within the bins the design uses.
-    const int kc = kcReal > 1000.0 ? 1000 : kcReal < -1000.0 ? -1000 : static_cast<int>(kcReal);
     std::array<double, kHalf + 2> desired{};
     for (int k = 0; k <= kHalf + 1; ++k) {
         const bool low = k <= kc;
@@ -50,6 +52,33 @@ FilterCoefficients DesignFirFilter(double cutoff, bool highPass) {
     }
     for (int i = 0; i < n; ++i) h[i] *= (1.0 - std::cos(2.0 * std::numbers::pi * i / (n - 1))) / 2.0;
     return h;
+}
+
+// Every distinct design: cut-off bins below 0 or above 51 give the same filters as -1
+// and 52.
+constexpr int kLowestBin = -1, kHighestBin = kHalf + 2;
+using DesignTable = std::array<std::array<FilterCoefficients, kHighestBin - kLowestBin + 1>, 2>;
+
+const DesignTable& Designs() {
+    static const DesignTable table = [] {
+        DesignTable t{};
+        for (int pass = 0; pass < 2; ++pass)
+            for (int kc = kLowestBin; kc <= kHighestBin; ++kc) t[pass][kc - kLowestBin] = Design(kc, pass == 1);
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+FilterCoefficients DesignFirFilter(double cutoff, bool highPass) {
+    // kc = trunc(N x + 0.5), limited to the bins that make a difference.
+    const double kcReal = kFilterTaps * cutoff + 0.5;
+    int kc = 0;
+    if (!(kcReal > kLowestBin)) kc = kLowestBin;  // also NaN
+    else if (kcReal >= kHighestBin) kc = kHighestBin;
+    else kc = static_cast<int>(kcReal);
+    return Designs()[highPass ? 1 : 0][kc - kLowestBin];
 }
 
 bool BandPassFilter(std::span<uint16_t> s, double fL, double fH, int32_t dt) {
