@@ -1,0 +1,31 @@
+#include "display/StrataquillApp.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include "display/MainFrame.h"
+
+namespace sq::ui {
+
+void CStrataquillApp::SetIdentity() {
+    QCoreApplication::setOrganizationName("Ardelune");
+    QCoreApplication::setApplicationName("Strataquill");
+#ifdef SQ_VERSION
+    QCoreApplication::setApplicationVersion(SQ_VERSION);
+#endif
+}
+
+std::unique_ptr<CMainFrame> CStrataquillApp::InitInstance(const QStringList& args, bool show) {
+    SetIdentity();
+    auto frame = std::make_unique<CMainFrame>();
+    // The window covers the desktop's work area and opens maximized.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) frame->setGeometry(screen->availableGeometry());
+    for (const QString& a : args) {
+        if (a.startsWith('-')) continue;  // options of the toolkit
+        frame->OpenDocumentFile(a);
+    }
+    if (show) frame->showMaximized();
+    return frame;
+}
+
+}  // namespace sq::ui
