@@ -13,6 +13,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include "display/CommandIds.h"
+#include "display/JobRunner.h"
+#include "display/MainFrame.h"
 #include "display/PlotPainterCanvas.h"
 
 namespace sq::ui {
@@ -55,7 +58,11 @@ void CCrossPlotView::SetMode(int32_t mode) {
     update();
 }
 
+CMainFrame* CCrossPlotView::MainFrame() const { return qobject_cast<CMainFrame*>(window()); }
+
 int CCrossPlotView::Process(bool fromMenu) {
+    // Jobs that the content starts run behind the main frame's progress dialog.
+    if (CMainFrame* frame = MainFrame()) InstallJobRunner(*frame);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
         sub->show();
@@ -176,8 +183,14 @@ void CCrossPlotView::mouseMoveEvent(QMouseEvent* e) {
 
 void CCrossPlotView::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
-        case Qt::Key_N: emit stepForwardRequested(); break;
-        case Qt::Key_P: emit stepBackRequested(); break;
+        case Qt::Key_N:
+            if (CMainFrame* frame = MainFrame()) frame->ExecuteCommand(ID_STEP_FORWARD);
+            else emit stepForwardRequested();
+            break;
+        case Qt::Key_P:
+            if (CMainFrame* frame = MainFrame()) frame->ExecuteCommand(ID_STEP_BACK);
+            else emit stepBackRequested();
+            break;
         case Qt::Key_1:
         case Qt::Key_2:
         case Qt::Key_3:
@@ -190,6 +203,12 @@ void CCrossPlotView::keyPressEvent(QKeyEvent* e) {
         default: break;
     }
     QWidget::keyPressEvent(e);
+}
+
+void RegisterCrossPlotView() {
+    SetPlotViewFactory([](CStrataquillDoc& doc, QWidget* parent) -> CDocumentView* {
+        return new CCrossPlotView(&doc, parent);
+    });
 }
 
 }  // namespace sq::ui

@@ -4,6 +4,7 @@
 // computes the plot for the document's current depth sample and draws inside it.
 #include <QWidget>
 
+#include "display/DocumentView.h"
 #include "document/StrataquillDoc.h"
 #include "jobs/PlotViewModel.h"
 
@@ -11,14 +12,16 @@ class QPrinter;
 
 namespace sq::ui {
 
-class CCrossPlotView : public QWidget, public CDocObserver {
+class CMainFrame;
+
+class CCrossPlotView : public QWidget, public CDocObserver, public CDocumentView {
     Q_OBJECT
 public:
     // The view follows the document (it registers as its observer) until destroyed.
     explicit CCrossPlotView(CStrataquillDoc* doc, QWidget* parent = nullptr);
     ~CCrossPlotView() override;
 
-    CStrataquillDoc* Document() const { return model_.document; }
+    CStrataquillDoc* Document() const override { return model_.document; }
     // The mode, or kPlotModeNone before SetMode (the generic view).
     int32_t Mode() const { return model_.mode; }
     CProcess* Content() const { return model_.content.get(); }
@@ -40,13 +43,21 @@ public:
     // Lets go of the document before it is destroyed: the view stops following it and
     // neither the view nor its content refers to it any more (the frame is drawn
     // without a borehole identifier, the content not at all).
-    void DetachDocument();
+    void DetachDocument() override;
 
     // Prints the frame and content on the printer's page in hundredths of an inch.
     void PrintTo(QPrinter& printer);
 
     // The logical window for the current client size (at least 800 x 525).
     CSize WindowExtent() const { return PlotWindowExtent(width(), height()); }
+
+    // CDocumentView: what the main frame asks of a plot-view window.
+    QWidget* Widget() override { return this; }
+    bool IsPlotView() const override { return true; }
+    int PlotMode() const override { return Mode(); }
+    void SetPlotMode(int mode) override { SetMode(mode); }
+    // The document's plot command: Process(true); false closes the window.
+    bool StartMode() override { return Process(true) != 0; }
 
     // CDocObserver
     void OnDocumentUpdate(int hint) override;
@@ -57,9 +68,9 @@ public slots:
     void FilePrintPreview();
 
 signals:
-    // Key "N": the main frame's step forward (command 106) for all plot views.
+    // Keys "N" and "P" in a view outside a main frame (inside one, the keys run the
+    // main frame's step forward 106 and step back 105 commands directly).
     void stepForwardRequested();
-    // Key "P": the main frame's step back (command 105).
     void stepBackRequested();
 
 protected:
@@ -75,10 +86,16 @@ private:
     CRect ClientRect() const { return CRect{0, 0, width(), height()}; }
     // A closed view stops following its document at once (its deletion may come later).
     void StopObserving();
+    // The main frame the view's window sits in, if any.
+    CMainFrame* MainFrame() const;
     void UpdateDocument(int hint, bool modified);
 
     CPlotViewModel model_;
     bool attached_ = false;
 };
+
+// Makes the main frame's plot-view windows CCrossPlotView objects (the plot commands
+// of the menus open them from then on).
+void RegisterCrossPlotView();
 
 }  // namespace sq::ui

@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <algorithm>
+
+#include "display/MainFrame.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -62,6 +64,7 @@ void CProgressDlg::Finish() {
 CJobRunner::CJobRunner(QWidget* mainWindow, QObject* parent) : QObject(parent), mainWindow_(mainWindow) {}
 
 CJobRunner::~CJobRunner() {
+    if (ApplicationJobHost() == this) SetApplicationJobHost(nullptr);
     if (dialog_) {
         dialog_->Finish();
         delete dialog_;
@@ -119,6 +122,19 @@ void CJobRunner::OnClose() {
     closing_ = false;
     cancelQueued_ = false;
     emit jobFinished();
+}
+
+CJobRunner* InstallJobRunner(CMainFrame& frame) {
+    auto* runner = frame.findChild<CJobRunner*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!runner) {
+        runner = new CJobRunner(&frame, &frame);
+        QObject::connect(runner, &CJobRunner::sliderPositionRequested, &frame, [f = &frame](int index) {
+            f->SetSliderPosition(index);
+            f->ReadSlider(false);
+        });
+    }
+    SetApplicationJobHost(runner);
+    return runner;
 }
 
 }  // namespace sq::ui

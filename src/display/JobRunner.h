@@ -91,4 +91,11 @@ private:
     bool cancelQueued_ = false;
 };
 
+class CMainFrame;
+
+// The job runner of the main frame, made on first use: it becomes the application's
+// job host, and a job's request to move the depth slider moves the main frame's slider
+// (without telling the plot views).
+CJobRunner* InstallJobRunner(CMainFrame& frame);
+
 }  // namespace sq::ui

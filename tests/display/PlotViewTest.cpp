@@ -1,17 +1,20 @@
 // The plot view: modes, reuse and closing, the depth slider and its keys, the mouse
 // routing to the content, the logical mapping and printing.
 #include <QImage>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "UiTestSupport.h"
+#include "display/ChildFrame.h"
+#include "display/CommandIds.h"
 #include "display/CrossPlotView.h"
-#include "display/PlotWindows.h"
+#include "display/JobRunner.h"
+#include "display/MainFrame.h"
 #include "document/LineTrace.h"
+#include "jobs/Job.h"
 
 using namespace sq;
 using namespace sq::ui;
@@ -95,115 +98,153 @@ private slots:
     void cleanup() { SetPlotContentFactory({}); }
 
     void modeReuseAndClosingOnACancelledStart() {
-        CStrataquillDoc doc;
+        RegisterCrossPlotView();
+        auto frame = std::make_unique<CMainFrame>();
+        frame->show();
+        auto* services = sqtest::Script(*frame);
+        CStrataquillDoc* doc = frame->NewDocument();
+        doc->AddTrace(sqtest::MakeLine("GR", kMeters, 100.0f, 0.1f, 20), kLineTraceKind, 0);
         CHintRecorder hints;
-        doc.AddObserver(&hints);
-        QMdiArea area;
-        area.resize(1000, 700);
-        area.show();
-        int opened = 0;
-        auto open = [&](int32_t mode) {
-            ++opened;
-            return CreatePlotWindow(&area, &doc, mode);
-        };
-        CRecordingSink sink;
+        doc->AddObserver(&hints);
 
-        CCrossPlotView* view = RunPlotCommand(&doc, 1, sink, open);
+        frame->ExecuteCommand(ID_MODE_VELOCITY);
+        auto* view = dynamic_cast<CCrossPlotView*>(frame->ActiveView());
         QVERIFY(view);
-        QCOMPARE(opened, 1);
         QCOMPARE(view->Mode(), 1);
+        QCOMPARE(view->Document(), doc);
+        QCOMPARE(made_.size(), size_t{1});
         QCOMPARE(Last()->processCalls, (std::vector<bool>{true}));
-        QCOMPARE(hints.hints, (std::vector<int>{kHintSliderOrMode}));
-        QCOMPARE(area.activeSubWindow()->widget(), view);
+        QCOMPARE(hints.hints.back(), int(kHintSliderOrMode));
+        QCOMPARE(frame->SliderMax(), 19);
+        if (qEnvironmentVariableIsSet("SQ_PLOTVIEW_FRAME_SHOT")) {
+            Last()->ready = true;
+            frame->resize(1100, 750);
+            QTest::qWait(50);
+            frame->grab().save(qEnvironmentVariable("SQ_PLOTVIEW_FRAME_SHOT"));
+        }
 
         // The same command again reuses the view.
-        QCOMPARE(RunPlotCommand(&doc, 1, sink, open), view);
-        QCOMPARE(opened, 1);
+        frame->ExecuteCommand(ID_MODE_VELOCITY);
+        QCOMPARE(frame->FramesOf(doc).size(), size_t{2});
         QCOMPARE(made_.size(), size_t{1});
         QCOMPARE(Last()->processCalls, (std::vector<bool>{true, true}));
 
         // Another mode opens its own window.
-        CCrossPlotView* wave = RunPlotCommand(&doc, 2, sink, open);
-        QVERIFY(wave && wave != view);
-        QCOMPARE(opened, 2);
-        QCOMPARE(area.subWindowList().size(), 2);
-        QVERIFY(sink.entries.empty());
+        frame->ExecuteCommand(ID_FIRST_ARRIVAL);
+        QCOMPARE(frame->FramesOf(doc).size(), size_t{3});
+        auto* wave = dynamic_cast<CCrossPlotView*>(frame->ActiveView());
+        QVERIFY(wave && wave != view && wave->Mode() == 2);
 
-        // The reused view's content refuses (its dialog cancelled): the window closes.
+        // The reused view's content refuses (its dialog cancelled): its window closes.
         made_[0]->processResult = 0;
-        hints.hints.clear();
-        QCOMPARE(RunPlotCommand(&doc, 1, sink, open), nullptr);
-        QCOMPARE(opened, 2);
-        QVERIFY(hints.hints.empty());
-        QCOMPARE(FindPlotView(&doc, 1), nullptr);
-        QTRY_COMPARE(area.subWindowList().size(), 1);
+        frame->ExecuteCommand(ID_MODE_VELOCITY);
+        QTRY_COMPARE(frame->FramesOf(doc).size(), size_t{2});
+        for (CChildFrame* f : frame->FramesOf(doc)) QVERIFY(f->View()->PlotMode() != 1);
 
         // A freshly opened view whose start is cancelled is closed as well.
         refuseNext_ = 1;
-        CRecordingSink notices;
-        QCOMPARE(RunPlotCommand(&doc, 3, notices, open), nullptr);
-        QCOMPARE(opened, 3);
-        QCOMPARE(FindPlotView(&doc, 3), nullptr);
-        QTRY_COMPARE(area.subWindowList().size(), 1);
-        QCOMPARE(notices.Texts(),
-                 (std::vector<std::string>{
-                     "Notice: This is a beta release of the spectral gamma module and should be used for testing only!"}));
-        notices.Clear();
-        QVERIFY(RunPlotCommand(&doc, 5, notices, open));
-        QCOMPARE(notices.Texts(),
-                 (std::vector<std::string>{
-                     "Notice: This is a beta release of the flow module and should be used for testing only!"}));
-        QCOMPARE(FindPlotView(&doc, 2), wave);
-        doc.RemoveObserver(&hints);
+        frame->ExecuteCommand(ID_CROSS_PLOT);
+        QCOMPARE(made_.size(), size_t{3});
+        QCOMPARE(made_[2]->processCalls, (std::vector<bool>{true}));
+        QTRY_COMPARE(frame->FramesOf(doc).size(), size_t{2});
+        QVERIFY(services->sink.entries.empty());
+        doc->RemoveObserver(&hints);
+        SetPlotViewFactory(nullptr);
     }
 
     void sliderRangeAndKeysNAndP() {
-        CStrataquillDoc doc;
-        AddTrace(doc, 5);
-        CCrossPlotView view(&doc);
-        view.SetMode(1);
-        view.resize(800, 525);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        RegisterCrossPlotView();
+        auto frame = std::make_unique<CMainFrame>();
+        frame->show();
+        sqtest::Script(*frame);
+        CStrataquillDoc* doc = frame->NewDocument();
+        doc->AddTrace(sqtest::MakeLine("GR", kMeters, 100.0f, 0.1f, 5), kLineTraceKind, 0);
+        frame->ExecuteCommand(ID_FREQUENCY_CONTENT);
+        auto* view = dynamic_cast<CCrossPlotView*>(frame->ActiveView());
+        QVERIFY(view);
+        QCOMPARE(frame->SliderMax(), 4);
+        QCOMPARE(frame->Slider()->maximum(), 4);
+        CTestContent* content = Last();
+        content->processCalls.clear();
 
-        // The main frame's slider and its two step commands, as the main frame wires them.
-        QSlider slider(Qt::Horizontal);
-        slider.setRange(0, PlotSliderMax(doc));
-        QCOMPARE(slider.maximum(), 4);
-        auto step = [&](int delta) {
-            const int p = slider.value();
-            if ((delta > 0 && p < slider.maximum()) || (delta < 0 && p > 0)) slider.setValue(p + delta);
-            doc.NotifySliderPosition(slider.value());
-        };
-        connect(&view, &CCrossPlotView::stepForwardRequested, &slider, [&] { step(+1); });
-        connect(&view, &CCrossPlotView::stepBackRequested, &slider, [&] { step(-1); });
-        QSignalSpy forward(&view, &CCrossPlotView::stepForwardRequested);
-        QSignalSpy back(&view, &CCrossPlotView::stepBackRequested);
-        CHintRecorder hints;
-        doc.AddObserver(&hints);
+        QTest::keyClick(view, Qt::Key_N);
+        QCOMPARE(frame->SliderPosition(), 1);
+        QCOMPARE(view->DepthIndex(), 1);
+        QCOMPARE(content->currentIndex, 1);
+        QCOMPARE(content->processCalls, (std::vector<bool>{false}));  // recomputed for the new depth
 
-        QTest::keyClick(&view, Qt::Key_N);
-        QCOMPARE(forward.count(), 1);
-        QCOMPARE(view.DepthIndex(), 1);
-        QCOMPARE(Last()->currentIndex, 1);
-        QCOMPARE(Last()->processCalls, (std::vector<bool>{false}));  // recomputed for the new depth
-        QCOMPARE(hints.hints, (std::vector<int>{kHintSliderOrMode}));
+        QTest::keyClick(view, Qt::Key_P);
+        QTest::keyClick(view, Qt::Key_P);  // already at 0: stays
+        QCOMPARE(frame->SliderPosition(), 0);
+        QCOMPARE(view->DepthIndex(), 0);
 
-        QTest::keyClick(&view, Qt::Key_P);
-        QTest::keyClick(&view, Qt::Key_P);  // already at 0: stays
-        QCOMPARE(back.count(), 2);
-        QCOMPARE(slider.value(), 0);
-        QCOMPARE(view.DepthIndex(), 0);
+        for (int i = 0; i < 7; ++i) QTest::keyClick(view, Qt::Key_N);
+        QCOMPARE(frame->SliderPosition(), 4);
+        QCOMPARE(view->DepthIndex(), 4);
+        QCOMPARE(content->currentIndex, 4);
 
-        for (int i = 0; i < 7; ++i) QTest::keyClick(&view, Qt::Key_N);
-        QCOMPARE(slider.value(), 4);
-        QCOMPARE(view.DepthIndex(), 4);
-        QCOMPARE(Last()->currentIndex, 4);
+        // Every plot view of the document follows the slider.
+        frame->ExecuteCommand(ID_MODE_VELOCITY);
+        auto* second = dynamic_cast<CCrossPlotView*>(frame->ActiveView());
+        QVERIFY(second && second != view);
+        QTest::keyClick(second, Qt::Key_P);
+        QCOMPARE(view->DepthIndex(), 3);
+        QCOMPARE(second->DepthIndex(), 3);
 
         // A position beyond the first trace is bounded by it.
-        doc.NotifySliderPosition(40);
-        QCOMPARE(view.DepthIndex(), 4);
-        doc.RemoveObserver(&hints);
+        doc->NotifySliderPosition(40);
+        QCOMPARE(view->DepthIndex(), 4);
+
+        // Outside a main frame the keys are offered as signals.
+        CStrataquillDoc loose;
+        CCrossPlotView alone(&loose);
+        alone.SetMode(0);
+        QSignalSpy forward(&alone, &CCrossPlotView::stepForwardRequested);
+        QSignalSpy back(&alone, &CCrossPlotView::stepBackRequested);
+        QTest::keyClick(&alone, Qt::Key_N);
+        QTest::keyClick(&alone, Qt::Key_P);
+        QTest::keyClick(&alone, Qt::Key_P);
+        QCOMPARE(forward.count(), 1);
+        QCOMPARE(back.count(), 2);
+        SetPlotViewFactory(nullptr);
+    }
+
+    void contentJobsRunBehindTheMainFrame() {
+        RegisterCrossPlotView();
+        auto frame = std::make_unique<CMainFrame>();
+        frame->show();
+        sqtest::Script(*frame);
+        CStrataquillDoc* doc = frame->NewDocument();
+        doc->AddTrace(sqtest::MakeLine("GR", kMeters, 100.0f, 0.1f, 6), kLineTraceKind, 0);
+        frame->ExecuteCommand(ID_MODE_VELOCITY);
+        auto* runner = frame->findChild<CJobRunner*>();
+        QVERIFY(runner);
+        QCOMPARE(ApplicationJobHost(), static_cast<CJobHost*>(runner));
+
+        // A job over the document's samples: the main frame is disabled until it ends,
+        // and the base job's finishing moves the slider back to 0.
+        struct CJobOfContent : CDepthJob {
+            CMainFrame* frame;
+            std::vector<bool> frameEnabled;
+            void ProcessSample(int32_t) override { frameEnabled.push_back(frame->isEnabled()); }
+        } job;
+        job.frame = frame.get();
+        RunDepthJob(job, 6);
+        QVERIFY(!frame->isEnabled());
+        QTRY_VERIFY(!job.IsRunning());
+        QCOMPARE(job.frameEnabled, std::vector<bool>(6, false));
+        QTRY_VERIFY(frame->isEnabled());
+
+        frame->SetSliderPosition(3);
+        struct CPlain : CJob {
+            void StartOn(CJobHost& h) { Begin(h); }
+        } plain;
+        plain.StartOn(*runner);
+        QTRY_VERIFY(!plain.IsRunning());
+        QCOMPARE(frame->SliderPosition(), 0);
+        frame.reset();
+        QCOMPARE(ApplicationJobHost(), nullptr);
+        SetPlotViewFactory(nullptr);
     }
 
     void keysOneToThreePickOnlyInModeVelocity() {
