@@ -64,6 +64,7 @@ void CProgressDlg::Finish() {
 CJobRunner::CJobRunner(QWidget* mainWindow, QObject* parent) : QObject(parent), mainWindow_(mainWindow) {}
 
 CJobRunner::~CJobRunner() {
+    if (job_) job_->Abandon();
     if (ApplicationJobHost() == this) SetApplicationJobHost(nullptr);
     if (dialog_) {
         dialog_->Finish();

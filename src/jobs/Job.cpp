@@ -4,6 +4,14 @@
 
 namespace sq {
 
+CJob::~CJob() {
+    if (CJobHost* h = host_) {
+        host_ = nullptr;
+        if (h->HasProgressWindow()) h->PostClose();
+        h->SetProcessingListener(nullptr);
+    }
+}
+
 void CJob::Begin(CJobHost& host) {
     cancelled = false;
     host_ = &host;

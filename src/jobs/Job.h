@@ -34,7 +34,9 @@ public:
 class CJob {
 public:
     CJob() = default;
-    virtual ~CJob() = default;
+    // A job destroyed while it runs closes its progress window and unregisters itself,
+    // so that no host is left with a dangling job.
+    virtual ~CJob();
     CJob(const CJob&) = delete;
     CJob& operator=(const CJob&) = delete;
 
@@ -46,6 +48,11 @@ public:
     virtual void Step();
 
     bool IsRunning() const { return host_ != nullptr; }
+    // The host is going away: the job stops (cancelled) and forgets it.
+    void Abandon() {
+        cancelled = true;
+        host_ = nullptr;
+    }
 
     // Set at construction, so that a job that never started counts as finished.
     bool cancelled = true;
@@ -111,6 +118,10 @@ public:
     void SetProcessingListener(CJob* job) override { job_ = job; }
     void SetSliderPosition(int32_t index) override { sliderPosition = index; }
     int32_t sliderPosition = 0;
+
+    ~CSynchronousJobRunner() override {
+        if (job_) job_->Abandon();
+    }
 
 private:
     CJob* job_ = nullptr;

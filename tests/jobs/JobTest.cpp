@@ -105,6 +105,28 @@ TEST(JobCancel, CancelInsideASampleStopsBeforeTheNext) {
     EXPECT_EQ(job.finishCalls, 1);
 }
 
+TEST(JobBasics, NeitherJobNorHostIsLeftDangling) {
+    CSynchronousJobRunner runner;
+    {
+        CRecordingJob job;
+        job.Start(runner, 5);
+        EXPECT_TRUE(runner.HasProgressWindow());
+    }  // destroyed while running: unregistered, progress closed
+    EXPECT_FALSE(runner.HasProgressWindow());
+    runner.Run();  // nothing registered: returns at once
+    EXPECT_EQ(runner.steps, 0);
+
+    CRecordingJob job;
+    {
+        CSynchronousJobRunner gone;
+        job.Start(gone, 5);
+    }
+    EXPECT_FALSE(job.IsRunning());
+    EXPECT_TRUE(job.cancelled);
+    job.Step();  // no host: nothing happens
+    EXPECT_TRUE(job.processed.empty());
+}
+
 TEST(JobBasics, WithoutAnApplicationHostAJobRunsToItsEnd) {
     ASSERT_EQ(ApplicationJobHost(), nullptr);
     CRecordingJob job;
