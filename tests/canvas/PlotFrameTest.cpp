@@ -14,6 +14,8 @@ struct FormatCase {
     std::string xMaximum;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.value; }
+
 class PlotFrameFormat : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(PlotFrameFormat, EndValueTexts) {
@@ -40,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Nothing reads back non-zero: the last format shows zero digits.
                     FormatCase{0.0000004, "0.000000", "0.000000", "   0.0"},
                     FormatCase{-0.0004, "-0.0004", "-0.000400", "  -0.0"},
-                    FormatCase{-250.0, "-250.0", "-250.000000", "-250.0"}));
+                    FormatCase{-250.0, "-250.0", "-250.000000", "-250.0"}),
+    [](const testing::TestParamInfo<FormatCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(PlotFrameExtent, KeepsTheWholeFrameVisible) {
     // Proportions of the frame itself, and taller: 800 wide, as high as the client asks.
