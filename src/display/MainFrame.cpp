@@ -26,6 +26,7 @@
 
 #include "display/AboutBox.h"
 #include "display/ChildFrame.h"
+#include "display/CrossPlotView.h"
 #include "display/CommandIds.h"
 #include "display/CommandRegistry.h"
 #include "display/DocumentView.h"
@@ -1073,6 +1074,11 @@ void CMainFrame::ShowHelpTopics() {
 }
 
 void CMainFrame::PrintActive(int id) {
+    if (auto* plot = dynamic_cast<CCrossPlotView*>(ActiveView())) {
+        if (id == ID_FILE_PRINT) plot->FilePrint();
+        else plot->FilePrintPreview();
+        return;
+    }
     auto* view = dynamic_cast<CStrataquillView*>(ActiveView());
     if (!view) return;
     if (id == ID_FILE_PRINT) view->PrintWithDialog(*printer_);

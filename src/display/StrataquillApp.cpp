@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QScreen>
 
+#include "display/JobRunner.h"
 #include "display/MainFrame.h"
 
 namespace sq::ui {
@@ -18,6 +19,8 @@ void CStrataquillApp::SetIdentity() {
 std::unique_ptr<CMainFrame> CStrataquillApp::InitInstance(const QStringList& args, bool show) {
     SetIdentity();
     auto frame = std::make_unique<CMainFrame>();
+    // Methods started from dialogs run their jobs step by step with the progress window.
+    InstallJobRunner(*frame);
     // The window covers the desktop's work area and opens maximized.
     if (QScreen* screen = QGuiApplication::primaryScreen()) frame->setGeometry(screen->availableGeometry());
     for (const QString& a : args) {
