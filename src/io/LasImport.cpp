@@ -167,9 +167,9 @@ void CLasReader::Finish() {
 
 bool IsDefaultTitle(const std::string& title) { return title.empty() || title.rfind("Strataquill", 0) == 0; }
 
-void ReadLas(CStrataquillDoc& doc, CByteSource& source) {
+void ReadLas(CStrataquillDoc& doc, CByteSource& source, size_t blockSize) {
     CLasReader reader(doc);
-    CLineReader lines(source);
+    CLineReader lines(source, blockSize);
     CLinePiece piece;
     while (lines.Next(piece)) reader.Feed(piece);
     reader.Finish();

@@ -1,6 +1,7 @@
 #pragma once
 // Reading CWLS LAS files (version 2.0 and the common variants) into a document: every
 // curve but the depth curve becomes a line trace.
+#include <cstddef>
 #include <string>
 
 namespace sq {
@@ -15,8 +16,9 @@ class CByteSource;
 // when it was read, whatever it held.
 bool ImportLas(CStrataquillDoc& doc, const std::string& path, CMessageSink& sink);
 
-// Reads LAS text from a source into the document (without touching the title).
-void ReadLas(CStrataquillDoc& doc, CByteSource& source);
+// Reads LAS text from a source into the document (without touching the title);
+// blockSize: the read block (lines longer than it arrive in pieces).
+void ReadLas(CStrataquillDoc& doc, CByteSource& source, size_t blockSize = size_t(1) << 20);
 
 // True for the title of a new, unsaved document (empty, or beginning with
 // "Strataquill"), which an importer replaces with the file's title.

@@ -266,9 +266,9 @@ double ParseTimeSeconds(std::string_view token) {
     return seconds;
 }
 
-void ReadTextTable(CStrataquillDoc& doc, CByteSource& source, CImportDataChooser& chooser) {
+void ReadTextTable(CStrataquillDoc& doc, CByteSource& source, CImportDataChooser& chooser, size_t blockSize) {
     CTextReader reader(doc, chooser);
-    CLineReader lines(source);
+    CLineReader lines(source, blockSize);
     CLinePiece piece;
     while (lines.Next(piece)) reader.Feed(piece);
     reader.Finish();

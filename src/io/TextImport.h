@@ -2,6 +2,7 @@
 // Reading a delimited text table of logs into a document. A names line, a units line
 // and optional presentation lines say which columns become which line traces and how
 // they are drawn; data lines carry one vertical position and one value per trace.
+#include <cstddef>
 #include <string>
 
 #include "io/ImportDataChoice.h"
@@ -19,7 +20,9 @@ bool ImportText(CStrataquillDoc& doc, const std::string& path, CImportDataChoose
 
 // Reads a table from a source; then sets the trace flags, positions the views, sends
 // hint 0 and marks the document modified.
-void ReadTextTable(CStrataquillDoc& doc, CByteSource& source, CImportDataChooser& chooser);
+// blockSize: the read block (lines longer than it arrive in pieces).
+void ReadTextTable(CStrataquillDoc& doc, CByteSource& source, CImportDataChooser& chooser,
+                   size_t blockSize = size_t(1) << 20);
 
 // Seconds of a time token: a decimal number of seconds, or colon-separated fields
 // read from the right as seconds, minutes, hours and so on (1:02:03 is 3723).

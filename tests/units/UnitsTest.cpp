@@ -56,6 +56,12 @@ TEST(UnitsClassify, Spellings) {
 TEST(UnitsClassify, EveryCanonicalUnitIsItsOwnSpelling) {
     for (int family : {1, 2, 3, 4, 5, 9, 10, 11}) {
         for (const auto& u : FamilyUnits(family)) {
+            // The metre transmissivities are spelt METER^2/..., MTRS^2/... and the like,
+            // never M^2/...
+            if (u.rfind("m^2/", 0) == 0) {
+                EXPECT_EQ(ClassifyUnit(u).family, kUnitUnknown) << u;
+                continue;
+            }
             CUnitClass c = ClassifyUnit(u);
             EXPECT_EQ(c.family, family) << u;
             EXPECT_EQ(c.canonical, u);
@@ -95,6 +101,11 @@ TEST(UnitsConvert, FactorsAndValues) {
     EXPECT_EQ(ConversionFactor(kUnitVolume, "yards^3", "ft^3").factor, 26.999998f);
     EXPECT_EQ(ConversionFactor(kUnitLength, "ft", "m^3"), (CConversion{1.0f, false}));
     EXPECT_EQ(ConversionFactor(kUnitUnknown, "x", "y"), (CConversion{1.0f, false}));
+    // Slowness in us/m to speed in feet.
+    c = ConversionFactor(kUnitVelocitySlowness, "us/m", "ft/s");
+    EXPECT_FLOAT_EQ(ConvertValue(kUnitVelocitySlowness, c, 1000.0f), 3280.8398f);
+    c = ConversionFactor(kUnitVelocitySlowness, "us/m", "ft/min");
+    EXPECT_FLOAT_EQ(ConvertValue(kUnitVelocitySlowness, c, 1000.0f), 196850.38f);
     // A reciprocal conversion of 0 gives an infinite value.
     c = ConversionFactor(kUnitVelocitySlowness, "us/ft", "m/s");
     EXPECT_TRUE(std::isinf(ConvertValue(kUnitVelocitySlowness, c, 0.0f)));
