@@ -56,7 +56,13 @@ bool CLineReader::Next(CLinePiece& piece) {
             return true;
         }
         if (eof_) {
-            if (pos_ >= len_) return false;
+            if (pos_ >= len_) {
+                if (atLineStart_) return false;
+                // The last line ended with the file, after pieces: close it.
+                piece = {std::string_view(), false, true};
+                atLineStart_ = true;
+                return true;
+            }
             size_t e = len_;
             if (base[e - 1] == '\r') --e;
             piece = {std::string_view(base + pos_, e - pos_), atLineStart_, true};

@@ -96,7 +96,8 @@ public:
                 carrying_ = true;
                 return;
             }
-            onToken(std::string_view(p, static_cast<size_t>(q - p)));
+            size_t n = static_cast<size_t>(q - p);
+            onToken(std::string_view(p, n < maxToken_ ? n : maxToken_));
             p = q;
         }
     }

@@ -268,6 +268,25 @@ TEST(IoLasImport, SmallBlocks) {
     }
 }
 
+// Every corpus file gives the same document when its lines arrive in pieces.
+TEST(IoLasImport, CorpusInSmallBlocks) {
+    const std::string dir = std::string(SQ_CORPUS_DIR) + "/las/";
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        std::string text = test::ReadFile(e.path().string());
+        CStrataquillDoc whole, pieces;
+        CMemorySource a(text), b(text);
+        ReadLas(whole, a);
+        ReadLas(pieces, b, 3);
+        ASSERT_EQ(whole.TraceCount(), pieces.TraceCount()) << e.path();
+        for (size_t t = 0; t < whole.TraceCount(); ++t) {
+            EXPECT_EQ(Line(whole, t).name, Line(pieces, t).name) << e.path();
+            EXPECT_EQ(Line(whole, t).units, Line(pieces, t).units) << e.path();
+            EXPECT_EQ(Line(whole, t).depths, Line(pieces, t).depths) << e.path();
+            EXPECT_EQ(Line(whole, t).values, Line(pieces, t).values) << e.path();
+        }
+    }
+}
+
 namespace {
 // Produces a fixed prefix, then n bytes of one character, without holding them.
 class CGeneratedSource : public CByteSource {
