@@ -28,7 +28,14 @@ bool COutputFile::Create(const std::string& path) {
         return fd_ >= 0;
     }
     namespace fs = std::filesystem;
+    // A link is written through: the file it points to is replaced, the link stays.
     fs::path target(path);
+    std::error_code ec;
+    if (fs::is_symlink(target, ec)) {
+        fs::path resolved = fs::weakly_canonical(target, ec);
+        if (!ec) target = resolved;
+    }
+    path_ = target.string();
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
     std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
@@ -38,7 +45,7 @@ bool COutputFile::Create(const std::string& path) {
     if (fd_ < 0) return false;
     temp_ = name.data();
     // Keep the permissions of a file being replaced; a new file gets the usual ones.
-    if (::stat(path.c_str(), &st) == 0) {
+    if (::stat(path_.c_str(), &st) == 0) {
         ::fchmod(fd_, st.st_mode & 07777);
     } else {
         mode_t mask = ::umask(0);

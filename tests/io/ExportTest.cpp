@@ -180,6 +180,12 @@ TEST(IoExport, UnwritablePathLeavesNothing) {
     ASSERT_TRUE(ExportText(doc, dir / "old.txt", sink));
     EXPECT_EQ(test::ReadFile(dir / "old.txt").substr(0, 7), "\"Depth\"");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    // A link is written through.
+    std::filesystem::create_symlink(dir / "old.txt", dir / "link.txt");
+    test::WriteFile(dir / "old.txt", "x");
+    ASSERT_TRUE(ExportText(doc, dir / "link.txt", sink));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt"));
+    EXPECT_EQ(test::ReadFile(dir / "old.txt").substr(0, 7), "\"Depth\"");
 }
 
 TEST(IoExport, FullDiskReportsAndLeavesNoPartialFile) {
