@@ -22,6 +22,9 @@ enum class LineKind { Undecided, Names, Units, Shifts, Tracks, Minima, Maxima, W
 // Tokens kept of a line other than a names line: enough for every trace, and a
 // generous number for presentation lines read before the names line.
 constexpr size_t kMinTokensKept = 65536;
+// And no more than this many bytes of them, so that one enormous line cannot fill the
+// memory.
+constexpr size_t kMaxBytesKept = size_t(16) << 20;
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -93,6 +96,7 @@ private:
     char firstNonBlank_ = 0;
     size_t column_ = 0;
     std::vector<std::string> tokens_;
+    size_t bytesKept_ = 0;
 };
 
 void CTextReader::Feed(const CLinePiece& piece) {
@@ -101,6 +105,7 @@ void CTextReader::Feed(const CLinePiece& piece) {
         firstNonBlank_ = 0;
         column_ = 0;
         tokens_.clear();
+        bytesKept_ = 0;
     }
     if (firstNonBlank_ == 0) {
         size_t k = piece.text.find_first_not_of(" \t");
@@ -138,7 +143,10 @@ void CTextReader::OnToken(std::string_view token) {
         return;
     }
     if (kind_ == LineKind::Ignored) return;
-    if (tokens_.size() < std::max(stagers_.size() + 1, kMinTokensKept)) tokens_.emplace_back(token);
+    if (tokens_.size() < std::max(stagers_.size() + 1, kMinTokensKept) && bytesKept_ + token.size() <= kMaxBytesKept) {
+        bytesKept_ += token.size();
+        tokens_.emplace_back(token);
+    }
 }
 
 void CTextReader::AddNamedTrace(std::string_view token) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cstring>
 #include <filesystem>
@@ -287,37 +286,7 @@ TEST(IoLasImport, CorpusInSmallBlocks) {
     }
 }
 
-namespace {
-// Produces a fixed prefix, then n bytes of one character, without holding them.
-class CGeneratedSource : public CByteSource {
-public:
-    CGeneratedSource(std::string prefix, size_t n, char c) : prefix_(std::move(prefix)), left_(n), c_(c) {}
-    size_t Read(char* buf, size_t n) override {
-        size_t k = 0;
-        if (!prefix_.empty()) {
-            k = std::min(n, prefix_.size());
-            std::memcpy(buf, prefix_.data(), k);
-            prefix_.erase(0, k);
-            return k;
-        }
-        k = std::min(n, left_);
-        std::memset(buf, c_, k);
-        left_ -= k;
-        return k;
-    }
 
-private:
-    std::string prefix_;
-    size_t left_;
-    char c_;
-};
-
-long MaxRssKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-}  // namespace
 
 TEST(IoLasImport, HostileInputs) {
     // Binary bytes, an empty file, a file of one long data line.
@@ -338,15 +307,15 @@ TEST(IoLasImport, HostileInputs) {
 
     // 1 GB without a line feed, inside and outside the data section, read in bounded
     // memory.
-    long before = MaxRssKb();
+    long before = test::MaxRssKb();
     for (const char* prefix : {"", "~C\nDEPT.M :\nA.X :\n~A\n"}) {
         CStrataquillDoc d;
-        CGeneratedSource src(prefix, size_t(1) << 30, '7');
+        test::CGeneratedSource src(prefix, size_t(1) << 30, '7');
         ReadLas(d, src);
         if (d.TraceCount() == 1) {
             // The single token is the record depth (its first 4096 digits).
             EXPECT_EQ(Line(d, 0).SampleCount(), 0u);
         }
     }
-    EXPECT_LT(MaxRssKb() - before, 64 * 1024);
+    EXPECT_LT(test::MaxRssKb() - before, 64 * 1024);
 }

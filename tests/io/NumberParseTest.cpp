@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cmath>
 #include <string>
 
@@ -56,9 +57,14 @@ TEST(IoNumberParse, LocaleIndependent) {
     for (const char* n : names)
         if ((set = std::setlocale(LC_ALL, n))) break;
     if (!set) GTEST_SKIP() << "no locale with a decimal comma installed";
-    EXPECT_EQ(ParseLenientDouble("1669.875"), 1669.875);
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.2f", 1.5);
+    const bool comma = std::string(printed) == "1,50";
+    const double parsed = ParseLenientDouble("1669.875");
     std::string s;
     AppendFixed(s, 1.5, 6, 2);
     std::setlocale(LC_ALL, "C");
+    EXPECT_TRUE(comma) << "the locale does not write decimal commas: " << printed;
+    EXPECT_EQ(parsed, 1669.875);
     EXPECT_EQ(s, "  1.50");
 }

@@ -260,3 +260,27 @@ TEST(IoTextImport, SmallBlocks) {
         }
     }
 }
+
+TEST(IoTextImport, HostileInputs) {
+    CStrataquillDoc binary, empty, wide;
+    std::string bytes(1 << 16, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7919 % 251);
+    Read(binary, bytes);
+    Read(empty, "");
+    EXPECT_EQ(empty.TraceCount(), 0u);
+    // One line of 400000 columns after a names line of two traces.
+    std::string text = "DEPTH A B\nMTRS x y\n";
+    for (int i = 0; i < 400000; ++i) text += std::to_string(i) + " ";
+    Read(wide, text);
+    ASSERT_EQ(wide.TraceCount(), 2u);
+    EXPECT_EQ(Line(wide, 1).values, (std::vector<float>{2}));
+    // 1 GB without a line feed, as a data line and as a names line of few tokens.
+    long before = test::MaxRssKb();
+    for (const char* prefix : {"", "DEPTH A\nMTRS x\n1 "}) {
+        CStrataquillDoc d;
+        test::CGeneratedSource src(prefix, size_t(1) << 30, '5');
+        CFixedImportDataChoice chooser;
+        ReadTextTable(d, src, chooser);
+    }
+    EXPECT_LT(test::MaxRssKb() - before, 64 * 1024);
+}
