@@ -17,6 +17,7 @@
 #include "io/LasImport.h"
 #include "io/LineReader.h"
 #include "io/TextExport.h"
+#include "io/TextImport.h"
 
 namespace {
 
@@ -65,6 +66,28 @@ const std::string& LasFile(bool increasing) {
     return path;
 }
 
+// The same table as a text file for the text import.
+const std::string& TextFile(bool increasing) {
+    static std::string paths[2];
+    std::string& path = paths[increasing ? 1 : 0];
+    if (!path.empty()) return path;
+    path = Folder() + (increasing ? "/down.txt" : "/up.txt");
+    std::ofstream out(path, std::ios::binary);
+    std::ifstream in(LasFile(increasing), std::ios::binary);
+    out << "\"Depth\"";
+    for (int c = 0; c < kCurves; ++c) out << " \"C" << c << "\"";
+    out << "\n\"Meters\"";
+    for (int c = 0; c < kCurves; ++c) out << " \"UNIT\"";
+    out << "\n";
+    std::string line;
+    bool data = false;
+    while (std::getline(in, line)) {
+        if (data) out << line << "\n";
+        else if (line.rfind("~A", 0) == 0) data = true;
+    }
+    return path;
+}
+
 size_t FileSize(const std::string& path) { return static_cast<size_t>(std::filesystem::file_size(path)); }
 
 void BM_ImportLas(benchmark::State& state) {
@@ -81,6 +104,22 @@ void BM_ImportLas(benchmark::State& state) {
     state.SetLabel(state.range(0) ? "depths increasing" : "depths decreasing");
 }
 BENCHMARK(BM_ImportLas)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ImportText(benchmark::State& state) {
+    const std::string& path = TextFile(state.range(0) != 0);
+    for (auto _ : state) {
+        sq::CStrataquillDoc doc;
+        sq::CRecordingSink sink;
+        sq::CFixedImportDataChoice chooser;
+        if (!sq::ImportText(doc, path, chooser, sink) || doc.TraceCount() != kCurves ||
+            doc.TraceAt(0)->SampleCount() != static_cast<size_t>(kRows))
+            state.SkipWithError("import gave the wrong document");
+        benchmark::DoNotOptimize(doc.traces.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileSize(path)));
+    state.SetLabel(state.range(0) ? "depths increasing" : "depths decreasing");
+}
+BENCHMARK(BM_ImportText)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Only reading, splitting and converting every token of the same file.
 void BM_TokeniseOnly(benchmark::State& state) {

@@ -101,3 +101,23 @@ TEST(CliImportExport, TextVerticalAxisFlag) {
     EXPECT_EQ(doc.TraceAt(0)->verticalUnit, kMinutes);
     EXPECT_FLOAT_EQ(doc.TraceAt(1)->FirstDepth(), 1.0f);
 }
+
+TEST(CliImportExport, UnitConversion) {
+    test::CTempDir dir;
+    CStrataquillDoc doc;
+    auto t = std::make_unique<CLineTrace>("R", 0, 0, 0, 0.0f, 100.0f, "OHM-M");
+    t->AppendSample(1.0f, 25.0f);
+    doc.AddTrace(std::move(t), kLineTraceKind, 0);
+    std::string error;
+    ASSERT_TRUE(SaveDocument(doc, dir / "r.stv", error));
+    Result r = RunCli("run unit-conversion " + Quote(dir / "r.stv") + " --trace 0 --units mmho/cm -o " + Quote(dir / "c.stv"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    CStrataquillDoc back;
+    ASSERT_TRUE(LoadDocument(back, dir / "c.stv", error));
+    auto* lt = dynamic_cast<const CLineTrace*>(back.TraceAt(0));
+    EXPECT_EQ(lt->units, "mmho/cm");
+    EXPECT_FLOAT_EQ(lt->values[0], 0.4f);
+    r = RunCli("run unit-conversion " + Quote(dir / "r.stv") + " --trace 0 --units ft -o " + Quote(dir / "c.stv"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Error: You must select the new units.\n");
+}
