@@ -262,6 +262,12 @@ private slots:
         frame->show();
         auto* s = Script(*frame);
         QStringList read;
+        // The program's own importers step aside for the test's and come back after it.
+        const CommandHandler* lasHandler = FindUiCommand(ID_IMPORT_LAS);
+        const CommandHandler* textHandler = FindUiCommand(ID_IMPORT_TEXT);
+        CommandHandler savedLas = lasHandler ? *lasHandler : CommandHandler();
+        CommandHandler savedText = textHandler ? *textHandler : CommandHandler();
+        UnregisterUiCommand(ID_IMPORT_TEXT);
         RegisterUiCommand(ID_IMPORT_LAS, FileImporter("LAS Files (*.las)", [&](CStrataquillDoc& d, const std::string& p,
                                                                                CMessageSink& sink) {
             read << QString::fromStdString(p);
@@ -295,6 +301,8 @@ private slots:
         QVERIFY(view);
         QCOMPARE(view->TopDepth(), 1230.0f);
         UnregisterUiCommand(ID_IMPORT_LAS);
+        if (savedLas) RegisterUiCommand(ID_IMPORT_LAS, savedLas);
+        if (savedText) RegisterUiCommand(ID_IMPORT_TEXT, savedText);
     }
 
     void droppedFilesDispatch() {
