@@ -16,7 +16,7 @@
 #include "display/CommandIds.h"
 #include "display/JobRunner.h"
 #include "display/MainFrame.h"
-#include "display/PlotPainterCanvas.h"
+#include "display/QtCanvas.h"
 
 namespace sq::ui {
 
@@ -94,7 +94,8 @@ void CCrossPlotView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     const CSize extent = WindowExtent();
-    CPlotPainterCanvas canvas(painter, double(width()) / extent.cx, double(height()) / extent.cy);
+    // Logical units across the whole client area, y up from its top edge.
+    CQtCanvas canvas(painter, QTransform::fromScale(double(width()) / extent.cx, -double(height()) / extent.cy));
     model_.DrawFrame(canvas);
     if (Content() && Content()->ready) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -108,7 +109,7 @@ void CCrossPlotView::PrintTo(QPrinter& printer) {
     if (!painter.begin(&printer)) return;
     // Hundredths of an inch, y up, the origin at the top left of the printable page.
     const double dotsPerUnit = printer.resolution() / 100.0;
-    CPlotPainterCanvas canvas(painter, dotsPerUnit, dotsPerUnit, 0.0, 0.0, true);
+    CQtCanvas canvas(painter, QTransform::fromScale(dotsPerUnit, -dotsPerUnit), true);
     model_.Draw(canvas);
     painter.end();
 }
