@@ -11,4 +11,6 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${SQ_BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}"
 fi
-cmake --build "$build" -j "${SQ_JOBS:-$(nproc)}" "$@"
+targets=()
+[ $# -gt 0 ] && targets=(--target "$@")
+cmake --build "$build" -j "${SQ_JOBS:-$(nproc)}" "${targets[@]}"

@@ -114,10 +114,11 @@ public:
     float F32() { return Get<float>(); }
 
     // Reads a count followed by that many elements; the count is checked against the
-    // bytes that remain before anything is allocated. Negative counts read nothing.
+    // bytes that remain before anything is allocated. A negative count is corrupt data.
     template <class T>
     void AppendArray(std::vector<T>& out, int64_t count) {
-        if (count <= 0) return;
+        if (count < 0) throw CReadError("negative count");
+        if (count == 0) return;
         size_t n = static_cast<size_t>(count);
         if (n > Remaining() / sizeof(T)) throw CReadError("unexpected end of data");
         size_t old = out.size();

@@ -18,7 +18,8 @@ void WriteVectors(CBinaryWriter& w, const std::vector<std::vector<uint16_t>>& ve
 
 void ReadVectors(CBinaryReader& r, std::vector<std::vector<uint16_t>>& vectors) {
     int32_t count = r.I32();
-    if (count <= 0) return;
+    if (count < 0) throw CReadError("negative count");
+    if (count == 0) return;
     // Every vector takes at least its 4-byte count: never reserve beyond the data.
     if (static_cast<size_t>(count) > r.Remaining() / 4) throw CReadError("unexpected end of data");
     vectors.reserve(vectors.size() + static_cast<size_t>(count));
