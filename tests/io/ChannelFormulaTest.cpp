@@ -23,10 +23,11 @@ class FormulaChannelEvaluation : public ::testing::TestWithParam<CFormulaCase> {
 TEST_P(FormulaChannelEvaluation, GivesTheValueOfStrictLeftToRightEvaluation) {
     const auto& c = GetParam();
     const float v = EvaluateChannelFormula(c.formula, c.channels);
-    if (c.expected == NullValue)
+    if (c.expected == NullValue) {
         EXPECT_EQ(v, NullValue) << c.formula;
-    else
+    } else {
         EXPECT_NEAR(v, c.expected, 1e-5f * std::max(1.0f, std::fabs(c.expected))) << c.formula;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
