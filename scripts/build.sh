@@ -11,6 +11,13 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${SQ_BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}"
 fi
+# Qt's automatic moc does not notice headers of newly added sources in an existing
+# build: when the set of source files changes, let it scan everything again.
+listing=$(cd "$here" && find src tools -name '*.h' -o -name '*.cpp' 2>/dev/null | sort | md5sum | cut -d' ' -f1)
+if [ -d "$build" ] && [ "$(cat "$build/.source-list" 2>/dev/null)" != "$listing" ]; then
+  rm -rf "$build"/*_autogen "$build"/tools/*/*_autogen "$build"/tests/*_autogen
+  echo "$listing" > "$build/.source-list"
+fi
 targets=()
 [ $# -gt 0 ] && targets=(--target "$@")
 cmake --build "$build" -j "${SQ_JOBS:-$(nproc)}" "${targets[@]}"

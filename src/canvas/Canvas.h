@@ -59,6 +59,29 @@ struct CSize {
     bool operator==(const CSize&) const = default;
 };
 
+// Vertical measures of the current font, logical units.
+struct CTextMetrics {
+    int32_t height = 0;
+    int32_t ascent = 0;
+    int32_t descent = 0;
+    int32_t internalLeading = 0;
+    bool operator==(const CTextMetrics&) const = default;
+};
+
+// One cell of a row of coloured cells (see FillRow).
+struct CRowCell {
+    int32_t x = 0;
+    int32_t width = 0;
+    ColorRef color = 0;
+    bool operator==(const CRowCell&) const = default;
+};
+
+// A line from a to b (both ends given; see Segments).
+struct CSegment {
+    CPoint a, b;
+    bool operator==(const CSegment&) const = default;
+};
+
 class CCanvas {
 public:
     virtual ~CCanvas() = default;
@@ -84,6 +107,29 @@ public:
     virtual void FillRect(const CRect& r, ColorRef c) = 0;
     virtual void TextOut(int32_t x, int32_t y, const std::string& text) = 0;
     virtual CSize TextExtent(const std::string& text) = 0;
+
+    // Font measures of the current font. The default derives them from its height.
+    virtual CTextMetrics TextMetrics() {
+        CFont f = Font();
+        int32_t h = f.height < 0 ? -f.height : f.height;
+        int32_t descent = (h * 21 + 50) / 100;  // about the proportions of Arial
+        int32_t leading = (h * 10 + 50) / 100;
+        return {h, h - descent, descent, leading};
+    }
+    // Many separate lines in the current pen: each as MoveTo(a) then LineTo(b).
+    // Implementations may draw them in one call.
+    virtual void Segments(const std::vector<CSegment>& segs) {
+        for (const auto& s : segs) {
+            MoveTo(s.a.x, s.a.y);
+            LineTo(s.b.x, s.b.y);
+        }
+    }
+    // A row of cells from y `bottom` up to `bottom + height`, each cell from x to
+    // x + width, filled in order (later cells cover earlier ones): FillRect per cell.
+    // Implementations may paint the row as one image.
+    virtual void FillRow(int32_t bottom, int32_t height, const std::vector<CRowCell>& cells) {
+        for (const auto& c : cells) FillRect(CRect{c.x, bottom + height, c.x + c.width, bottom}, c.color);
+    }
 
     // Current state, for code that saves and restores it.
     virtual CPen Pen() const = 0;

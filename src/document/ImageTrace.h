@@ -34,6 +34,9 @@ public:
         vectors.clear();
     }
 
+    bool Draw(CCanvas& dc, const CTraceDrawArea& area) const override;
+    bool DrawHeader(CCanvas& dc, const CRect& box) const override;
+
     void WriteRecord(CBinaryWriter& w) const override;
     void ReadRecord(CBinaryReader& r) override;
     void WriteClipboardPayload(CBinaryWriter& w) const override;

@@ -57,6 +57,9 @@ public:
     void SetPen(int32_t style, int32_t width, uint32_t rgb);
     void RebuildPen() { pen = CPenSpec{penStyle, penWidth, color}; }
 
+    bool Draw(CCanvas& dc, const CTraceDrawArea& area) const override;
+    bool DrawHeader(CCanvas& dc, const CRect& box) const override;
+
     void WriteRecord(CBinaryWriter& w) const override;
     void ReadRecord(CBinaryReader& r) override;
     void WriteClipboardPayload(CBinaryWriter& w) const override;

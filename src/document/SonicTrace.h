@@ -46,6 +46,8 @@ public:
     void GetWords(int32_t out[12]) const;
     void SetWords(const int32_t in[12]);
 
+    bool Draw(CCanvas& dc, const CTraceDrawArea& area) const override;
+
     void WriteRecord(CBinaryWriter& w) const override;
     void ReadRecord(CBinaryReader& r) override;
     void WriteClipboardPayload(CBinaryWriter& w) const override;

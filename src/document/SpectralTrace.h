@@ -39,6 +39,8 @@ public:
     void DeleteSample(size_t i) override;
     void ClearSamples() override;
 
+    bool Draw(CCanvas& dc, const CTraceDrawArea& area) const override;
+
     void WriteRecord(CBinaryWriter& w) const override;
     void ReadRecord(CBinaryReader& r) override;
     void WriteClipboardPayload(CBinaryWriter& w) const override;

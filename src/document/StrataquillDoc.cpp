@@ -29,6 +29,14 @@ int64_t TruncToInt(double v) {
     return static_cast<int64_t>(v);
 }
 
+// Truncation that forgives the float error of the unit conversion: 1000 ft stored as
+// metres reads back as 999.99998 ft and counts as 1000.
+int64_t TruncNear(double v) {
+    if (!(v == v)) return 0;
+    const double tol = std::max(1e-4, std::fabs(v) * 1e-6);
+    return TruncToInt(v >= 0 ? v + tol : v - tol);
+}
+
 std::string Upper(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
@@ -122,15 +130,15 @@ float CStrataquillDoc::LastDepthMax() const {
 }
 
 int32_t CStrataquillDoc::ComputePageHeight() {
-    int64_t b = CeilTo100(TruncToInt(double(LastDepthMax() * 100.0f / depthScale)));
-    int64_t t = FloorTo100(TruncToInt(double(FirstDepthMin() * 100.0f / depthScale)));
+    int64_t b = CeilTo100(TruncNear(double(LastDepthMax() * 100.0f / depthScale)));
+    int64_t t = FloorTo100(TruncNear(double(FirstDepthMin() * 100.0f / depthScale)));
     int64_t h = std::max<int64_t>(b - t, 1200);
     pageHeight = static_cast<int32_t>(std::min<int64_t>(h, 0x7FFFFFFF));
     return pageHeight;
 }
 
 float CStrataquillDoc::RoundedTopDepth() const {
-    int64_t n = FloorTo100(TruncToInt(double(FirstDepthMin() * 100.0f / depthScale)));
+    int64_t n = FloorTo100(TruncNear(double(FirstDepthMin() * 100.0f / depthScale)));
     return depthScale * static_cast<float>(n) * 0.01f;
 }
 

@@ -13,6 +13,15 @@
 namespace sq {
 
 class CTrack;
+class CCanvas;
+
+// What a trace needs to draw its samples into its track on one page: the trace's
+// own `topDepth` is the depth at the track's top edge (the view sets it), and its
+// `track` link gives the track rectangle.
+struct CTraceDrawArea {
+    float bottomDepth = 0.0f;  // display-unit depth at the bottom edge of the window
+    bool printing = false;     // drawing for paper or a file
+};
 
 // Result of FindBracket.
 enum BracketResult : int { kBracketNotFound = -1, kBracketExact = 0, kBracketBetween = 1 };
@@ -48,6 +57,16 @@ public:
     // Class name as stored in document files.
     virtual const char* ClassName() const = 0;
     virtual std::unique_ptr<CTrace> Clone() const = 0;
+
+    // ---- drawing (TraceDraw.cpp) ----------------------------------------------------
+    // Draws the samples strictly between `topDepth` and area.bottomDepth into the
+    // track (page units, y up). The base draws nothing. Returns true.
+    virtual bool Draw(CCanvas& dc, const CTraceDrawArea& area) const;
+    // Draws the header box `box` of the header band. The base draws nothing.
+    virtual bool DrawHeader(CCanvas& dc, const CRect& box) const;
+    // Left, right and top of the track the trace draws into; the defaults of the
+    // Left track when the trace has no track link.
+    CRect TrackRect() const;
 
     // ---- samples (positions in display units) -------------------------------------
     size_t SampleCount() const { return depths.size(); }

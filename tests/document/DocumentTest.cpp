@@ -68,6 +68,15 @@ TEST(Document, RoundedTopOfTheExample) {
     EXPECT_NEAR(doc.RoundedTopDepth(), 1230.0f, 1e-3);
 }
 
+TEST(Document, RoundedTopForgivesTheFeetConversion) {
+    // 1000 ft is stored as 304.8 m and reads back as 999.99998 ft: the view still
+    // opens at 1000, and the page runs from 1000 to 1500 ft.
+    CStrataquillDoc doc;
+    doc.AddTrace(Line("GR", {1000.0f * 0.3048f, 1500.0f * 0.3048f}, {1, 2}, kFeet), kLineTraceKind, 0);
+    EXPECT_FLOAT_EQ(doc.RoundedTopDepth(), 1000.0f);
+    EXPECT_EQ(doc.ComputePageHeight(), 5000);
+}
+
 TEST(Document, SelectionWalkAndDelete) {
     CStrataquillDoc doc;
     for (int i = 0; i < 5; ++i) doc.AddTrace(Line("T" + std::to_string(i), {0}, {0}), kLineTraceKind, 0);

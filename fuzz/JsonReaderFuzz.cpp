@@ -1,0 +1,17 @@
+// The JSON reader of repository imports on arbitrary bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "repository/JsonReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    sq::CJsonValue v;
+    std::string error;
+    if (sq::ParseJson(std::string_view(reinterpret_cast<const char*>(data), size), v, error)) {
+        int64_t i = 0;
+        v.AsInteger(i);
+        v.Find("Name");
+    }
+    return 0;
+}

@@ -1,0 +1,64 @@
+// render: a page of the log view to PNG or SVG, or every printed page to PDF. Needs
+// Qt's painting, so it exists only when the program is built with the user interface.
+#ifdef SQ_WITH_UI
+#include <QGuiApplication>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "cli/Cli.h"
+#include "display/LogPageRender.h"
+#include "document/StrataquillDoc.h"
+
+namespace sq::cli {
+namespace {
+
+// Qt's notes about its runtime environment are not the command's output; only its
+// critical messages reach standard error.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& msg) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << msg.toStdString() << "\n";
+}
+
+int RunRender(const CArgs& a) {
+    const std::string& in = Positional(a, 0, "document");
+    const std::string out = Required(a, "-o");
+    std::optional<float> top;
+    if (a.options.count("--top")) top = static_cast<float>(ParseDouble(a.Get("--top"), "top depth"));
+    double inches = 11.0;
+    if (a.options.count("--height-inches")) inches = ParseDouble(a.Get("--height-inches"), "height in inches");
+
+    CStrataquillDoc doc;
+    LoadOrFail(doc, in);
+
+    // Painting text needs a GUI application; the offscreen platform needs no display.
+    std::unique_ptr<QGuiApplication> app;
+    if (!QCoreApplication::instance()) {
+        qInstallMessageHandler(QuietQtMessages);
+        static int argc = 3;
+        static char arg0[] = "strataquill-cli", arg1[] = "-platform", arg2[] = "offscreen";
+        static char* argv[] = {arg0, arg1, arg2, nullptr};
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    ui::CRenderResult r = ui::RenderDocumentFile(doc, out, top, inches);
+    if (r.pages < 0) throw CCliError{r.error, r.error.rfind("cannot write", 0) == 0 ? 1 : 2};
+    if (a.Has("--json")) {
+        CJson j(std::cout);
+        j.BeginObject();
+        j.Key("output").Value(out);
+        j.Key("pages").Value(r.pages);
+        j.Key("top").Value(r.top);
+        j.EndObject();
+        std::cout << "\n";
+    } else {
+        std::cout << "Rendered " << r.pages << (r.pages == 1 ? " page" : " pages") << " from depth " << r.top
+                  << " to " << out << "\n";
+    }
+    return 0;
+}
+
+CCommandRegistrar reg{{"render", "DOC.stv -o PAGE.png|.svg|.pdf [--top DEPTH] [--height-inches N]",
+                       {"-o", "--top", "--height-inches"}, RunRender}};
+
+}  // namespace
+}  // namespace sq::cli
+#endif

@@ -1,0 +1,121 @@
+#include "display/LogPageRender.h"
+
+#include <QFileInfo>
+#include <QPagedPaintDevice>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <cmath>
+
+#include "canvas/LogPage.h"
+#include "display/QtCanvas.h"
+#include "document/StrataquillDoc.h"
+
+namespace sq::ui {
+
+QImage RenderLogPageImage(CLogPage& page, int widthPx, int heightUnits) {
+    widthPx = std::max(1, widthPx);
+    heightUnits = std::max(1, heightUnits);
+    const int heightPx = std::max(1, int(std::lround(double(heightUnits) * widthPx / 800.0)));
+    QImage img(widthPx, heightPx, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setClipRect(QRect(0, 0, widthPx, heightPx));
+    {
+        CQtCanvas canvas(p, CQtCanvas::ScreenTransform(widthPx));
+        page.windowHeight = heightUnits;
+        page.Draw(canvas);
+    }
+    p.end();
+    return img;
+}
+
+bool RenderLogPageSvg(CLogPage& page, const QString& path, int heightUnits) {
+    heightUnits = std::max(1, heightUnits);
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(QSize(800, heightUnits));
+    svg.setViewBox(QRect(0, 0, 800, heightUnits));
+    svg.setResolution(100);
+    svg.setTitle(QStringLiteral("Strataquill log page"));
+    QPainter p;
+    if (!p.begin(&svg)) return false;
+    p.fillRect(QRect(0, 0, 800, heightUnits), Qt::white);
+    p.setClipRect(QRect(0, 0, 800, heightUnits));
+    {
+        CQtCanvas canvas(p, CQtCanvas::ScreenTransform(800));
+        page.windowHeight = heightUnits;
+        page.Draw(canvas);
+    }
+    return p.end() && QFileInfo(path).size() > 0;
+}
+
+int PrintLogPages(CLogPage& page, QPagedPaintDevice& device, int from, int to) {
+    const double dpi = device.logicalDpiY() > 0 ? device.logicalDpiY() : 1200.0;
+    const int printable = std::max(1, int(std::floor(device.height() * 100.0 / dpi)));
+    const int count = page.PageCount(printable);
+    if (from < 1) from = 1;
+    if (to < 1 || to > count) to = count;
+    QPainter p;
+    if (!p.begin(&device)) return -1;
+    int drawn = 0;
+    for (int n = from; n <= to; ++n) {
+        if (drawn > 0) device.newPage();
+        p.setClipRect(QRect(0, 0, device.width(), device.height()));
+        CQtCanvas canvas(p, CQtCanvas::PaperTransform(dpi), true);
+        page.DrawPrintPage(canvas, n, printable);
+        ++drawn;
+    }
+    p.end();
+    page.EndPrinting();
+    return drawn;
+}
+
+CRenderResult RenderDocumentFile(CStrataquillDoc& doc, const std::string& path, std::optional<float> top,
+                                 double heightInches) {
+    CRenderResult r;
+    const QString qpath = QString::fromStdString(path);
+    const QString ext = QFileInfo(qpath).suffix().toLower();
+    if (ext != "png" && ext != "svg" && ext != "pdf") {
+        r.error = "unknown output type \"" + ext.toStdString() + "\" (use .png, .svg or .pdf)";
+        return r;
+    }
+    if (!(heightInches >= 1.0 && heightInches <= 1000.0)) {
+        r.error = "the height must lie between 1 and 1000 inches";
+        return r;
+    }
+    CLogPage page(doc);
+    const int heightUnits = int(std::lround(heightInches * 100.0));
+    page.SetWindowHeight(heightUnits);
+    page.ScrollTo(top ? page.ClampTop(page.SnapToGrid(*top)) : page.RangeTop());
+    r.top = page.topDepth;
+    if (ext == "png") {
+        QImage img = RenderLogPageImage(page, 1200, heightUnits);  // 150 pixels per inch
+        if (!img.save(qpath, "PNG")) {
+            r.error = "cannot write " + path;
+            return r;
+        }
+        r.pages = 1;
+    } else if (ext == "svg") {
+        if (!RenderLogPageSvg(page, qpath, heightUnits)) {
+            r.error = "cannot write " + path;
+            return r;
+        }
+        r.pages = 1;
+    } else {
+        QPdfWriter pdf(qpath);
+        pdf.setResolution(600);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                      QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch));
+        pdf.setTitle(QString::fromStdString(doc.title));
+        pdf.setCreator(QStringLiteral("Strataquill"));
+        r.pages = PrintLogPages(page, pdf);
+        r.top = page.RangeTop();
+        if (r.pages < 0) r.error = "cannot write " + path;
+    }
+    return r;
+}
+
+}  // namespace sq::ui

@@ -1,0 +1,43 @@
+#pragma once
+// Drawing of log pages onto Qt paint devices: an image of one window-sized page,
+// an SVG file, and every printed page onto a printer or PDF writer. The log view's
+// printing and the command-line render share these.
+#include <QImage>
+#include <QString>
+#include <optional>
+#include <string>
+
+class QPagedPaintDevice;
+
+namespace sq {
+class CLogPage;
+class CStrataquillDoc;
+}  // namespace sq
+
+namespace sq::ui {
+
+// The page at page.topDepth for a window `heightUnits` page units high, drawn into a
+// white image `widthPx` pixels wide (the page's 800 units fill the width).
+QImage RenderLogPageImage(CLogPage& page, int widthPx, int heightUnits);
+// The same page as an SVG file 800 x heightUnits user units (1/100 inch). False when
+// the file cannot be written.
+bool RenderLogPageSvg(CLogPage& page, const QString& path, int heightUnits);
+// Every page of the document as printing counts them, from page `from` to `to`
+// (1-based, inclusive; to < 1: the last page), at one hundredth of an inch per page
+// unit, then the view returns to its first depth. Returns the number of pages drawn,
+// -1 when the device cannot be painted on.
+int PrintLogPages(CLogPage& page, QPagedPaintDevice& device, int from = 1, int to = 0);
+
+// Writes a page (PNG, SVG) or all pages (PDF, US Letter with quarter-inch margins)
+// to `path` by its extension. `top`: the wanted top depth (snapped and clamped as a
+// scroll would), else the first grid depth of the document. Returns the number of
+// pages written, or -1 with `error` set.
+struct CRenderResult {
+    int pages = -1;
+    float top = 0.0f;
+    std::string error;
+};
+CRenderResult RenderDocumentFile(CStrataquillDoc& doc, const std::string& path, std::optional<float> top,
+                                 double heightInches);
+
+}  // namespace sq::ui

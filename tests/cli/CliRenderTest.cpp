@@ -1,0 +1,86 @@
+// strataquill-cli render on a saved document: PNG, SVG and PDF output, and refusals.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fixtures/DemoBorehole.h"
+#include "fixtures/RunCli.h"
+#include "document/DocumentFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using CliRun = sq::test::CliResult;
+CliRun Cli(const std::string& args) { return sq::test::RunCli(args); }
+
+std::string Head(const fs::path& p, size_t n) {
+    std::ifstream f(p, std::ios::binary);
+    std::string s(n, '\0');
+    f.read(s.data(), static_cast<std::streamsize>(n));
+    s.resize(static_cast<size_t>(f.gcount()));
+    return s;
+}
+
+class CliRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (Cli("help").out.find("render DOC.stv") == std::string::npos)
+            GTEST_SKIP() << "strataquill-cli was built without the user interface";
+        const char* keep = std::getenv("SQ_RENDER_DIR");
+        dir = keep ? fs::path(keep) : fs::temp_directory_path() / ("sq-render-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        auto doc = sq::fixtures::MakeDemoBorehole();
+        std::string error;
+        ASSERT_TRUE(sq::SaveDocument(*doc, (dir / "demo.stv").string(), error)) << error;
+    }
+    void TearDown() override {
+        if (!std::getenv("SQ_RENDER_DIR") && !dir.empty()) fs::remove_all(dir);
+    }
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(CliRender, WritesPngSvgAndPdf) {
+    const std::string doc = (dir / "demo.stv").string();
+    CliRun r = Cli("render " + doc + " -o " + (dir / "page.png").string() + " --top 155 --height-inches 6 --json");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\"pages\":1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"top\":150"), std::string::npos) << r.out;  // snapped to the 10 m grid
+    EXPECT_EQ(Head(dir / "page.png", 8), "\x89PNG\r\n\x1a\n");
+
+    r = Cli("render " + doc + " -o " + (dir / "page.svg").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(Head(dir / "page.svg", 400).find("<svg"), std::string::npos);
+
+    r = Cli("render " + doc + " -o " + (dir / "all.pdf").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Head(dir / "all.pdf", 5), "%PDF-");
+    // 200 m at 10 m per inch on 10.5-inch pages: 3 pages.
+    EXPECT_NE(r.out.find("Rendered 3 pages"), std::string::npos) << r.out;
+}
+
+TEST_F(CliRender, RefusesBadInput) {
+    const std::string doc = (dir / "demo.stv").string();
+    CliRun r = Cli("render " + doc + " -o " + (dir / "page.gif").string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("unknown output type"), std::string::npos) << r.out;
+    r = Cli("render " + doc + " -o " + (dir / "page.png").string() + " --height-inches 0");
+    EXPECT_EQ(r.status, 2) << r.out;
+    r = Cli("render " + doc);
+    EXPECT_EQ(r.status, 2) << r.out;
+    {
+        std::ofstream bad(dir / "bad.stv", std::ios::binary);
+        bad << "not a document";
+    }
+    r = Cli("render " + (dir / "bad.stv").string() + " -o " + (dir / "x.png").string());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_FALSE(fs::exists(dir / "x.png"));
+    r = Cli("render " + doc + " -o " + (dir / "missing" / "x.png").string());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("cannot write"), std::string::npos) << r.out;
+}

@@ -1,0 +1,4 @@
+// SQInstallHelper: see src/repository/ui/CompanionDialogs.h.
+#include "repository/ui/CompanionDialogs.h"
+
+int main(int argc, char** argv) { return sq::ui::RunInstallHelper(argc, argv); }
