@@ -293,6 +293,19 @@ TEST(RawDataTwoSided, GroupCountsThatRunPastTheRecordStopAtItsEnd) {
     EXPECT_EQ(Sonic(doc, 0).depths.size(), 1u);
 }
 
+TEST(RawDataTwoSided, ADxLengthThatRunsPastTheRecordReadsNothingOutsideIt) {
+    auto header = MultichannelHeader({{.name = "DX", .dataType = "BYTE", .offset = 70}});
+    header[2] = "DRIVERNAME=2SAF1000";
+    CRawDataWriter w;
+    w.Header(header).Data(1.0f, CPayload().U8(0x20).U8(0).U16(74).U8(0x80).U8(9));  // says 74, holds 2
+    CStrataquillDoc doc;
+    CRecordingSink sink;
+    ASSERT_TRUE(ImportRawDataBytes(doc, w.Bytes(), "saf.rd", sink));
+    EXPECT_TRUE(sink.entries.empty());
+    ASSERT_EQ(doc.TraceCount(), 1u);  // no waveforms; the line channel reads 0 beyond the record
+    EXPECT_EQ(dynamic_cast<CLineTrace*>(doc.TraceAt(0))->values, std::vector<float>{0.0f});
+}
+
 // ---- spectral gamma -------------------------------------------------------------------
 
 std::vector<uint16_t> Spectrum(size_t n, uint16_t peak) {
