@@ -2,13 +2,13 @@
 #include <QApplication>
 
 #include "display/MainFrame.h"
+#include "display/StrataquillApp.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName("Ardelune");
-    QApplication::setApplicationName("Strataquill");
-    QApplication::setApplicationVersion(SQ_VERSION);
-    sq::ui::CMainFrame frame;
-    frame.show();
+    sq::ui::CStrataquillApp::SetIdentity();
+    QStringList args = QApplication::arguments();
+    if (!args.isEmpty()) args.removeFirst();
+    auto frame = sq::ui::CStrataquillApp::InitInstance(args);
     return app.exec();
 }

@@ -12,6 +12,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "display/CommandIds.h"
+#include "display/CommandRegistry.h"
+#include "display/MainFrame.h"
 #include "document/StrataquillDoc.h"
 #include "repository/Repository.h"
 
@@ -155,5 +158,12 @@ bool RunTemplatesDialog(QWidget* parent, CStrataquillDoc& doc) {
     if (!dialog.IsOpen()) return false;
     return dialog.exec() == QDialog::Accepted;
 }
+
+// The "T&emplates" command of the Edit menu.
+static CUiCommandRegistrar templatesCommand{ID_TEMPLATES, [](CCommandContext& c) {
+    if (!c.doc) return false;
+    RunTemplatesDialog(c.frame, *c.doc);
+    return true;
+}};
 
 }  // namespace sq::ui

@@ -1,0 +1,41 @@
+#pragma once
+// What the main frame needs of a window's view: its document, whether it is a log
+// view or a plot view, the readouts of the status bar and, for plot views, the mode.
+#include <functional>
+
+class QWidget;
+
+namespace sq {
+class CStrataquillDoc;
+}
+
+namespace sq::ui {
+
+class CDocumentView {
+public:
+    virtual ~CDocumentView() = default;
+    virtual QWidget* Widget() = 0;
+    virtual CStrataquillDoc* Document() const = 0;
+    // Called before the document is destroyed: the view stops observing it.
+    virtual void DetachDocument() = 0;
+    virtual bool IsPlotView() const { return false; }
+
+    // Log views: depth and value under the mouse.
+    virtual float CursorDepth() const { return 0.0f; }
+    virtual float CursorValue() const { return 0.0f; }
+
+    // Plot views: the mode (0 frequency content, 1 mode velocity, 2 wave view and
+    // first arrivals, 3 spectrum, 4 cross plot, 5 flow), starting it (false: the
+    // view declines and its window is closed) and the depth sample shown.
+    virtual int PlotMode() const { return -1; }
+    virtual void SetPlotMode(int /*mode*/) {}
+    virtual bool StartMode() { return false; }
+};
+
+// Makes the view of a plot-view window for a document; the plot view registers it
+// once (SetPlotViewFactory). Without one, the plot-view commands stay disabled.
+using PlotViewFactory = std::function<CDocumentView*(CStrataquillDoc& doc, QWidget* parent)>;
+void SetPlotViewFactory(PlotViewFactory factory);
+const PlotViewFactory& GetPlotViewFactory();
+
+}  // namespace sq::ui

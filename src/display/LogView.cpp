@@ -1,0 +1,344 @@
+#include "display/LogView.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "display/CommandIds.h"
+#include "display/LogPageRender.h"
+#include "display/QtCanvas.h"
+#include "display/QtClipboard.h"
+
+namespace sq::ui {
+
+CStrataquillView::CStrataquillView(CStrataquillDoc* doc, QWidget* parent)
+    : QAbstractScrollArea(parent), doc_(doc), page_(std::make_unique<CLogPage>(*doc)) {
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(true);
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    viewport()->setPalette(pal);
+    setMinimumSize(200, 150);
+    doc_->AddObserver(this);
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &CStrataquillView::OnScrollAction);
+    // A view opens at the rounded shallowest position of its document.
+    page_->topDepth = doc_->RoundedTopDepth();
+    UpdateWindowHeight();
+    page_->ScrollTo(page_->topDepth);
+    SyncScrollBar();
+}
+
+CStrataquillView::~CStrataquillView() { DetachDocument(); }
+
+void CStrataquillView::DetachDocument() {
+    if (doc_) doc_->RemoveObserver(this);
+    doc_ = nullptr;
+    // The page refers to the document: it goes with it. Every handler checks doc_.
+    page_.reset();
+}
+
+// ---- mapping -------------------------------------------------------------------------------
+// The page is 800 units wide and always fills the window width; y grows upward and the
+// top of the window is page y 0.
+
+double CStrataquillView::PixelsPerUnit() const {
+    const int w = viewport()->width();
+    return w > 0 ? w / double(CLogPage::kPageWidth) : 1.0;
+}
+
+CPoint CStrataquillView::ToPage(QPoint pixel) const {
+    const double s = PixelsPerUnit();
+    return CPoint{static_cast<int32_t>(std::lround(pixel.x() / s)), static_cast<int32_t>(std::lround(-pixel.y() / s))};
+}
+
+QPoint CStrataquillView::ToPixel(CPoint p) const {
+    const double s = PixelsPerUnit();
+    return QPoint(static_cast<int>(std::lround(p.x * s)), static_cast<int>(std::lround(-p.y * s)));
+}
+
+void CStrataquillView::UpdateWindowHeight() {
+    if (!doc_) return;
+    const int w = std::max(1, viewport()->width());
+    const int h = std::max(1, viewport()->height());
+    page_->SetWindowHeight(static_cast<int32_t>(CLogPage::kPageWidth * double(h) / w));
+}
+
+void CStrataquillView::SyncScrollBar() {
+    if (!doc_) return;
+    syncing_ = true;
+    QScrollBar* sb = verticalScrollBar();
+    sb->setRange(0, std::max(0, page_->scrollMax));
+    sb->setPageStep(std::max(1, page_->visibleHeight));
+    sb->setSingleStep(std::max(1, doc_ ? doc_->majorSpacing : 100));
+    sb->setValue(page_->scrollPos);
+    syncing_ = false;
+}
+
+// ---- document updates -------------------------------------------------------------------------
+
+void CStrataquillView::OnDocumentUpdate(int hint) {
+    if (!doc_) return;
+    switch (hint) {
+    case kHintRecomputePage:
+        page_->UpdateScrollRange();
+        page_->ScrollTo(page_->RangeTop());
+        [[fallthrough]];
+    case kHintRedraw:
+    case kHintRedrawToo:
+        page_->UpdateScrollRange();
+        SyncScrollBar();
+        viewport()->update();
+        break;
+    case kHintHeaderOnly: {
+        // Only the header band is repainted (the clip keeps the tracks as they are).
+        const int bottom = ToPixel(CPoint{0, doc_->header.headerBox.bottom}).y();
+        viewport()->update(QRect(0, 0, viewport()->width(), bottom + 2));
+        break;
+    }
+    default: break;  // the slider or a plot mode: nothing to show here
+    }
+}
+
+void CStrataquillView::OnPositionView(float topDepth) {
+    if (!doc_) return;
+    page_->UpdateScrollRange();
+    page_->topDepth = topDepth;
+    page_->ScrollTo(topDepth);
+    SyncScrollBar();
+    viewport()->update();
+}
+
+// ---- drawing ------------------------------------------------------------------------------------
+
+void CStrataquillView::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    if (!doc_) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CLogPage::CDrawOptions o;
+    CQtCanvas canvas(painter, CQtCanvas::ScreenTransform(viewport()->width()), false);
+    const bool pageChanged = page_->Draw(canvas, o);
+    QApplication::restoreOverrideCursor();
+    SyncScrollBar();
+    if (pageChanged) QMetaObject::invokeMethod(this, [this] {
+        if (doc_) doc_->UpdateAllViews(kHintRedraw);
+    }, Qt::QueuedConnection);
+}
+
+void CStrataquillView::resizeEvent(QResizeEvent* e) {
+    QAbstractScrollArea::resizeEvent(e);
+    if (!doc_) return;
+    UpdateWindowHeight();
+    page_->ScrollTo(page_->topDepth);
+    SyncScrollBar();
+}
+
+// ---- scrolling -------------------------------------------------------------------------------------
+
+void CStrataquillView::OnScrollAction(int action) {
+    if (syncing_ || !doc_) return;
+    QScrollBar* sb = verticalScrollBar();
+    bool changed = false;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: changed = page_->Scroll(ScrollCode::LineDown); break;
+    case QAbstractSlider::SliderSingleStepSub: changed = page_->Scroll(ScrollCode::LineUp); break;
+    case QAbstractSlider::SliderPageStepAdd: changed = page_->Scroll(ScrollCode::PageDown); break;
+    case QAbstractSlider::SliderPageStepSub: changed = page_->Scroll(ScrollCode::PageUp); break;
+    case QAbstractSlider::SliderToMinimum: changed = page_->Scroll(ScrollCode::Top); break;
+    case QAbstractSlider::SliderToMaximum: changed = page_->Scroll(ScrollCode::Bottom); break;
+    case QAbstractSlider::SliderMove: changed = page_->Scroll(ScrollCode::ThumbTrack, sb->sliderPosition()); break;
+    default: break;
+    }
+    // The thumb lands where the page put it (on a grid depth), not where Qt moved it.
+    sb->setSliderPosition(page_->scrollPos);
+    if (changed) doc_->UpdateAllViews(kHintRedraw);
+}
+
+void CStrataquillView::wheelEvent(QWheelEvent* e) {
+    // One notch of the wheel scrolls one major interval, as the arrow buttons do.
+    wheelDelta_ += e->angleDelta().y();
+    while (wheelDelta_ >= 120) {
+        wheelDelta_ -= 120;
+        OnScrollAction(QAbstractSlider::SliderSingleStepSub);
+    }
+    while (wheelDelta_ <= -120) {
+        wheelDelta_ += 120;
+        OnScrollAction(QAbstractSlider::SliderSingleStepAdd);
+    }
+    e->accept();
+}
+
+// ---- mouse and keys ----------------------------------------------------------------------------------
+
+void CStrataquillView::UpdateCursorShape(CPoint p) {
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (page_->InHeaderBand(p)) shape = Qt::UpArrowCursor;
+    else if (page_->editMode) shape = Qt::CrossCursor;
+    if (viewport()->cursor().shape() != shape) viewport()->setCursor(shape);
+}
+
+void CStrataquillView::mousePressEvent(QMouseEvent* e) {
+    if (!doc_) return;
+    const CPoint p = ToPage(e->position().toPoint());
+    page_->ctrlDown = (e->modifiers() & Qt::ControlModifier) != 0;
+    if (e->button() == Qt::LeftButton) {
+        page_->LayoutHeader();
+        if (page_->Click(p)) {
+            doc_->UpdateAllViews(kHintHeaderOnly);
+            emit selectionChanged();
+        }
+    } else if (e->button() == Qt::RightButton) {
+        if (page_->InHeaderBand(p)) {
+            page_->LayoutHeader();
+            doc_->propertyPage = page_->HitTestHeader(p);
+            ShowContextMenu(e->position().toPoint(), p);
+        }
+    }
+}
+
+void CStrataquillView::ShowContextMenu(QPoint pixel, CPoint p) {
+    QMenu menu(this);
+    struct Entry {
+        const char* text;
+        int id;
+        bool enabled;
+    };
+    const bool sel = doc_->SelectedCount() > 0;
+    const Entry entries[] = {
+        {"Settings", ID_TRACE_PROPERTIES, true}, {"Cut", ID_EDIT_CUT, sel},       {"Copy", ID_EDIT_COPY, sel},
+        {"Paste", ID_EDIT_PASTE, ClipboardHasTraceData()}, {"Delete", ID_EDIT_DELETE, sel},
+    };
+    for (const Entry& en : entries) {
+        QAction* a = menu.addAction(en.text);
+        a->setEnabled(en.enabled);
+        a->setData(en.id);
+    }
+    // Clicks in the right half of the page open the menu right-aligned at the click,
+    // others 10 pixels to its right; both 50 pixels lower.
+    QPoint at = pixel + QPoint(10, 50);
+    if (p.x >= 400) at = pixel + QPoint(-menu.sizeHint().width(), 50);
+    QAction* chosen = menu.exec(viewport()->mapToGlobal(at));
+    if (chosen) emit commandRequested(chosen->data().toInt());
+}
+
+void CStrataquillView::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (!doc_) return;
+    const CPoint p = ToPage(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && page_->InHeaderBand(p)) {
+        page_->LayoutHeader();
+        int hit = page_->HitTestHeader(p);
+        doc_->propertyPage = hit < 0 ? 0 : hit;
+        emit commandRequested(ID_TRACE_PROPERTIES);
+    }
+}
+
+void CStrataquillView::mouseMoveEvent(QMouseEvent* e) {
+    if (!doc_) return;
+    const CPoint p = ToPage(e->position().toPoint());
+    UpdateCursorShape(p);
+    if (page_->MouseMove(p)) doc_->UpdateAllViews(kHintRedraw);
+    doc_->propertyPage = 0;
+    emit cursorMoved();
+}
+
+void CStrataquillView::keyPressEvent(QKeyEvent* e) {
+    if (!doc_) return;
+    switch (e->key()) {
+    case Qt::Key_Control: page_->ctrlDown = true; break;
+    case Qt::Key_Shift:
+        if (!e->isAutoRepeat() && page_->ShiftDown()) viewport()->setCursor(Qt::CrossCursor);
+        break;
+    case Qt::Key_Up: OnScrollAction(QAbstractSlider::SliderSingleStepSub); break;
+    case Qt::Key_Down: OnScrollAction(QAbstractSlider::SliderSingleStepAdd); break;
+    case Qt::Key_PageUp: OnScrollAction(QAbstractSlider::SliderPageStepSub); break;
+    case Qt::Key_PageDown: OnScrollAction(QAbstractSlider::SliderPageStepAdd); break;
+    case Qt::Key_Home: OnScrollAction(QAbstractSlider::SliderToMinimum); break;
+    case Qt::Key_End: OnScrollAction(QAbstractSlider::SliderToMaximum); break;
+    default: QAbstractScrollArea::keyPressEvent(e); break;
+    }
+}
+
+void CStrataquillView::keyReleaseEvent(QKeyEvent* e) {
+    if (!doc_) return;
+    if (e->key() == Qt::Key_Control) page_->ctrlDown = false;
+    else if (e->key() == Qt::Key_Shift && !e->isAutoRepeat()) {
+        page_->ShiftUp();
+        viewport()->setCursor(Qt::ArrowCursor);
+        doc_->UpdateAllViews(kHintRedraw);
+    } else {
+        QAbstractScrollArea::keyReleaseEvent(e);
+    }
+}
+
+void CStrataquillView::focusInEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusInEvent(e);
+    if (doc_) doc_->UpdateAllViews(kHintRedraw);
+}
+
+void CStrataquillView::focusOutEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusOutEvent(e);
+    if (doc_ && page_->editMode) {
+        page_->ShiftUp();
+        viewport()->setCursor(Qt::ArrowCursor);
+        doc_->UpdateAllViews(kHintRedraw);
+    }
+}
+
+// ---- printing --------------------------------------------------------------------------------------------
+
+int CStrataquillView::PageCount(QPrinter& printer) {
+    if (!doc_) return 0;
+    const double dpi = printer.logicalDpiY() > 0 ? printer.logicalDpiY() : 1200.0;
+    const int printable = std::max(1, int(std::floor(printer.height() * 100.0 / dpi)));
+    return page_->PageCount(printable);
+}
+
+int CStrataquillView::Print(QPrinter& printer, int from, int to) {
+    if (!doc_) return 0;
+    // Pages as printing counts them, at one hundredth of an inch per unit; the view
+    // then returns to the first depth of the document.
+    const int pages = PrintLogPages(*page_, printer, from, to);
+    SyncScrollBar();
+    doc_->UpdateAllViews(kHintRedraw);
+    return pages < 0 ? 0 : pages;
+}
+
+bool CStrataquillView::PrintToPdf(const QString& path, int* pages) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
+    int n = Print(printer);
+    if (pages) *pages = n;
+    return n > 0;
+}
+
+void CStrataquillView::PrintWithDialog(QPrinter& printer) {
+    QPrintDialog dlg(&printer, this);
+    dlg.setWindowTitle("Print");
+    dlg.setMinMax(1, std::max(1, PageCount(printer)));
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    if (dlg.exec() != QDialog::Accepted) return;
+    if (printer.printRange() == QPrinter::PageRange) Print(printer, printer.fromPage(), printer.toPage());
+    else Print(printer);
+}
+
+void CStrataquillView::PrintPreview(QPrinter& printer) {
+    QPrintPreviewDialog dlg(&printer, this);
+    connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { Print(*p); });
+    dlg.exec();
+}
+
+}  // namespace sq::ui

@@ -1,0 +1,86 @@
+#pragma once
+// The log view: a window onto the page of a document (header band, tracks, depth
+// column, traces), scrolled vertically in steps of the major grid. The page itself
+// (layout, drawing, scrolling arithmetic, hit tests, stroke edit, page count) is
+// CLogPage; this widget maps it to the window, forwards mouse and keys, and prints.
+#include <QAbstractScrollArea>
+#include <memory>
+
+#include "canvas/LogPage.h"
+#include "display/DocumentView.h"
+#include "document/StrataquillDoc.h"
+
+class QPrinter;
+
+namespace sq::ui {
+
+class CStrataquillView : public QAbstractScrollArea, public CDocumentView, public CDocObserver {
+    Q_OBJECT
+public:
+    explicit CStrataquillView(CStrataquillDoc* doc, QWidget* parent = nullptr);
+    ~CStrataquillView() override;
+
+    // ---- CDocumentView ----------------------------------------------------------------
+    QWidget* Widget() override { return this; }
+    CStrataquillDoc* Document() const override { return doc_; }
+    void DetachDocument() override;
+    float CursorDepth() const override { return page_ ? page_->cursorDepth : 0.0f; }
+    float CursorValue() const override { return page_ ? page_->cursorValue : 0.0f; }
+
+    // ---- CDocObserver -----------------------------------------------------------------
+    void OnDocumentUpdate(int hint) override;
+    void OnPositionView(float topDepth) override;
+
+    CLogPage* Page() const { return page_.get(); }
+    float TopDepth() const { return page_ ? page_->topDepth : 0.0f; }
+    // Page point of a widget pixel, and back.
+    CPoint ToPage(QPoint pixel) const;
+    QPoint ToPixel(CPoint p) const;
+    double PixelsPerUnit() const;
+
+    // ---- printing ---------------------------------------------------------------------
+    // Prints every page on a printer that is already set up (one hundredth of an inch
+    // per unit, y up). Returns the number of pages printed.
+    // `from`..`to` limit the pages (1-based; to < 1: to the last page).
+    int Print(QPrinter& printer, int from = 1, int to = 0);
+    // Number of pages the printer's page size gives.
+    int PageCount(QPrinter& printer);
+    // Prints to a PDF file without any printer; false when the file cannot be written.
+    bool PrintToPdf(const QString& path, int* pages = nullptr);
+    // The print dialog, then printing; and the preview window.
+    void PrintWithDialog(QPrinter& printer);
+    void PrintPreview(QPrinter& printer);
+
+signals:
+    // A command of the context menu (Settings, Cut, Copy, Paste, Delete).
+    void commandRequested(int id);
+    void cursorMoved();
+    void selectionChanged();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void scrollContentsBy(int, int) override {}
+
+private:
+    void SyncScrollBar();
+    void OnScrollAction(int action);
+    void UpdateWindowHeight();
+    void UpdateCursorShape(CPoint p);
+    void ShowContextMenu(QPoint pixel, CPoint p);
+
+    CStrataquillDoc* doc_;
+    std::unique_ptr<CLogPage> page_;
+    bool syncing_ = false;
+    int wheelDelta_ = 0;
+};
+
+}  // namespace sq::ui

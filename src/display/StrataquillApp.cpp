@@ -1,0 +1,34 @@
+#include "display/StrataquillApp.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include "display/JobRunner.h"
+#include "display/MainFrame.h"
+
+namespace sq::ui {
+
+void CStrataquillApp::SetIdentity() {
+    QCoreApplication::setOrganizationName("Ardelune");
+    QCoreApplication::setApplicationName("Strataquill");
+#ifdef SQ_VERSION
+    QCoreApplication::setApplicationVersion(SQ_VERSION);
+#endif
+}
+
+std::unique_ptr<CMainFrame> CStrataquillApp::InitInstance(const QStringList& args, bool show) {
+    SetIdentity();
+    auto frame = std::make_unique<CMainFrame>();
+    // Methods started from dialogs run their jobs step by step with the progress window.
+    InstallJobRunner(*frame);
+    // The window covers the desktop's work area and opens maximized.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) frame->setGeometry(screen->availableGeometry());
+    for (const QString& a : args) {
+        if (a.startsWith('-')) continue;  // options of the toolkit
+        frame->OpenDocumentFile(a);
+    }
+    if (show) frame->showMaximized();
+    return frame;
+}
+
+}  // namespace sq::ui

@@ -1,0 +1,45 @@
+#include "display/UiServices.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace sq::ui {
+
+void CMessageBoxSink::Warn(const std::string& text) {
+    QMessageBox::warning(parent_, "Strataquill", QString::fromStdString(text));
+}
+
+void CMessageBoxSink::Notify(const std::string& text) {
+    QMessageBox::information(parent_, "Strataquill", QString::fromStdString(text));
+}
+
+bool CMessageBoxSink::AskYesNo(const std::string& text) {
+    return QMessageBox::warning(parent_, "Strataquill", QString::fromStdString(text),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+SaveAnswer CDialogServices::AskSaveChanges(const QString& title) {
+    auto r = QMessageBox::question(parent_, "Strataquill", QString("Save changes to %1?").arg(title),
+                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (r == QMessageBox::Yes) return SaveAnswer::Yes;
+    if (r == QMessageBox::No) return SaveAnswer::No;
+    return SaveAnswer::Cancel;
+}
+
+QString CDialogServices::GetOpenFileName(const QString& caption, const QString& filter) {
+    QFileDialog dlg(parent_, caption, QString(), filter);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    return dlg.selectedFiles().front();
+}
+
+QString CDialogServices::GetSaveFileName(const QString& caption, const QString& suggested, const QString& filter) {
+    QFileDialog dlg(parent_, caption, suggested, filter);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix("stv");
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    return dlg.selectedFiles().front();
+}
+
+}  // namespace sq::ui

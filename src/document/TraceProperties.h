@@ -1,0 +1,94 @@
+#pragma once
+// The values behind the trace property sheet: the document's depth (or time) page and
+// one page per trace. Fill reads them from a document, Apply writes what the user
+// confirmed back to it. The dialog only shows and edits these structs.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sq {
+
+class CStrataquillDoc;
+class CTrace;
+class CSonicTrace;
+class CSpectralTrace;
+
+// One entry of the scale list: its text, display units per inch and the major grid
+// spacing in page units that goes with it.
+struct CScaleEntry {
+    const char* text;
+    float depthScale;
+    int32_t spacing;
+};
+extern const std::array<CScaleEntry, 14> kScaleEntries;
+// Entry whose depthScale equals `scale` exactly; -1 when none does.
+int FindScaleEntry(float scale);
+
+struct CDepthPageValues {
+    std::string tabTitle;  // "Depth" or "Time"
+    std::string boreholeId;
+    int scaleEntry = -1;       // -1: no entry selected
+    int textHorizontal = 1;    // 1 Horizontal, 0 Vertical
+    int verticalUnit = -1;     // 0..5; -1 when no radio is selected
+    bool depthGroupEnabled = true;
+    bool timeGroupEnabled = false;
+};
+
+enum class TracePageKind { Line, Image, Sonic };
+
+// One trace page. Fields a page kind does not show are left at their defaults.
+struct CTracePageValues {
+    TracePageKind kind = TracePageKind::Line;
+    std::string tabTitle;
+    std::string name;
+    std::string units;
+    float scaleMin = 0.0f;
+    float scaleMax = 100.0f;
+    int trackIndex = 0;
+    bool hidden = false;
+    // Line page.
+    std::string minLabel, maxLabel;  // "(%6.2f)" of the smallest and largest value
+    int thickness = -1;              // 0 Thin, 1 Medium, 2 Wide, -1 none selected
+    int penStyle = 0;                // 0..4, -1 none selected
+    int colorIndex = 0;              // 0..6, -1 none selected
+    // Sonic page (also spectral traces).
+    std::string loLabel, hiLabel;    // "(%6.2f)" of t0 and t0 + T
+    int intensityMultiplier = 1;     // 1..10 on the page
+    std::string acquisitionText;
+    bool windowReadOnly = false;     // minimum, maximum and multiplier not editable
+};
+
+struct CPropertySheetValues {
+    CDepthPageValues depth;
+    std::vector<CTracePageValues> traces;  // one per trace, in document order
+    int startPage = 0;                     // 0 depth page, n the n-th trace's page
+};
+
+// Pen widths of the three thickness radios.
+inline constexpr int32_t kThicknessWidths[3] = {0, 3, 4};
+
+CPropertySheetValues FillPropertySheet(const CStrataquillDoc& doc);
+// Applies the sheet (OK): vertical unit, scale and spacing, text rotation, borehole
+// identity, then every trace page; marks the document modified and sends hint 2.
+void ApplyPropertySheet(CStrataquillDoc& doc, const CPropertySheetValues& values);
+
+// "(%6.2f)" of v.
+std::string RangeLabel(double v);
+// The number between the parentheses of a range label; 0 when there is none.
+double ParseRangeLabel(const std::string& label);
+
+// The acquisition text of the Sonic page and whether the tool type makes the time
+// window read-only.
+std::string SonicAcquisitionText(const CSonicTrace& t, bool* windowReadOnly = nullptr);
+
+// The time window and gain the Sonic page stores back: the window is kept inside
+// [lo, hi] (the range labels) and rxGain takes the new multiplier.
+struct CSonicWindowResult {
+    float scaleMin, scaleMax;
+    int32_t rxGain;
+};
+CSonicWindowResult ResolveSonicWindow(float enteredMin, float enteredMax, double lo, double hi,
+                                      int32_t oldGain, int multiplier);
+
+}  // namespace sq

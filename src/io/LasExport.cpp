@@ -1,0 +1,97 @@
+#include "io/LasExport.h"
+
+#include "io/ExportCommon.h"
+#include "io/FixedFormat.h"
+#include "io/TextUtil.h"
+
+namespace sq {
+
+namespace {
+void Line(std::string& out, std::string_view s) {
+    out += s;
+    out += "\r\n";
+}
+}  // namespace
+
+bool ExportLas(const CStrataquillDoc& doc, const std::string& path, CMessageSink& sink) {
+    const auto traces = LineTracesOf(doc);
+    if (traces.empty()) {
+        sink.Notify("Error: No line traces present to export.");
+        return false;
+    }
+    COutputFile f;
+    if (!f.Create(path)) {
+        sink.Notify("Error: unable to create file.");
+        return false;
+    }
+    const CTrace& reference = *doc.traces.front();
+    const bool metres = reference.verticalUnit == kMeters;
+    const float step = reference.MeanStep();
+    const float top = doc.FirstDepthMin();
+    const float bottom = doc.LastDepthMax();
+
+    std::string& out = f.Buffer();
+    Line(out, "~V");
+    Line(out, "VERS .               2.0 :   CWLS log ASCII Standard -VERSION 2.0");
+    Line(out, "WRAP.                NO  :   One line per depth step");
+    Line(out, "~W");
+    auto depthLine = [&](const char* key, float v, const char* description) {
+        out += key;
+        out += metres ? ".M             " : ".FT            ";
+        AppendFixed(out, v, 8, 3);
+        out += "          :";
+        out += description;
+        out += "\r\n";
+    };
+    depthLine("STRT", bottom, "START DEPTH");
+    depthLine("STOP", top, "STOP DEPTH");
+    depthLine("STEP", -step, "STEP");
+    Line(out, "NULL.            -9999.99            :NULL VALUE");
+    Line(out, "COMP.     ANY COMPANY INC.           :COMPANY");
+    out += "WELL.     ";
+    AppendPadded(out, ToUpper(doc.title), 27);
+    Line(out, ":WELL");
+    Line(out, "FLD .     WILDCAT                    :FIELD");
+    Line(out, "LOC .     12-34-12-34W5              :LOCATION");
+    Line(out, "PROV.     COLORADO                   :PROVINCE");
+    Line(out, "SRVC.     ANY LOGGING COMPANY INC.   :SERVICE COMPANY");
+    Line(out, "DATE.     01-JAN-00                  :LOG DATE");
+    Line(out, "UWI .     1234567890                 :UNIQUE WELL ID");
+    Line(out, "~C");
+    Line(out, metres ? "DEPT.M                   : DEPTH" : "DEPT.FT                  : DEPTH");
+    for (const auto* t : traces) {
+        out += SpacesToUnderscores(ToUpper(t->name));
+        out += ".";
+        AppendPadded(out, SpacesToUnderscores(ToUpper(t->units)), 10);
+        out += "          : ";
+        out += t->name;
+        out += "\r\n";
+    }
+    Line(out, "~A");
+
+    auto samplers = SamplersOf(traces);
+    float d = bottom;
+    bool ok = true;
+    while (ok && d >= top) {
+        AppendFixed(out, d, 14, 3);
+        out += "     ";
+        for (auto& s : samplers) {
+            float v = s->ValueAtDepth(d);
+            AppendFixed(out, v, 14, IsNull(v) ? 2 : 4);
+            out += "     ";
+        }
+        out += "\r\n";
+        ok = f.MaybeFlush();
+        // A grid that no longer moves up ends the table (see the text export).
+        float next = d - step;
+        if (!(next < d)) break;
+        d = next;
+    }
+    if (!ok || !f.Commit()) {
+        ReportWriteFailure(f, sink);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sq

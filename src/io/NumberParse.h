@@ -1,0 +1,19 @@
+#pragma once
+// Lenient, locale-independent number conversion as the file readers need it: leading
+// white space is skipped, the conversion stops at the first character that cannot
+// continue a decimal number (optional sign, fraction and exponent), and text that
+// does not start with a number gives 0. A number too large for a double gives an
+// infinite value, one too small gives 0.
+#include <string_view>
+
+namespace sq {
+
+double ParseLenientDouble(std::string_view text);
+// The double rounded to float (IEEE conversion: beyond the float range it is infinite).
+inline float NarrowToFloat(double v) { return static_cast<float>(v); }
+inline float ParseLenientFloat(std::string_view text) { return NarrowToFloat(ParseLenientDouble(text)); }
+// Integer prefix (optional sign and digits) after leading white space; 0 without
+// digits; clamped to the range of int.
+int ParseLenientInt(std::string_view text);
+
+}  // namespace sq

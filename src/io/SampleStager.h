@@ -1,0 +1,69 @@
+#pragma once
+// Collects the samples an importer gives one line trace, in linear time for data that
+// arrive in increasing or decreasing order: samples put before the first go to a
+// reversed front list, samples put after the last to a back list, and the trace is
+// filled once at the end. Inserting inside the covered range (points data) switches
+// to an ordered map.
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "document/LineTrace.h"
+
+namespace sq {
+
+class CSampleStager {
+public:
+    struct Sample {
+        float stored;  // canonical position (metres or minutes)
+        float value;
+    };
+
+    explicit CSampleStager(CLineTrace* trace) : trace_(trace) {}
+    CLineTrace* Trace() const { return trace_; }
+
+    size_t Size() const { return ordered_ ? map_.size() : front_.size() + back_.size(); }
+    bool Empty() const { return Size() == 0; }
+    // Canonical positions of the first and last sample; Size() must not be 0.
+    float FirstStored() const {
+        if (ordered_) return map_.begin()->second.stored;
+        return front_.empty() ? back_.front().stored : front_.back().stored;
+    }
+    float LastStored() const {
+        if (ordered_) return map_.rbegin()->second.stored;
+        return back_.empty() ? front_.front().stored : back_.back().stored;
+    }
+    // Display positions of the first and last sample, as the trace would show them.
+    float FirstDisplay() const { return ToDisplay(trace_->verticalUnit, FirstStored()); }
+    float LastDisplay() const { return ToDisplay(trace_->verticalUnit, LastStored()); }
+
+    void PushFront(float stored, float value) {
+        if (std::isnan(stored)) hasNan_ = true;
+        if (ordered_) map_.emplace_hint(map_.begin(), Key(stored), Sample{stored, value});
+        else front_.push_back({stored, value});
+    }
+    void PushBack(float stored, float value) {
+        if (std::isnan(stored)) hasNan_ = true;
+        if (ordered_) map_.emplace_hint(map_.end(), Key(stored), Sample{stored, value});
+        else back_.push_back({stored, value});
+    }
+    // Points data: a sample strictly inside the covered range (display position key)
+    // goes between its neighbours; one at the position of an inner sample is dropped.
+    void InsertInner(float key, float stored, float value);
+
+    // Moves the samples into the trace (after its present samples are cleared).
+    void Commit();
+
+private:
+    float Key(float stored) const { return ToDisplay(trace_->verticalUnit, stored); }
+    void MakeOrdered();
+
+    CLineTrace* trace_;
+    std::vector<Sample> front_;  // reversed: front_.back() is the first sample
+    std::vector<Sample> back_;
+    std::multimap<float, Sample> map_;
+    bool ordered_ = false;
+    bool hasNan_ = false;
+};
+
+}  // namespace sq

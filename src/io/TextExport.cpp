@@ -1,0 +1,56 @@
+#include "io/TextExport.h"
+
+#include "io/ExportCommon.h"
+#include "io/FixedFormat.h"
+#include "io/TextUtil.h"
+
+namespace sq {
+
+bool ExportText(const CStrataquillDoc& doc, const std::string& path, CMessageSink& sink) {
+    const auto traces = LineTracesOf(doc);
+    if (traces.empty()) {
+        sink.Notify("Error: No line traces present to export.");
+        return false;
+    }
+    COutputFile f;
+    if (!f.Create(path)) {
+        sink.Notify("Error: unable to create file.");
+        return false;
+    }
+    std::string& out = f.Buffer();
+    out += "\"Depth\"     ";
+    for (const auto* t : traces) out += "\"" + SpacesToUnderscores(t->name) + "\"     ";
+    out += "\r\n";
+    out += traces.front()->verticalUnit == kFeet ? "\"Feet\"     " : "\"Meters\"     ";
+    for (const auto* t : traces) out += "\"" + SpacesToUnderscores(t->units) + "\"     ";
+    out += "\r\n";
+
+    auto samplers = SamplersOf(traces);
+    const float step = traces.front()->MeanStep();
+    const float bottom = doc.LastDepthMax();  // the document does not change while writing
+    float d = doc.FirstDepthMin();
+    bool ok = true;
+    while (ok && d <= bottom) {
+        AppendFixed(out, d, 14, 6);
+        out += "     ";
+        for (auto& s : samplers) {
+            float v = s->ValueAtDepth(d);
+            AppendFixed(out, v, 14, IsNull(v) ? 2 : 6);
+            out += "     ";
+        }
+        out += "\r\n";
+        ok = f.MaybeFlush();
+        // A grid that no longer advances (a step lost in the depth's precision, or
+        // positions out of order) ends the table rather than repeating a row forever.
+        float next = d + step;
+        if (!(next > d)) break;
+        d = next;
+    }
+    if (!ok || !f.Commit()) {
+        ReportWriteFailure(f, sink);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sq

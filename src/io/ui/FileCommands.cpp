@@ -1,0 +1,74 @@
+// The LAS and text import commands and the text, LAS and image exports of the File
+// menu: file dialogs around the core importers and exporters.
+#include <QFileInfo>
+
+#include "display/CommandIds.h"
+#include "display/CommandRegistry.h"
+#include "display/MainFrame.h"
+#include "document/ImageTrace.h"
+#include "document/StrataquillDoc.h"
+#include "io/ExportCommon.h"
+#include "io/ImageExport.h"
+#include "io/LasExport.h"
+#include "io/LasImport.h"
+#include "io/TextExport.h"
+#include "io/TextImport.h"
+#include "io/ui/ImportDataDialog.h"
+
+namespace sq::ui {
+
+namespace {
+
+// The path the user chose for an export of the active document, or empty.
+QString AskExportPath(CCommandContext& c, const char* extension, const QString& filter) {
+    QString title = QString::fromStdString(c.doc->title);
+    QString base = QFileInfo(title).completeBaseName();
+    if (base.isEmpty()) base = title;
+    return c.frame->Services().GetSaveFileName("Export", base + "." + extension, filter);
+}
+
+bool ExportLines(CCommandContext& c, const char* extension, const QString& filter,
+                 bool (*exportFn)(const CStrataquillDoc&, const std::string&, CMessageSink&)) {
+    if (!c.doc || !c.frame || !c.sink) return false;
+    if (LineTracesOf(*c.doc).empty()) {  // before the file dialog opens
+        c.sink->Notify("Error: No line traces present to export.");
+        return false;
+    }
+    QString path = AskExportPath(c, extension, filter);
+    if (path.isEmpty()) return false;
+    return exportFn(*c.doc, path.toStdString(), *c.sink);
+}
+
+CUiCommandRegistrar importLas{ID_IMPORT_LAS, FileImporter("LAS Data Files (*.las *.LAS);;All Files (*)", ImportLas)};
+
+CUiCommandRegistrar importText{ID_IMPORT_TEXT, [](CCommandContext& c) {
+    CDialogImportDataChooser chooser(c.frame);
+    return FileImporter("Text Files (*.txt *.TXT);;All Files (*)",
+                        [&](CStrataquillDoc& doc, const std::string& path, CMessageSink& sink) {
+                            return ImportText(doc, path, chooser, sink);
+                        })(c);
+}};
+
+CUiCommandRegistrar exportText{ID_EXPORT_TEXT, [](CCommandContext& c) {
+    return ExportLines(c, "txt", "Text Files (*.txt);;All Files (*)", ExportText);
+}};
+
+CUiCommandRegistrar exportLas{ID_EXPORT_LAS, [](CCommandContext& c) {
+    return ExportLines(c, "las", "Text Files (*.las);;All Files (*)", ExportLas);
+}};
+
+CUiCommandRegistrar exportImage{ID_EXPORT_IMAGE_ASCII, [](CCommandContext& c) {
+    if (!c.doc || !c.frame || !c.sink) return false;
+    // The selection is checked before the file dialog opens.
+    int images = 0;
+    for (int p : c.doc->header.SelectedPositions())
+        if (dynamic_cast<const CImageTrace*>(c.doc->TraceAt(static_cast<size_t>(p)))) ++images;
+    if (images != 1) return ExportImageAscii(*c.doc, std::string(), *c.sink);  // says which fault
+    QString path = AskExportPath(c, "dat", "Data Files (*.dat);;All Files (*)");
+    if (path.isEmpty()) return false;
+    return ExportImageAscii(*c.doc, path.toStdString(), *c.sink);
+}};
+
+}  // namespace
+
+}  // namespace sq::ui

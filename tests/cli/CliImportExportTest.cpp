@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "../io/IoTestUtil.h"
+#include "document/DocumentFile.h"
+#include "document/ImageTrace.h"
+#include "document/LineTrace.h"
+#include "document/StrataquillDoc.h"
+
+using namespace sq;
+
+namespace {
+struct Result {
+    int status;
+    std::string out;  // standard output and standard error
+};
+
+Result RunCli(const std::string& args) {
+    std::string cmd = std::string(SQ_CLI_PATH) + " " + args + " 2>&1";
+    Result r{-1, ""};
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+}  // namespace
+
+TEST(CliImportExport, LasRoundTripThroughFiles) {
+    test::CTempDir dir;
+    const std::string las = std::string(SQ_CORPUS_DIR) + "/las/sample_2.0.las";
+    Result r = RunCli("import las " + Quote(las) + " -o " + Quote(dir / "a.stv"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    CStrataquillDoc doc;
+    std::string error;
+    ASSERT_TRUE(LoadDocument(doc, dir / "a.stv", error)) << error;
+    ASSERT_EQ(doc.TraceCount(), 7u);
+    EXPECT_EQ(doc.TraceAt(0)->name, "DT");
+
+    r = RunCli("export las " + Quote(dir / "a.stv") + " -o " + Quote(dir / "b.las"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string text = test::ReadFile(dir / "b.las");
+    EXPECT_NE(text.find("WELL.     A                          :WELL\r\n"), std::string::npos);
+    r = RunCli("export text " + Quote(dir / "a.stv") + " -o " + Quote(dir / "b.txt"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = RunCli("import text " + Quote(dir / "b.txt") + " -o " + Quote(dir / "c.stv"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    CStrataquillDoc back;
+    ASSERT_TRUE(LoadDocument(back, dir / "c.stv", error)) << error;
+    EXPECT_EQ(back.TraceCount(), 7u);
+    EXPECT_EQ(back.TraceAt(0)->units, "US/M");
+}
+
+TEST(CliImportExport, Failures) {
+    test::CTempDir dir;
+    Result r = RunCli("import las " + Quote(dir / "missing.las") + " -o " + Quote(dir / "x.stv"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Error: unable to open file.\n");
+
+    CStrataquillDoc doc;
+    auto t = std::make_unique<CLineTrace>("A", 0, 0, 0, 0.0f, 100.0f, "x");
+    t->AppendSample(1.0f, 2.0f);
+    doc.AddTrace(std::move(t), kLineTraceKind, 0);
+    auto w = std::make_unique<CImageTrace>("W", 0.0f, 100.0f, "");
+    w->AppendVector(1.0f, {1, 2047});
+    doc.AddTrace(std::move(w), kImageTraceKind, 1);
+    std::string error;
+    ASSERT_TRUE(SaveDocument(doc, dir / "d.stv", error));
+
+    r = RunCli("export las " + Quote(dir / "d.stv") + " -o " + Quote(dir / "no/such/dir.las"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Error: unable to create file.\n");
+    r = RunCli("export image " + Quote(dir / "d.stv") + " --trace 0 -o " + Quote(dir / "w.dat"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Error: No image trace selected for export.\n");
+    r = RunCli("export image " + Quote(dir / "d.stv") + " --trace 1 -o " + Quote(dir / "w.dat"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(test::ReadFile(dir / "w.dat"), "    1.000,     1,  2047\r\n");
+    r = RunCli("import text " + Quote(dir / "w.dat") + " -o " + Quote(dir / "t.stv") + " --vertical-axis 7");
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST(CliImportExport, TextVerticalAxisFlag) {
+    test::CTempDir dir;
+    test::WriteFile(dir / "t.txt", "DEPTH TIME GR\nMTRS s API\n10 60 1\n11 120 2\n");
+    Result r = RunCli("import text " + Quote(dir / "t.txt") + " -o " + Quote(dir / "t.stv") + " --vertical-axis 1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    CStrataquillDoc doc;
+    std::string error;
+    ASSERT_TRUE(LoadDocument(doc, dir / "t.stv", error));
+    ASSERT_EQ(doc.TraceCount(), 2u);
+    EXPECT_EQ(doc.TraceAt(0)->name, "Depth");
+    EXPECT_EQ(doc.TraceAt(0)->units, "Mtrs");
+    EXPECT_EQ(doc.TraceAt(0)->verticalUnit, kMinutes);
+    EXPECT_FLOAT_EQ(doc.TraceAt(1)->FirstDepth(), 1.0f);
+}
+
+TEST(CliImportExport, UnitConversion) {
+    test::CTempDir dir;
+    CStrataquillDoc doc;
+    auto t = std::make_unique<CLineTrace>("R", 0, 0, 0, 0.0f, 100.0f, "OHM-M");
+    t->AppendSample(1.0f, 25.0f);
+    doc.AddTrace(std::move(t), kLineTraceKind, 0);
+    std::string error;
+    ASSERT_TRUE(SaveDocument(doc, dir / "r.stv", error));
+    Result r = RunCli("run unit-conversion " + Quote(dir / "r.stv") + " --trace 0 --units mmho/cm -o " + Quote(dir / "c.stv"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    CStrataquillDoc back;
+    ASSERT_TRUE(LoadDocument(back, dir / "c.stv", error));
+    auto* lt = dynamic_cast<const CLineTrace*>(back.TraceAt(0));
+    EXPECT_EQ(lt->units, "mmho/cm");
+    EXPECT_FLOAT_EQ(lt->values[0], 0.4f);
+    r = RunCli("run unit-conversion " + Quote(dir / "r.stv") + " --trace 0 --units ft -o " + Quote(dir / "c.stv"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Error: You must select the new units.\n");
+}

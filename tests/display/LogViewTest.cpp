@@ -1,0 +1,408 @@
+// The log view in its window: header clicks with and without Ctrl, the context menu and
+// double click to the property sheet, copy and paste between documents through the
+// system clipboard, scrolling, the readouts under the mouse, the Shift-drag stroke
+// edit, the property sheet applied from the window, printing to PDF and a screenshot.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMimeData>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSettings>
+#include <QTabWidget>
+#include <QtTest>
+#include <cmath>
+
+#include "UiTestSupport.h"
+#include "display/ChildFrame.h"
+#include "display/CommandIds.h"
+#include "display/LogView.h"
+#include "display/QtClipboard.h"
+#include "display/StrataquillApp.h"
+#include "display/TraceTabDlg.h"
+#include "fixtures/DemoBorehole.h"
+
+using namespace sq;
+using namespace sq::ui;
+using namespace sqtest;
+
+namespace {
+
+CStrataquillView* LogViewOf(CMainFrame& f) { return dynamic_cast<CStrataquillView*>(f.ActiveView()); }
+
+// Pixel at the centre of a trace's header box.
+QPoint HeaderPixel(CStrataquillView* view, size_t trace) {
+    view->Page()->LayoutHeader();
+    const CRect& r = view->Document()->TraceAt(trace)->headerRect;
+    return view->ToPixel(CPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+void ClickHeader(CStrataquillView* view, size_t trace, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, HeaderPixel(view, trace));
+}
+
+std::vector<bool> Selection(const CStrataquillDoc* doc) {
+    std::vector<bool> out;
+    for (size_t i = 0; i < doc->TraceCount(); ++i) out.push_back(doc->header.IsSelected(i));
+    return out;
+}
+
+// Runs `fn` on the next modal dialog or popup once it shows.
+template <class Fn>
+void WhenModalShows(Fn fn) {
+    QTimer::singleShot(0, [fn] {
+        QWidget* w = QApplication::activePopupWidget();
+        if (!w) w = QApplication::activeModalWidget();
+        if (w) fn(w);
+        else QTimer::singleShot(10, [fn] { WhenModalShows(fn); });
+    });
+}
+
+}  // namespace
+
+class LogViewTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir config_, dir_;
+    std::unique_ptr<CMainFrame> frame_;
+    CScriptedServices* script_ = nullptr;
+
+    CStrataquillDoc* OpenThreeTraces() {
+        CStrataquillDoc* doc = frame_->NewDocument();
+        doc->AddTrace(MakeLine("GR", kFeet, 1234.5f, 0.5f, 600), kLineTraceKind, 0);
+        doc->AddTrace(MakeLine("SP", kFeet, 1240.0f, 0.5f, 600), kLineTraceKind, 1);
+        doc->AddTrace(MakeLine("RES", kFeet, 1250.0f, 0.5f, 600), kLineTraceKind, 1);
+        doc->PositionViews();
+        doc->UpdateAllViews(kHintRedraw);
+        return doc;
+    }
+
+private slots:
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit()); }
+    void init() {
+        frame_ = std::make_unique<CMainFrame>();
+        frame_->resize(1000, 800);
+        frame_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+        script_ = Script(*frame_);
+    }
+    void cleanup() {
+        for (auto& d : frame_->Documents()) d->SetModified(false);
+        frame_.reset();
+    }
+
+    void headerClicksWithAndWithoutCtrl() {
+        CStrataquillDoc* doc = OpenThreeTraces();
+        CStrataquillView* view = LogViewOf(*frame_);
+        QVERIFY(view);
+        ClickHeader(view, 0);
+        QCOMPARE(Selection(doc), (std::vector<bool>{true, false, false}));
+        ClickHeader(view, 2, Qt::ControlModifier);
+        QCOMPARE(Selection(doc), (std::vector<bool>{true, false, true}));
+        frame_->UpdateCommandUI();
+        QVERIFY(frame_->Action(ID_EDIT_COPY)->isEnabled());
+        ClickHeader(view, 1);  // without Ctrl: only that one
+        QCOMPARE(Selection(doc), (std::vector<bool>{false, true, false}));
+        ClickHeader(view, 1);  // the selected box again: the others are cleared, it stays
+        QCOMPARE(Selection(doc), (std::vector<bool>{false, true, false}));
+        ClickHeader(view, 1, Qt::ControlModifier);  // with Ctrl it toggles off
+        QCOMPARE(Selection(doc), (std::vector<bool>{false, false, false}));
+        frame_->UpdateCommandUI();
+        QVERIFY(!frame_->Action(ID_EDIT_COPY)->isEnabled());
+        QVERIFY(!frame_->Action(ID_EDIT_DELETE)->isEnabled());
+    }
+
+    void copyAndPasteBetweenDocuments() {
+        CStrataquillDoc* a = OpenThreeTraces();
+        CStrataquillView* va = LogViewOf(*frame_);
+        ClickHeader(va, 0);
+        ClickHeader(va, 2, Qt::ControlModifier);
+        frame_->ExecuteCommand(ID_EDIT_COPY);
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(mime && mime->hasFormat("application/x-strataquill-trace-data"));
+        std::vector<uint8_t> expected = a->BuildClipboardContainer();
+        QByteArray bytes = mime->data("application/x-strataquill-trace-data");
+        QCOMPARE(std::vector<uint8_t>(bytes.begin(), bytes.end()), expected);
+        QVERIFY(!a->modified || a->TraceCount() == 3);
+
+        // Into a document that has traces: added at the end, same vertical unit.
+        CStrataquillDoc* b = frame_->NewDocument();
+        b->AddTrace(MakeLine("CAL", kFeet, 900.0f, 1.0f, 100), kLineTraceKind, 0);
+        b->SetModified(false);
+        frame_->UpdateCommandUI();
+        QVERIFY(frame_->Action(ID_EDIT_PASTE)->isEnabled());
+        frame_->ExecuteCommand(ID_EDIT_PASTE);
+        QCOMPARE(b->TraceCount(), size_t(3));
+        QCOMPARE(b->TraceAt(1)->name, std::string("GR"));
+        QCOMPARE(b->TraceAt(2)->name, std::string("RES"));
+        QVERIFY(b->modified);
+        QVERIFY(script_->sink.entries.empty());
+
+        // Into an empty document: no questions, the view scrolls to the rounded
+        // shallowest depth (1234.5 ft at 10 ft/inch: 1230).
+        CStrataquillDoc* c = frame_->NewDocument();
+        CStrataquillView* vc = LogViewOf(*frame_);
+        QCOMPARE(vc->TopDepth(), 0.0f);
+        frame_->ExecuteCommand(ID_EDIT_PASTE);
+        QCOMPARE(c->TraceCount(), size_t(2));
+        QCOMPARE(vc->TopDepth(), 1230.0f);
+        QVERIFY(script_->sink.entries.empty());
+
+        // Cut takes the selection out of the source document.
+        frame_->setFocus();
+        CChildFrame* fa = frame_->FramesOf(a).front();
+        fa->showMaximized();
+        QMdiArea* mdi = fa->mdiArea();
+        mdi->setActiveSubWindow(fa);
+        QCOMPARE(frame_->ActiveDocument(), a);
+        frame_->ExecuteCommand(ID_EDIT_CUT);
+        QCOMPARE(a->TraceCount(), size_t(1));
+        QCOMPARE(a->TraceAt(0)->name, std::string("SP"));
+    }
+
+    void pasteOfForeignBytesIsRefused() {
+        CStrataquillDoc* doc = OpenThreeTraces();
+        auto* mime = new QMimeData;
+        mime->setData("application/x-strataquill-trace-data", QByteArray("\x05\x00\x00\x00garbage", 11));
+        QGuiApplication::clipboard()->setMimeData(mime);
+        frame_->ExecuteCommand(ID_EDIT_PASTE);
+        QCOMPARE(doc->TraceCount(), size_t(3));
+        QCOMPARE(script_->sink.Texts(),
+                 std::vector<std::string>{"Error: The clipboard does not hold readable trace data."});
+    }
+
+    void scrollingSnapsToTheGrid() {
+        CStrataquillDoc* doc = OpenThreeTraces();
+        CStrataquillView* view = LogViewOf(*frame_);
+        QCOMPARE(view->TopDepth(), 1230.0f);
+        QScrollBar* sb = view->verticalScrollBar();
+        sb->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(view->TopDepth(), 1240.0f);
+        QCOMPARE(sb->value(), view->Page()->scrollPos);
+        sb->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(view->TopDepth(), 1280.0f);
+        QTest::keyClick(view, Qt::Key_Home);
+        QCOMPARE(view->TopDepth(), 1230.0f);
+        // Dragging the thumb lands on a grid depth.
+        sb->setSliderPosition(137);
+        sb->triggerAction(QAbstractSlider::SliderMove);
+        const float I = doc->depthScale * float(doc->majorSpacing) / 100.0f;
+        const float k = (view->TopDepth() - 1230.0f) / I;
+        QCOMPARE(k, std::round(k));
+        QVERIFY(view->TopDepth() > 1230.0f);
+    }
+
+    void readoutsUnderTheMouseAndStrokeEdit() {
+        CStrataquillDoc* doc = OpenThreeTraces();
+        CStrataquillView* view = LogViewOf(*frame_);
+        ClickHeader(view, 0);  // GR, Left track
+        view->setFocus();
+        const int32_t trackTop = view->Page()->TrackTop();
+        const CPoint p{125, trackTop - 300};  // 3 inches below the top: 30 ft
+        QTest::mouseMove(view->viewport(), view->ToPixel(p));
+        const CPoint back = view->ToPage(view->ToPixel(p));
+        const float depth = 1230.0f - 10.0f * float(back.y - trackTop) * 0.01f;
+        QCOMPARE(view->CursorDepth(), depth);
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "D: %8.3f", double(depth));
+        QCOMPARE(frame_->DepthReadout(), QString(buf));
+        auto* gr = dynamic_cast<CLineTrace*>(doc->TraceAt(0));
+        std::snprintf(buf, sizeof buf, "V: %8.3f", double(gr->ValueAtDepth(depth)));
+        QCOMPARE(frame_->ValueReadout(), QString(buf));
+        QVERIFY(frame_->ValueReadout() != "V:    0.000");
+
+        // Shift held with one trace selected: moves redraw the curve along the stroke.
+        doc->SetModified(false);
+        QTest::keyPress(view, Qt::Key_Shift);
+        QVERIFY(view->Page()->editMode);
+        QTest::mouseMove(view->viewport(), view->ToPixel(CPoint{50, trackTop - 200}));
+        QTest::mouseMove(view->viewport(), view->ToPixel(CPoint{50, trackTop - 260}));
+        QTest::keyRelease(view, Qt::Key_Shift);
+        QVERIFY(!view->Page()->editMode);
+        QVERIFY(doc->modified);
+        // x 50 in the Left track of a 0..100 scale is the value 20.
+        const float mid = 1230.0f + 23.0f;
+        QVERIFY(std::fabs(gr->ValueAtDepth(mid) - 20.0f) < 0.5f);
+    }
+
+    void contextMenuAndDoubleClickOpenAtTheTracePage() {
+        CStrataquillDoc* doc = OpenThreeTraces();
+        CStrataquillView* view = LogViewOf(*frame_);
+        QStringList entries;
+        WhenModalShows([&](QWidget* w) {
+            auto* menu = qobject_cast<QMenu*>(w);
+            if (menu)
+                for (QAction* a : menu->actions()) entries << a->text();
+            w->close();
+        });
+        QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, HeaderPixel(view, 1));
+        QTRY_COMPARE(entries, QStringList({"Settings", "Cut", "Copy", "Paste", "Delete"}));
+        QCOMPARE(doc->propertyPage, 2);
+
+        int openedAt = -1;
+        QString firstTab;
+        WhenModalShows([&](QWidget* w) {
+            if (auto* sheet = qobject_cast<CTraceTabDlg*>(w)) {
+                openedAt = sheet->Tabs()->currentIndex();
+                firstTab = sheet->Tabs()->tabText(0);
+                sheet->reject();
+            }
+        });
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, HeaderPixel(view, 2));
+        QTRY_COMPARE(openedAt, 3);
+        QCOMPARE(firstTab, QString("Depth"));
+    }
+
+    void propertySheetAppliesNewScaleAndUnit() {
+        CStrataquillDoc* doc = frame_->NewDocument();
+        doc->AddTrace(MakeLine("GR", kMeters, 100.0f, 0.1f, 500), kLineTraceKind, 0);
+        doc->AddTrace(MakeLine("SP", kMeters, 100.0f, 0.1f, 500), kLineTraceKind, 1);
+        const float stored = doc->TraceAt(0)->depths[0];
+        doc->propertyPage = 0;
+        bool metersShown = false, timeDisabled = false;
+        WhenModalShows([&](QWidget* w) {
+            auto* sheet = qobject_cast<CTraceTabDlg*>(w);
+            if (!sheet) return;
+            CDepthPropertiesDlg* d = sheet->DepthPage();
+            metersShown = d->depthUnits->checkedId() == 1;
+            timeDisabled = !d->timeUnits->button(2)->isEnabled();
+            d->depthUnits->button(0)->click();  // Feet
+            d->scaleList->setCurrentIndex(9);    // 1:240 (20 ft/inch)
+            auto* sp = sheet->TracePage(1);
+            sp->maxValue->setText("250");
+            sp->units->setText("mV");
+            sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        frame_->ExecuteCommand(ID_TRACE_PROPERTIES);
+        QVERIFY(metersShown);
+        QVERIFY(timeDisabled);
+        QCOMPARE(doc->depthScale, 20.0f);
+        QCOMPARE(doc->majorSpacing, 100);
+        QCOMPARE(doc->VerticalUnit(), int32_t(kFeet));
+        QCOMPARE(doc->TraceAt(1)->verticalUnit, int32_t(kFeet));
+        QCOMPARE(doc->TraceAt(0)->depths[0], stored);
+        QCOMPARE(doc->TraceAt(1)->scaleMax, 250.0f);
+        QCOMPARE(doc->TraceAt(1)->units, std::string("mV"));
+        QVERIFY(doc->modified);
+        // Hint 2 put the view at the top of the range, now in feet (100 m = 328.08 ft).
+        CStrataquillView* view = LogViewOf(*frame_);
+        QCOMPARE(view->TopDepth(), view->Page()->RangeTop());
+        QCOMPARE(view->TopDepth(), 320.0f);
+    }
+
+    void printsToPdfWithoutPrinter() {
+        CStrataquillDoc* doc = OpenThreeTraces();
+        (void)doc;
+        CStrataquillView* view = LogViewOf(*frame_);
+        const QString pdf = dir_.filePath("page.pdf");
+        int pages = 0;
+        QVERIFY(view->PrintToPdf(pdf, &pages));
+        QVERIFY(pages >= 1);
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray all = f.readAll();
+        QVERIFY(all.startsWith("%PDF"));
+        const int pageObjects = int(all.count("/Type /Page")) - int(all.count("/Type /Pages"));
+        QCOMPARE(pageObjects, pages);
+        // Printing puts the view back at the top.
+        QCOMPARE(view->TopDepth(), view->Page()->RangeTop());
+    }
+
+    void printPreviewShowsThePages() {
+        OpenThreeTraces();
+        CStrataquillView* view = LogViewOf(*frame_);
+        view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QVERIFY(view->TopDepth() > view->Page()->RangeTop());
+        int pagesShown = -1;
+        WhenModalShows([&](QWidget* w) {
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(w)) {
+                auto* widget = preview->findChild<QPrintPreviewWidget*>();
+                pagesShown = widget ? widget->pageCount() : 0;
+                preview->reject();
+            }
+        });
+        frame_->ExecuteCommand(ID_FILE_PRINT_PREVIEW);
+        QTRY_VERIFY(pagesShown >= 1);
+        // After printing the view is back at the first depth.
+        QCOMPARE(view->TopDepth(), view->Page()->RangeTop());
+    }
+
+    void screenshotOfTheWindow() {
+        CStrataquillDoc* doc = frame_->NewDocument();
+        doc->header.boreholeId = "DEMO-1";
+        doc->AddTrace(MakeLine("GR", kFeet, 1000.0f, 0.5f, 1000), kLineTraceKind, 0);
+        auto sp = MakeLine("SP", kFeet, 1000.0f, 0.5f, 1000, 40.0f);
+        sp->colorIndex = 1;
+        sp->color = ColorOfIndex(1);
+        sp->RebuildPen();
+        doc->AddTrace(std::move(sp), kLineTraceKind, 1);
+        doc->PositionViews();
+        doc->UpdateAllViews(kHintRedraw);
+        CStrataquillView* view = LogViewOf(*frame_);
+        ClickHeader(view, 1);
+        QTest::qWait(50);
+        QImage shot = frame_->grab().toImage();
+        QVERIFY(!shot.isNull());
+        const QString out = QCoreApplication::applicationDirPath() + "/../shell-window.png";
+        QVERIFY(shot.save(out));
+        // The page is drawn: the view area is not blank.
+        QImage area = view->viewport()->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < area.height(); y += 2)
+            for (int x = 0; x < area.width(); x += 2)
+                if (qGray(area.pixel(x, y)) < 128) ++dark;
+        QVERIFY(dark > 200);
+    }
+    void demoBoreholeFromCommandLineAndItsSheet() {
+        auto demo = sq::fixtures::MakeDemoBorehole();
+        std::string error;
+        const QString path = dir_.filePath("demo.stv");
+        QVERIFY(sq::SaveDocument(*demo, path.toStdString(), error));
+        frame_.reset();
+        frame_ = CStrataquillApp::InitInstance({path}, false);
+        frame_->resize(1100, 850);
+        frame_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+        CStrataquillDoc* doc = frame_->ActiveDocument();
+        QVERIFY(doc);
+        QCOMPARE(doc->TraceCount(), demo->TraceCount());
+        QTest::qWait(50);
+        const QString dirOut = QCoreApplication::applicationDirPath() + "/../";
+        QVERIFY(frame_->grab().save(dirOut + "shell-demo.png"));
+        QFile::remove(dirOut + "shell-demo.stv");
+        QFile::copy(path, dirOut + "shell-demo.stv");  // for trying the program by hand
+        // The sheet: a Sonic page for the waveform trace, with its acquisition text.
+        CTraceTabDlg sheet(*doc, frame_.get());
+        int sonicPage = -1;
+        for (size_t i = 0; i < doc->TraceCount(); ++i)
+            if (doc->KindAt(i) == kSonicTraceKind) sonicPage = int(i);
+        QVERIFY(sonicPage >= 0);
+        auto* page = qobject_cast<CSonicPropertiesDlg*>(sheet.TracePage(size_t(sonicPage)));
+        QVERIFY(page);
+        QVERIFY(page->acquisition->text().startsWith("Acquisition Properties:\nTool Type: "));
+        QCOMPARE(page->intensity->value(), 2);
+        QCOMPARE(page->minLabel->text(), QString("(110.00)"));
+        sheet.Tabs()->setCurrentIndex(sonicPage + 1);
+        sheet.resize(560, 480);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QVERIFY(sheet.grab().save(dirOut + "shell-sheet.png"));
+        sheet.Tabs()->setCurrentIndex(sonicPage == 0 ? 2 : 1);
+        QVERIFY(sheet.grab().save(dirOut + "shell-sheet-line.png"));
+        sheet.Tabs()->setCurrentIndex(0);
+        QVERIFY(sheet.grab().save(dirOut + "shell-sheet-depth.png"));
+        sheet.reject();
+    }
+};
+
+QTEST_MAIN(LogViewTest)
+#include "LogViewTest.moc"

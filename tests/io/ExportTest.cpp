@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <sstream>
+
+#include "IoTestUtil.h"
+#include "document/ImageTrace.h"
+#include "document/LineTrace.h"
+#include "document/StrataquillDoc.h"
+#include "io/ImageExport.h"
+#include "io/LasExport.h"
+#include "io/LasImport.h"
+#include "io/TextExport.h"
+#include "io/TraceSampler.h"
+
+using namespace sq;
+
+namespace {
+
+CLineTrace* AddLine(CStrataquillDoc& doc, const std::string& name, const std::string& units, int32_t unit,
+                    std::vector<std::pair<float, float>> samples) {
+    auto t = std::make_unique<CLineTrace>(name, 0, 0, 0, 0.0f, 100.0f, units);
+    t->verticalUnit = unit;
+    for (auto [d, v] : samples) t->AppendSample(ToCanonical(unit, d), v);
+    return static_cast<CLineTrace*>(doc.AddTrace(std::move(t), kLineTraceKind, 0));
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        size_t k = text.find("\r\n", start);
+        if (k == std::string::npos) {
+            if (start < text.size()) out.push_back(text.substr(start));
+            return out;
+        }
+        out.push_back(text.substr(start, k - start));
+        start = k + 2;
+    }
+}
+
+}  // namespace
+
+TEST(IoTextExport, HeaderRowsAndColumns) {
+    CStrataquillDoc doc;
+    // Samples 1 m apart over 0..3 give a mean step of 0.75 (span over the count).
+    AddLine(doc, "Gamma Ray", "API units", kMeters, {{0, 10}, {1, 20}, {2, 30}, {3, 40}});
+    AddLine(doc, "Caliper", "in", kMeters, {{3, 5}, {3.5f, 6}, {4, 7}, {4.5f, 8}});
+    test::CTempDir dir;
+    CRecordingSink sink;
+    ASSERT_TRUE(ExportText(doc, dir / "out.txt", sink));
+    EXPECT_TRUE(sink.entries.empty());
+    std::string text = test::ReadFile(dir / "out.txt");
+    auto lines = Lines(text);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "\"Depth\"     \"Gamma_Ray\"     \"Caliper\"     ");
+    EXPECT_EQ(lines[1], "\"Meters\"     \"API_units\"     \"in\"     ");
+    // Grid 0, 0.75, ... up to the bottom of the union of the ranges (4.5).
+    EXPECT_EQ(lines[2], "      0.000000          10.000000           -9999.99     ");
+    EXPECT_EQ(lines[3], "      0.750000          17.500000           -9999.99     ");
+    EXPECT_EQ(lines.size(), 2u + 7u);  // 0 .. 4.5 in steps of 0.75
+    EXPECT_EQ(lines.back(), "      4.500000           -9999.99           8.000000     ");
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+TEST(IoTextExport, FeetWordAndNoLineTraces) {
+    CStrataquillDoc doc;
+    AddLine(doc, "A", "x", kFeet, {{10, 1}, {11, 2}});
+    test::CTempDir dir;
+    CRecordingSink sink;
+    ASSERT_TRUE(ExportText(doc, dir / "f.txt", sink));
+    EXPECT_EQ(Lines(test::ReadFile(dir / "f.txt"))[1], "\"Feet\"     \"x\"     ");
+
+    CStrataquillDoc images;
+    images.AddTrace(std::make_unique<CImageTrace>("W", 0.0f, 100.0f, ""), kImageTraceKind, 0);
+    for (auto exporter : {&ExportText, &ExportLas}) {
+        CRecordingSink s;
+        EXPECT_FALSE(exporter(images, dir / "none.txt", s));
+        ASSERT_EQ(s.entries.size(), 1u);
+        EXPECT_EQ(s.entries[0].text, "Error: No line traces present to export.");
+        EXPECT_FALSE(std::filesystem::exists(dir / "none.txt"));
+    }
+}
+
+TEST(IoLasExport, ExactLayout) {
+    CStrataquillDoc doc;
+    doc.title = "Well 12";
+    AddLine(doc, "Gamma Ray", "gapi", kMeters, {{100, 1}, {100.5f, 2}, {101, 3}, {101.5f, NullValue}});
+    AddLine(doc, "dt", "us/ft", kMeters, {{100, 50}});
+    test::CTempDir dir;
+    CRecordingSink sink;
+    ASSERT_TRUE(ExportLas(doc, dir / "w.las", sink));
+    auto lines = Lines(test::ReadFile(dir / "w.las"));
+    const std::vector<std::string> head = {
+        "~V",
+        "VERS .               2.0 :   CWLS log ASCII Standard -VERSION 2.0",
+        "WRAP.                NO  :   One line per depth step",
+        "~W",
+        "STRT.M              101.500          :START DEPTH",
+        "STOP.M              100.000          :STOP DEPTH",
+        "STEP.M               -0.375          :STEP",
+        "NULL.            -9999.99            :NULL VALUE",
+        "COMP.     ANY COMPANY INC.           :COMPANY",
+        "WELL.     WELL 12                    :WELL",
+        "FLD .     WILDCAT                    :FIELD",
+        "LOC .     12-34-12-34W5              :LOCATION",
+        "PROV.     COLORADO                   :PROVINCE",
+        "SRVC.     ANY LOGGING COMPANY INC.   :SERVICE COMPANY",
+        "DATE.     01-JAN-00                  :LOG DATE",
+        "UWI .     1234567890                 :UNIQUE WELL ID",
+        "~C",
+        "DEPT.M                   : DEPTH",
+        "GAMMA_RAY.GAPI                : Gamma Ray",
+        "DT.US/FT               : dt",
+        "~A",
+    };
+    ASSERT_GT(lines.size(), head.size());
+    for (size_t i = 0; i < head.size(); ++i) EXPECT_EQ(lines[i], head[i]) << i;
+    EXPECT_EQ(lines[9].find(':'), 37u);  // column 38
+    // Rows from the bottom up: 101.5, 101.125, 100.75, 100.375, 100.0.
+    std::vector<std::string> rows(lines.begin() + static_cast<long>(head.size()), lines.end());
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], "       101.500           -9999.99           -9999.99     ");
+    EXPECT_EQ(rows[2], "       100.750             2.5000           -9999.99     ");
+    EXPECT_EQ(rows[1], "       101.125           -9999.99           -9999.99     ");
+    EXPECT_EQ(rows[4], "       100.000             1.0000            50.0000     ");
+
+    // Feet, and a title longer than the field.
+    CStrataquillDoc feet;
+    feet.title = "a very long borehole title of many words";
+    AddLine(feet, "A", "", kFeet, {{10, 1}, {20, 2}});
+    ASSERT_TRUE(ExportLas(feet, dir / "f.las", sink));
+    lines = Lines(test::ReadFile(dir / "f.las"));
+    EXPECT_EQ(lines[4], "STRT.FT              20.000          :START DEPTH");
+    EXPECT_EQ(lines[9], "WELL.     A VERY LONG BOREHOLE TITLE OF MANY WORDS:WELL");
+    EXPECT_EQ(lines[17], "DEPT.FT                  : DEPTH");
+    EXPECT_EQ(lines[18], "A.                    : A");
+}
+
+TEST(IoLasExport, ImageTraceExtendsTheGrid) {
+    CStrataquillDoc doc;
+    AddLine(doc, "A", "x", kMeters, {{0, 1}, {1, 2}});
+    auto image = std::make_unique<CImageTrace>("W", 0.0f, 100.0f, "");
+    image->AppendVector(0.0f, {1, 2});
+    image->AppendVector(3.0f, {1, 2});
+    doc.AddTrace(std::move(image), kImageTraceKind, 1);
+    test::CTempDir dir;
+    CRecordingSink sink;
+    ASSERT_TRUE(ExportText(doc, dir / "t.txt", sink));
+    auto lines = Lines(test::ReadFile(dir / "t.txt"));
+    EXPECT_EQ(lines[0], "\"Depth\"     \"A\"     ");
+    // Step 0.5 of the first line trace, rows down to the image trace's bottom (3).
+    EXPECT_EQ(lines.size(), 2u + 7u);
+    EXPECT_EQ(lines.back(), "      3.000000           -9999.99     ");
+}
+
+TEST(IoExport, UnwritablePathLeavesNothing) {
+    CStrataquillDoc doc;
+    AddLine(doc, "A", "x", kMeters, {{0, 1}, {1, 2}});
+    auto image = std::make_unique<CImageTrace>("W", 0.0f, 100.0f, "");
+    image->AppendVector(0.0f, {1});
+    doc.AddTrace(std::move(image), kImageTraceKind, 1);
+    doc.header.Select(1);
+    test::CTempDir dir;
+    for (const std::string& path : {dir / "no-such-folder/out.txt", dir.Path(), std::string()}) {
+        CRecordingSink a, b, c;
+        EXPECT_FALSE(ExportText(doc, path, a));
+        EXPECT_FALSE(ExportLas(doc, path, b));
+        EXPECT_FALSE(ExportImageAscii(doc, path, c));
+        for (auto* s : {&a, &b, &c}) {
+            ASSERT_EQ(s->entries.size(), 1u) << path;
+            EXPECT_EQ(s->entries[0].text, "Error: unable to create file.");
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+    // An existing file is replaced whole.
+    test::WriteFile(dir / "old.txt", std::string(100000, 'x'));
+    CRecordingSink sink;
+    ASSERT_TRUE(ExportText(doc, dir / "old.txt", sink));
+    EXPECT_EQ(test::ReadFile(dir / "old.txt").substr(0, 7), "\"Depth\"");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    // A link is written through.
+    std::filesystem::create_symlink(dir / "old.txt", dir / "link.txt");
+    test::WriteFile(dir / "old.txt", "x");
+    ASSERT_TRUE(ExportText(doc, dir / "link.txt", sink));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt"));
+    EXPECT_EQ(test::ReadFile(dir / "old.txt").substr(0, 7), "\"Depth\"");
+}
+
+TEST(IoExport, FullDiskReportsAndLeavesNoPartialFile) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP();
+    CStrataquillDoc doc;
+    AddLine(doc, "A", "x", kMeters, {{0, 1}, {1, 2}});
+    CRecordingSink sink;
+    EXPECT_FALSE(ExportText(doc, "/dev/full", sink));
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].kind, CRecordingSink::Kind::Warn);
+    EXPECT_EQ(sink.entries[0].text, "File I/O Error: No space left on device");
+}
+
+// Export LAS, import it: the same traces, units and values at the grid depths.
+TEST(IoLasExport, RoundTrip) {
+    for (int32_t unit : {kMeters, kFeet}) {
+        CStrataquillDoc doc;
+        doc.title = "rt";
+        std::vector<std::pair<float, float>> a, b;
+        for (int i = 0; i <= 40; ++i) a.push_back({100.0f + i * 0.5f, i % 7 == 3 ? NullValue : 1.25f * i});
+        for (int i = 0; i <= 40; ++i) b.push_back({100.0f + i * 0.5f, -2.5f * i});
+        AddLine(doc, "GR", "GAPI", unit, a);
+        AddLine(doc, "Sonic Slow", "US/FT", unit, b);
+        test::CTempDir dir;
+        CRecordingSink sink;
+        ASSERT_TRUE(ExportLas(doc, dir / "rt.las", sink));
+        CStrataquillDoc back;
+        ASSERT_TRUE(ImportLas(back, dir / "rt.las", sink));
+        EXPECT_TRUE(sink.entries.empty());
+        ASSERT_EQ(back.TraceCount(), 2u);
+        EXPECT_EQ(back.TraceAt(0)->name, "GR");
+        EXPECT_EQ(back.TraceAt(1)->name, "SONIC_SLOW");
+        EXPECT_EQ(back.TraceAt(1)->units, "US/FT");
+        EXPECT_EQ(back.TraceAt(0)->verticalUnit, unit);
+        for (size_t t = 0; t < 2; ++t) {
+            auto* src = dynamic_cast<const CLineTrace*>(doc.TraceAt(t));
+            auto* got = dynamic_cast<const CLineTrace*>(back.TraceAt(t));
+            ASSERT_GT(got->SampleCount(), 40u);
+            for (size_t i = 0; i < got->SampleCount(); ++i) {
+                float d = got->DepthAt(i);
+                float want = src->ValueAtDepth(d);
+                if (IsNull(want)) EXPECT_EQ(got->values[i], NullValue);
+                else EXPECT_NEAR(got->values[i], want, 1e-4 + 1e-3 * std::fabs(want)) << d;
+            }
+        }
+    }
+}
+
+// The export's sampler gives exactly what ValueAtDepth gives, for grids in both
+// directions, curves and point data, duplicates and gaps.
+TEST(IoTraceSampler, MatchesValueAtDepth) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> step(0.0f, 1.0f);
+    for (int round = 0; round < 300; ++round) {
+        CLineTrace t;
+        t.verticalUnit = round % 3 == 0 ? kFeet : kMeters;
+        t.pointData = round % 4 == 1;
+        int n = static_cast<int>(rng() % 60);
+        float d = 10.0f;
+        for (int i = 0; i < n; ++i) {
+            int kind = static_cast<int>(rng() % 10);
+            if (kind == 0) d += 0.0f;           // duplicate
+            else if (kind == 1) d += 5.0f;      // gap
+            else d += 0.1f + step(rng) * 0.2f;
+            t.AppendSample(d, i % 9 == 4 ? NullValue : static_cast<float>(i));
+        }
+        const float top = t.FirstDepth() - 1.0f, bottom = t.LastDepth() + 1.0f;
+        const float gridStep = 0.01f + step(rng) * 0.2f;
+        CTraceSampler down(t), up(t);
+        for (float g = top; g <= bottom; g += gridStep) ASSERT_EQ(down.ValueAtDepth(g), t.ValueAtDepth(g)) << round;
+        for (float g = bottom; g >= top; g -= gridStep) ASSERT_EQ(up.ValueAtDepth(g), t.ValueAtDepth(g)) << round;
+        CTraceSampler exact(t);
+        for (size_t i = 0; i < t.SampleCount(); ++i)
+            ASSERT_EQ(exact.ValueAtDepth(t.DepthAt(i)), t.ValueAtDepth(t.DepthAt(i))) << round;
+    }
+}
+
+TEST(IoImageExport, LineFormat) {
+    CStrataquillDoc doc;
+    AddLine(doc, "A", "x", kMeters, {{0, 1}});
+    auto image = std::make_unique<CImageTrace>("W", 0.0f, 100.0f, "");
+    image->verticalUnit = kMeters;
+    image->AppendVector(12.5f, {0, 2047, 65535});
+    image->AppendVector(12.75f, {});
+    image->AppendVector(1234567.0f, {7});
+    doc.AddTrace(std::move(image), kImageTraceKind, 1);
+    doc.header.Select(0);
+    doc.header.Select(1);
+    test::CTempDir dir;
+    CRecordingSink sink;
+    ASSERT_TRUE(ExportImageAscii(doc, dir / "w.dat", sink));
+    EXPECT_TRUE(sink.entries.empty());
+    EXPECT_EQ(test::ReadFile(dir / "w.dat"),
+              "   12.500,     0,  2047, 65535\r\n"
+              "   12.750, 1234567.000,     7\r\n");
+
+    auto empty = std::make_unique<CImageTrace>("E", 0.0f, 100.0f, "");
+    doc.AddTrace(std::move(empty), kImageTraceKind, 1);
+    doc.header.ClearSelections();
+    doc.header.Select(2);
+    ASSERT_TRUE(ExportImageAscii(doc, dir / "e.dat", sink));
+    EXPECT_EQ(test::ReadFile(dir / "e.dat"), "");
+}
+
+TEST(IoImageExport, SelectionMessages) {
+    CStrataquillDoc doc;
+    AddLine(doc, "A", "x", kMeters, {{0, 1}});
+    doc.AddTrace(std::make_unique<CImageTrace>("W1", 0.0f, 100.0f, ""), kImageTraceKind, 1);
+    doc.AddTrace(std::make_unique<CImageTrace>("W2", 0.0f, 100.0f, ""), kImageTraceKind, 1);
+    test::CTempDir dir;
+    struct Case {
+        std::vector<size_t> selected;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, "Error: No image trace selected for export."},
+        {{0}, "Error: No image trace selected for export."},
+        {{1, 2}, "Error: Only one image trace must be selected for export."},
+        {{0, 1, 2}, "Error: Only one image trace must be selected for export."},
+    };
+    for (const auto& c : cases) {
+        doc.header.ClearSelections();
+        for (size_t i : c.selected) doc.header.Select(i);
+        CRecordingSink sink;
+        EXPECT_FALSE(ExportImageAscii(doc, dir / "x.dat", sink));
+        ASSERT_EQ(sink.entries.size(), 1u);
+        EXPECT_EQ(sink.entries[0].text, c.message);
+        EXPECT_FALSE(std::filesystem::exists(dir / "x.dat"));
+    }
+}

@@ -1,0 +1,76 @@
+// The import and export commands of the File menu, through the main frame.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "display/CommandIds.h"
+#include "display/UiTestSupport.h"
+#include "document/ImageTrace.h"
+#include "io/LasImport.h"
+
+using namespace sq;
+using namespace sq::ui;
+using namespace sqtest;
+
+class FileCommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void importLasFromTheMenuAndExportIt() {
+        auto frame = std::make_unique<CMainFrame>();
+        auto* s = Script(*frame);
+        frame->UpdateCommandUI();
+        QVERIFY(frame->Action(ID_IMPORT_LAS)->isEnabled());
+        QVERIFY(frame->Action(ID_IMPORT_TEXT)->isEnabled());
+        s->openPath = QString(SQ_CORPUS_DIR) + "/las/sample_2.0.las";
+        frame->ExecuteCommand(ID_IMPORT_LAS);
+        CStrataquillDoc* doc = frame->ActiveDocument();
+        QVERIFY(doc);
+        QVERIFY(doc->TraceCount() > 0);
+        QVERIFY(s->sink.entries.empty());
+
+        QTemporaryDir dir;
+        s->savePath = dir.filePath("out.las");
+        frame->UpdateCommandUI();
+        QVERIFY(frame->Action(ID_EXPORT_LAS)->isEnabled());
+        frame->ExecuteCommand(ID_EXPORT_LAS);
+        QVERIFY(QFile::exists(s->savePath));
+        CStrataquillDoc back;
+        CRecordingSink sink;
+        QVERIFY(ImportLas(back, s->savePath.toStdString(), sink));
+        QCOMPARE(back.TraceCount(), doc->TraceCount());
+
+        s->savePath.clear();  // a cancelled dialog writes nothing
+        frame->ExecuteCommand(ID_EXPORT_TEXT);
+        QVERIFY(s->sink.entries.empty());
+    }
+
+    void exportsCheckTheDocumentBeforeAskingForAFile() {
+        auto frame = std::make_unique<CMainFrame>();
+        auto* s = Script(*frame);
+        frame->ExecuteCommand(ID_FILE_NEW);
+        CStrataquillDoc* doc = frame->ActiveDocument();
+        QVERIFY(doc);
+        QTemporaryDir dir;
+        s->savePath = dir.filePath("never.txt");
+        frame->UpdateCommandUI();
+        frame->ExecuteCommand(ID_EXPORT_TEXT);
+        QCOMPARE(s->sink.Texts(), std::vector<std::string>{"Error: No line traces present to export."});
+        QVERIFY(!QFile::exists(s->savePath));
+
+        s->sink.Clear();
+        frame->ExecuteCommand(ID_EXPORT_IMAGE_ASCII);
+        QCOMPARE(s->sink.Texts(), std::vector<std::string>{"Error: No image trace selected for export."});
+        auto image = std::make_unique<CImageTrace>("Waves", 0, 100, "");
+        image->AppendVector(1.0f, std::vector<uint16_t>{1, 2, 3});
+        doc->AddTrace(std::move(image), kImageTraceKind, 1);
+        doc->header.Select(0);
+        s->savePath = dir.filePath("waves.dat");
+        s->sink.Clear();
+        frame->ExecuteCommand(ID_EXPORT_IMAGE_ASCII);
+        QVERIFY(s->sink.entries.empty());
+        QVERIFY(QFile::exists(s->savePath));
+    }
+};
+
+QTEST_MAIN(FileCommandsTest)
+#include "FileCommandsTest.moc"
