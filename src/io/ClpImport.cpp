@@ -9,6 +9,7 @@
 #include "document/MessageSink.h"
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
+#include "io/LasImport.h"
 #include "io/RawDataRecord.h"
 
 namespace sq {
@@ -92,7 +93,7 @@ bool ImportClp(CStrataquillDoc& doc, const std::string& dataPath, const CClpImpo
         sink.Notify(kClpUnableToOpenWaveFile);
         return false;
     }
-    if (doc.title.empty() || doc.title.rfind("Strataquill", 0) == 0) doc.title = TitleOfPath(dataPath);
+    if (IsDefaultTitle(doc.title)) doc.title = TitleOfPath(dataPath);
 
     CSonicTrace* nearTrace = nullptr;
     CSonicTrace* farTrace = nullptr;

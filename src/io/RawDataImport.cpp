@@ -5,6 +5,7 @@
 #include "document/DocumentFile.h"
 #include "document/MessageSink.h"
 #include "document/StrataquillDoc.h"
+#include "io/LasImport.h"
 #include "io/ProbeSonic.h"
 #include "io/ProbeSpectral.h"
 #include "io/RawDataMultichannel.h"
@@ -21,8 +22,8 @@ bool ImportRawDataBytes(CStrataquillDoc& doc, std::span<const uint8_t> file, con
     case ERawDataReader::TwoSidedSonic: ReadTwoSidedSonic(doc, file, sink); break;
     case ERawDataReader::SpectralGamma: ReadSpectralGamma(doc, file, sink); break;
     }
-    // A new document (no title yet, or the default "Strataquill..." one) takes the file's name.
-    if (doc.title.empty() || doc.title.rfind("Strataquill", 0) == 0) doc.title = RawDataTitle(path);
+    // A new document takes the file's name.
+    if (IsDefaultTitle(doc.title)) doc.title = RawDataTitle(path);
     doc.PositionViews();
     doc.UpdateAllViews(kHintRedraw);
     doc.SetModified();

@@ -12,6 +12,7 @@
 #include "document/SpectralTrace.h"
 #include "document/StrataquillDoc.h"
 #include "fixtures/SyntheticBorehole.h"
+#include "io/LasImport.h"
 #include "io/RawDataImport.h"
 
 using namespace sq;
@@ -136,6 +137,17 @@ TEST(RawDataSynthetic, CommittedExamplesAreWhatTheGeneratorWrites) {
     EXPECT_EQ(doc.TraceCount(), 12u);
     EXPECT_EQ(doc.FindTrace("RX 4"), 8);
     EXPECT_EQ(doc.FindTrace("Spectral Gamma"), 9);
+
+    // The LAS copy holds the five logs on the same depths.
+    CStrataquillDoc las;
+    CRecordingSink sink;
+    ASSERT_TRUE(ImportLas(las, std::string(SQ_SOURCE_DIR) + "/examples/synthetic-borehole.las", sink));
+    ASSERT_EQ(las.TraceCount(), 5u);
+    auto& gamma = *dynamic_cast<CLineTrace*>(las.TraceAt(0));
+    EXPECT_EQ(gamma.name, "GAMMA");
+    EXPECT_NEAR(gamma.FirstDepth(), kBoreholeTop, 0.01f);
+    EXPECT_NEAR(gamma.LastDepth(), kBoreholeBottom, 0.01f);
+    EXPECT_NEAR(gamma.ValueAtDepth(kBoreholeBottom), SyntheticLogsAt(kBoreholeBottom).gamma, 1e-3f);
 }
 
 }  // namespace

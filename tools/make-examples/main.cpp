@@ -2,6 +2,8 @@
 // source tree): the multichannel log, the full-waveform sonic run and the spectral
 // gamma run as raw data files, the document that holds all three, and the truth.
 //
+// The multichannel log is also written as LAS.
+//
 //   make-examples [FOLDER]
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "document/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "fixtures/SyntheticBorehole.h"
+#include "io/LasExport.h"
 #include "io/RawDataImport.h"
 
 using namespace sq;
@@ -60,6 +63,20 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "make-examples: cannot write the truth file\n");
             return 1;
         }
+    }
+
+    // The borehole's logs alone as LAS (image traces would widen its depth range).
+    {
+        CStrataquillDoc logs;
+        logs.title = "synthetic-borehole";
+        CStderrSink sink;
+        const fs::path las = dir / "synthetic-borehole.las";
+        if (!ImportRawDataBytes(logs, borehole.Bytes(), "synthetic-borehole.rd", sink) ||
+            !ExportLas(logs, las.string(), sink)) {
+            std::fprintf(stderr, "make-examples: the LAS copy was not written\n");
+            return 1;
+        }
+        std::printf("%s (%ju bytes)\n", las.c_str(), uintmax_t(fs::file_size(las)));
     }
 
     // The document holds the three runs: line logs first, then waveforms and spectra.
