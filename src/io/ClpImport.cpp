@@ -10,6 +10,7 @@
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
 #include "io/LasImport.h"
+#include "io/NumberParse.h"
 #include "io/RawDataRecord.h"
 
 namespace sq {
@@ -139,9 +140,9 @@ bool ImportClp(CStrataquillDoc& doc, const std::string& dataPath, const CClpImpo
 
         // A data line.
         if (!nearTrace || size_t(pointerColumn) >= fields.size()) continue;
-        double d = LeadingDouble(fields[0]) + p.depthOffset;
+        double d = ParseLenientDouble(fields[0]) + p.depthOffset;
         if (feet) d *= 0.3048;
-        const int64_t pointer = LeadingInt(fields[size_t(pointerColumn)]);
+        const int64_t pointer = ParseLenientInt(fields[size_t(pointerColumn)]);
         if (pointer < 1) continue;  // before the start of the wave file
         const uint64_t at = (uint64_t(pointer) - 1) * kWaveRecord;
         // A record that is not wholly in the wave file gives no waveform.

@@ -8,6 +8,7 @@
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
 #include "io/RawDataMultichannel.h"
+#include "io/NumberParse.h"
 #include "io/RawDataRecord.h"
 
 namespace sq {
@@ -141,7 +142,7 @@ void ReadFullWaveformSonic(CStrataquillDoc& doc, std::span<const uint8_t> file, 
 
 void ReadTwoSidedSonic(CStrataquillDoc& doc, std::span<const uint8_t> file, CMessageSink& sink) {
     const CRawDataHeader header = CRawDataHeader::FromFile(file);
-    const float toolLength = static_cast<float>(LeadingDouble(header.SectionValue("[MULTICH]", "TOOLLENGTH", "0")));
+    const float toolLength = static_cast<float>(ParseLenientDouble(header.SectionValue("[MULTICH]", "TOOLLENGTH", "0")));
     CSonicImportState state;
     CTimeDigitizing time;
     CRawRecordStream stream(file);

@@ -7,6 +7,7 @@
 #include "document/SpectralTrace.h"
 #include "document/StrataquillDoc.h"
 #include "io/RawDataMultichannel.h"
+#include "io/NumberParse.h"
 #include "io/RawDataRecord.h"
 
 namespace sq {
@@ -81,7 +82,7 @@ void ReadSpectralGamma(CStrataquillDoc& doc, std::span<const uint8_t> file, CMes
     if (h.FindSection("[CH1]", first, last)) {
         bool afterHv = false;
         for (size_t i = first; i < h.LineCount() && !afterHv; ++i) {
-            if (h.Key(i) == "CHSHIFT") shift = static_cast<float>(LeadingDouble(h.Value(i)));
+            if (h.Key(i) == "CHSHIFT") shift = static_cast<float>(ParseLenientDouble(h.Value(i)));
             if (h.Key(i) == "NAME" && h.Value(i) == "HV") afterHv = true;
         }
     }

@@ -11,6 +11,7 @@
 #include "document/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "io/ChannelFormula.h"
+#include "io/NumberParse.h"
 #include "io/RawDataRecord.h"
 
 namespace sq {
@@ -40,9 +41,9 @@ struct CProcessedChannel {
     float leftInput = 0, rightInput = 0, leftOutput = 0, rightOutput = 0, outputMultiplier = 0, outputOffset = 0;
 };
 
-float F(const std::string& s) { return static_cast<float>(LeadingDouble(s)); }
+float F(const std::string& s) { return static_cast<float>(ParseLenientDouble(s)); }
 
-int64_t Count(const std::string& s) { return std::clamp<int64_t>(LeadingInt(s), 0, kMaxRawChannels); }
+int64_t Count(const std::string& s) { return std::clamp<int64_t>(ParseLenientInt(s), 0, kMaxRawChannels); }
 
 int32_t ColorIndexOf(const std::string& c) {
     if (c == "FF0000") return 3;
@@ -92,7 +93,7 @@ void ReadMultichannel(CStrataquillDoc& doc, std::span<const uint8_t> file, CMess
     const int64_t nbch = Count(h.SectionValue("[MULTICH]", "NBCH", "0"));
     const bool timeAvailable = h.SectionValue("[MULTICH]", "TIMEAVAILABLE") == "Y";
     const float timeMultiplier = F(h.SectionValue("[MULTICH]", "TIMEMULTIPLIER", "1.0"));
-    const int64_t timeOffset = LeadingInt(h.SectionValue("[MULTICH]", "TIMEOFFSET", "0"));
+    const int64_t timeOffset = ParseLenientInt(h.SectionValue("[MULTICH]", "TIMEOFFSET", "0"));
     bool timeEncodingKnown = false;
     CRawEncoding timeEncoding = ParseRawEncoding(h.SectionValue("[MULTICH]", "TIMEDATATYPE"), &timeEncodingKnown);
     // Only BYTE, WORD, FLOAT and DOUBLE encode the time; without one the time cannot be read.
@@ -120,8 +121,8 @@ void ReadMultichannel(CStrataquillDoc& doc, std::span<const uint8_t> file, CMess
                                                : ERawEncoding::Byte;
         std::string derived = h.SectionValue(sec, "DERIVEDTYPE");
         p.derived = derived == "MULT" ? EDerived::Mult : derived == "DIV" ? EDerived::Div : EDerived::Copy;
-        p.index0 = LeadingInt(h.SectionValue(sec, "INDEX0"));
-        p.index1 = LeadingInt(h.SectionValue(sec, "INDEX1"));
+        p.index0 = ParseLenientInt(h.SectionValue(sec, "INDEX0"));
+        p.index1 = ParseLenientInt(h.SectionValue(sec, "INDEX1"));
         p.leftInput = F(h.SectionValue(sec, "LEFTINPUT"));
         p.rightInput = F(h.SectionValue(sec, "RIGHTINPUT"));
         p.leftOutput = F(h.SectionValue(sec, "LEFTOUTPUT"));
@@ -140,7 +141,7 @@ void ReadMultichannel(CStrataquillDoc& doc, std::span<const uint8_t> file, CMess
             c.formula = h.SectionValue(sec, "FORMULA");
             c.name = h.SectionValue(sec, "NAME", "", true);
             c.unit = h.SectionValue(sec, "UNIT", "", true);
-            c.offset = LeadingInt(h.SectionValue(sec, "OFFSET", "0"));
+            c.offset = ParseLenientInt(h.SectionValue(sec, "OFFSET", "0"));
             c.chShift = F(h.SectionValue(sec, "CHSHIFT", "0"));
             c.calA = F(h.SectionValue(sec, "CALA", "0"));
             c.calB = F(h.SectionValue(sec, "CALB", "0"));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "document/Trace.h"
+#include "io/NumberParse.h"
 
 namespace sq {
 
@@ -187,33 +188,11 @@ ERawDataReader RecognizeRawDataFormat(std::span<const uint8_t> file) {
 
 // ---- numbers and encodings ----------------------------------------------------------
 
-int64_t LeadingInt(std::string_view t) {
-    size_t i = 0;
-    while (i < t.size() && IsSpace(t[i])) ++i;
-    bool neg = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
-    int64_t v = 0;
-    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
-        if (v > (int64_t(1) << 40)) break;  // far beyond any count or offset a file can use
-        v = v * 10 + (t[i] - '0');
-    }
-    return neg ? -v : v;
-}
-
-double LeadingDouble(std::string_view t) {
-    size_t i = 0;
-    while (i < t.size() && IsSpace(t[i])) ++i;
-    if (i < t.size() && t[i] == '+') ++i;
-    double v = 0.0;
-    std::from_chars(t.data() + i, t.data() + t.size(), v);  // leaves v at 0 when nothing converts
-    return v;
-}
-
 float MgxiiFloat(std::span<const uint8_t> bytes, int64_t q) {
     if (q < 0 || q > int64_t(bytes.size()) || int64_t(bytes.size()) - q < 11) return 0.0f;
     const char* p = reinterpret_cast<const char*>(bytes.data() + q);
-    double mantissa = LeadingDouble(std::string_view(p, 6));
-    int64_t exponent = LeadingInt(std::string_view(p + 7, 4));
+    double mantissa = ParseLenientDouble(std::string_view(p, 6));
+    int64_t exponent = ParseLenientInt(std::string_view(p + 7, 4));
     return static_cast<float>(std::ldexp(mantissa, static_cast<int>(exponent)));
 }
 
@@ -244,9 +223,9 @@ CRawEncoding ParseRawEncoding(std::string_view text, bool* known) {
         e.kind = ERawEncoding::Double;
     else if (text == "MGXIIFLOAT")
         e.kind = ERawEncoding::MgxiiFloat;
-    else if (text.substr(0, 5) == "ATOF(" && LeadingInt(text.substr(5)) > 0 && LeadingInt(text.substr(5)) <= 4096) {
+    else if (text.substr(0, 5) == "ATOF(" && ParseLenientInt(text.substr(5)) > 0 && ParseLenientInt(text.substr(5)) <= 4096) {
         e.kind = ERawEncoding::Atof;
-        e.atofLength = static_cast<int>(LeadingInt(text.substr(5)));
+        e.atofLength = static_cast<int>(ParseLenientInt(text.substr(5)));
     } else
         ok = false;
     if (known) *known = ok;
@@ -269,7 +248,7 @@ bool DecodeRawValue(std::span<const uint8_t> bytes, int64_t offset, const CRawEn
     }
     case ERawEncoding::MgxiiFloat: value = MgxiiFloat(bytes, offset); break;
     case ERawEncoding::Atof:
-        value = static_cast<float>(LeadingDouble(std::string_view(reinterpret_cast<const char*>(p), size_t(n))));
+        value = static_cast<float>(ParseLenientDouble(std::string_view(reinterpret_cast<const char*>(p), size_t(n))));
         break;
     }
     return true;

@@ -110,11 +110,6 @@ enum class ERawDataReader { None, Multichannel, FullWaveformSonic, TwoSidedSonic
 ERawDataReader RecognizeRawDataFormat(std::span<const uint8_t> file);
 ERawDataReader RecognizeRawDataHeader(const CRawDataHeader& header);
 
-// Number conversions as the header needs them: leading white space skipped, the
-// longest valid prefix converted, 0 when there is none.
-int64_t LeadingInt(std::string_view text);
-double LeadingDouble(std::string_view text);
-
 // An MGXII text float at record offset q: six characters of mantissa, one skipped,
 // four characters of a power-of-two exponent. 0 when the record is too short.
 float MgxiiFloat(const CRawRecord& record, int64_t q);
