@@ -1,0 +1,71 @@
+#pragma once
+// Evaluator of the formula expressions of raw-data channels and formula logs:
+// numbers, braced references, the functions LN ABS COS SIN TAN EXP LOG ACOS ASIN ATAN
+// COSH SINH SQRT, parentheses, and the operators + - * / ^ applied strictly from left
+// to right (no precedence). All arithmetic is single precision. A fault gives
+// NullValue (-9999.99) and is described in the result.
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace sq {
+
+// Supplies the values of braced references. `reference` is the text between the
+// braces (for "{CH3}" it is "CH3"). Returns false when the reference names nothing;
+// the formula's result is then NullValue.
+class CFormulaValueProvider {
+public:
+    virtual ~CFormulaValueProvider() = default;
+    virtual bool ReferenceValue(std::string_view reference, float& value) const = 0;
+};
+
+// Raw-data channels: "{CHn}" is the current value of channel n (from 1); the two
+// characters after the brace are skipped and the digits up to the next brace give n.
+class CChannelValues : public CFormulaValueProvider {
+public:
+    explicit CChannelValues(std::span<const float> values) : values_(values) {}
+    bool ReferenceValue(std::string_view reference, float& value) const override;
+
+private:
+    std::span<const float> values_;
+};
+
+// How an expression is read. The defaults are those of raw-data channel formulas.
+struct CFormulaDialect {
+    // true: a braced operand runs from '{' to the first '}' (names may hold blanks and
+    // operator characters, as formula logs allow); false: it ends like any operand.
+    bool braceRunsToClosingBrace = false;
+    // true: a reference, function argument or parenthesised group whose value is
+    // NullValue makes the whole result NullValue; false: the value goes on as a number.
+    bool nullPropagates = false;
+};
+
+// What went wrong, first fault only.
+enum class EFormulaError {
+    None,
+    NotANumber,          // a number literal that does not convert (literal in `text`)
+    FunctionArgument,    // a function name without an opening parenthesis
+    NoMatchingBracket,   // an opening parenthesis without its closing one
+    OperatorExpected,    // a character other than an operator where one is expected
+    BadOperand,          // an operand that is no number, reference, call or group
+    MissingOperand,      // the text ends where an operand is expected
+    UnknownReference,    // the provider knows no such reference
+    TooDeep,             // parentheses nested beyond the evaluator's limit
+};
+
+struct CFormulaResult {
+    float value = 0.0f;
+    EFormulaError error = EFormulaError::None;
+    std::string text;  // the offending literal for NotANumber
+    bool Ok() const { return error == EFormulaError::None; }
+};
+
+// Evaluates `formula`. Function names are matched in upper case; channel formulas
+// from a raw-data header are already upper case.
+CFormulaResult EvaluateFormula(std::string_view formula, const CFormulaValueProvider& values,
+                               const CFormulaDialect& dialect = {});
+
+// The value as a raw-data channel gets it (NullValue for a fault at the outer level).
+float EvaluateChannelFormula(std::string_view formula, std::span<const float> channelValues);
+
+}  // namespace sq

@@ -1,0 +1,174 @@
+#include "io/ClpImport.h"
+
+#include <cmath>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "document/DocumentFile.h"
+#include "document/MessageSink.h"
+#include "document/SonicTrace.h"
+#include "document/StrataquillDoc.h"
+#include "io/LasImport.h"
+#include "io/NumberParse.h"
+#include "io/RawDataRecord.h"
+
+namespace sq {
+
+namespace {
+
+constexpr size_t kWaveRecord = 512;
+constexpr size_t kWaveform = 256;
+
+std::vector<std::string_view> SplitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    auto sep = [](char c) { return c == ' ' || c == ',' || c == '"' || c == '\t'; };
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && sep(line[i])) ++i;
+        size_t start = i;
+        while (i < line.size() && !sep(line[i])) ++i;
+        if (i > start) fields.push_back(line.substr(start, i - start));
+    }
+    return fields;
+}
+
+CSonicTrace* NewClpTrace(CStrataquillDoc& doc, const char* name, int32_t gain, int32_t holdoff, int32_t track) {
+    auto t = std::make_unique<CSonicTrace>(name, 110.0f, 1134.0f, "us");
+    t->toolType = "Mount Sopris CLP";
+    t->txFrequency = 24;
+    t->txMode = 0;
+    t->txStackCount = 1;
+    t->txStackInterval = 0;
+    t->rxMode = 0;
+    t->rxSampleCount1 = 256;
+    t->rxSampleCount2 = 0;
+    t->rxSampleRate1 = 4;
+    t->rxSampleRate2 = 4;
+    t->rxHoldoff = holdoff / 10;
+    t->rxGain = gain;
+    t->reservedWord = 0;
+    return static_cast<CSonicTrace*>(doc.AddTrace(std::move(t), kSonicTraceKind, track));
+}
+
+}  // namespace
+
+bool CClpImportParams::InRange(std::string& fault) const {
+    if (holdoff < 0 || holdoff > 1000) {
+        fault = "the holdoff time must be an integer from 0 to 1000";
+        return false;
+    }
+    if (nearGain < 1 || nearGain > 64 || farGain < 1 || farGain > 64) {
+        fault = "the receiver gains must be integers from 1 to 64";
+        return false;
+    }
+    if (!(depthOffset >= -50.0 && depthOffset <= 50.0)) {
+        fault = "the depth offset must be a number from -50 to 50";
+        return false;
+    }
+    return true;
+}
+
+std::string ClpWavePath(const std::string& dataPath) {
+    if (dataPath.size() < 2) return std::string();
+    std::string w = dataPath;
+    w[w.size() - 2] = 'W';
+    return w;
+}
+
+uint16_t ExpandClpCode(uint8_t u) {
+    const float k = 0.06003249f;
+    if (u >= 128) return static_cast<uint16_t>(static_cast<int32_t>(std::exp(static_cast<float>(u - 128) * k)) + 2047);
+    return static_cast<uint16_t>(2048 - static_cast<int32_t>(std::exp(static_cast<float>(127 - u) * k)));
+}
+
+bool ImportClp(CStrataquillDoc& doc, const std::string& dataPath, const CClpImportParams& p, CMessageSink& sink) {
+    std::vector<uint8_t> data, wave;
+    std::string error;
+    if (dataPath.empty() || !ReadWholeFile(dataPath, data, error)) {
+        sink.Notify(kClpUnableToOpenFile);
+        return false;
+    }
+    const std::string wavePath = ClpWavePath(dataPath);
+    if (wavePath.empty() || !ReadWholeFile(wavePath, wave, error)) {
+        sink.Notify(kClpUnableToOpenWaveFile);
+        return false;
+    }
+    if (IsDefaultTitle(doc.title)) doc.title = TitleOfPath(dataPath);
+
+    CSonicTrace* nearTrace = nullptr;
+    CSonicTrace* farTrace = nullptr;
+    long pointerColumn = -1;
+    bool feet = true;  // data lines before any units line are taken as feet
+    std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+        std::vector<std::string_view> fields = SplitFields(line);
+        if (fields.empty()) continue;
+        std::string f0(fields[0]);
+        if (f0 == "Depth" || f0 == "Feet" || f0 == "Meters")
+            for (auto& c : f0) c = static_cast<char>(c - ('a' <= c && c <= 'z' ? 'a' - 'A' : 0));
+
+        if (f0 == "DEPTH") {
+            for (size_t i = 1; i < fields.size() && pointerColumn < 0; ++i)
+                if (fields[i] == "Pntr" || fields[i] == "WavePtr" || fields[i] == "Pointer" || fields[i] == "Ptr")
+                    pointerColumn = static_cast<long>(i);
+            if (pointerColumn >= 0 && !nearTrace) {
+                nearTrace = NewClpTrace(doc, "Near RX", p.nearGain, p.holdoff, 2);
+                farTrace = NewClpTrace(doc, "Far RX", p.farGain, p.holdoff, 3);
+            }
+            continue;
+        }
+        if (f0 == "FEET" || f0 == "METERS") {
+            feet = f0 == "FEET";
+            if (nearTrace) {
+                for (CSonicTrace* t : {nearTrace, farTrace}) {
+                    t->units = "us";
+                    t->verticalUnit = feet ? kFeet : kMeters;
+                }
+            }
+            continue;
+        }
+        size_t lead = line.find_first_not_of(' ');
+        if (lead != std::string_view::npos && line[lead] == '"') continue;
+
+        // A data line.
+        if (!nearTrace || size_t(pointerColumn) >= fields.size()) continue;
+        double d = ParseLenientDouble(fields[0]) + p.depthOffset;
+        if (feet) d *= 0.3048;
+        const int64_t pointer = ParseLenientInt(fields[size_t(pointerColumn)]);
+        if (pointer < 1) continue;  // before the start of the wave file
+        const uint64_t at = (uint64_t(pointer) - 1) * kWaveRecord;
+        // A record that is not wholly in the wave file gives no waveform.
+        if (at > wave.size() || wave.size() - at < kWaveRecord) continue;
+        std::vector<uint16_t> farWave(kWaveform), nearWave(kWaveform);
+        for (size_t i = 0; i < kWaveform; ++i) {
+            farWave[i] = ExpandClpCode(wave[at + i]);
+            nearWave[i] = ExpandClpCode(wave[at + kWaveform + i]);
+        }
+        const float pos = static_cast<float>(d);
+        switch (PlaceOfSample(*nearTrace, pos)) {
+        case ESamplePlace::Append:
+            nearTrace->AppendVector(pos, std::move(nearWave));
+            farTrace->AppendVector(pos, std::move(farWave));
+            break;
+        case ESamplePlace::Front:
+            nearTrace->InsertVector(0, pos, std::move(nearWave));
+            farTrace->InsertVector(0, pos, std::move(farWave));
+            break;
+        case ESamplePlace::Drop: break;
+        }
+    }
+    doc.PositionViews();
+    doc.UpdateAllViews(kHintRedraw);
+    doc.SetModified();
+    return true;
+}
+
+}  // namespace sq
