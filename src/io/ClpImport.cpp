@@ -1,5 +1,7 @@
 #include "io/ClpImport.h"
 
+#include <functional>
+
 #include <cmath>
 #include <memory>
 #include <string_view>
@@ -82,7 +84,19 @@ uint16_t ExpandClpCode(uint8_t u) {
     return static_cast<uint16_t>(2048 - static_cast<int32_t>(std::exp(static_cast<float>(127 - u) * k)));
 }
 
-bool ImportClp(CStrataquillDoc& doc, const std::string& dataPath, const CClpImportParams& p, CMessageSink& sink) {
+bool ImportClp(CStrataquillDoc& doc, const std::string& dataPath, const CClpImportParams& params,
+               CMessageSink& sink) {
+    return ImportClpAsking(
+        doc, dataPath,
+        [&](CClpImportParams& p) {
+            p = params;
+            return true;
+        },
+        sink);
+}
+
+bool ImportClpAsking(CStrataquillDoc& doc, const std::string& dataPath,
+                     const std::function<bool(CClpImportParams&)>& askParams, CMessageSink& sink) {
     std::vector<uint8_t> data, wave;
     std::string error;
     if (dataPath.empty() || !ReadWholeFile(dataPath, data, error)) {
@@ -92,6 +106,11 @@ bool ImportClp(CStrataquillDoc& doc, const std::string& dataPath, const CClpImpo
     const std::string wavePath = ClpWavePath(dataPath);
     if (wavePath.empty() || !ReadWholeFile(wavePath, wave, error)) {
         sink.Notify(kClpUnableToOpenWaveFile);
+        return false;
+    }
+    CClpImportParams p;
+    if (!askParams(p)) {
+        sink.Notify(kClpValuesRequired);
         return false;
     }
     if (IsDefaultTitle(doc.title)) doc.title = TitleOfPath(dataPath);

@@ -3,6 +3,7 @@
 // with a wave-pointer column and a binary wave file of 512-byte records (far and near
 // receiver, 256 one-byte codes each).
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace sq {
@@ -35,5 +36,9 @@ uint16_t ExpandClpCode(uint8_t code);
 // False, with a message, when either file cannot be opened.
 bool ImportClp(CStrataquillDoc& doc, const std::string& dataPath, const CClpImportParams& params,
                CMessageSink& sink);
+// The same, asking for the acquisition values once both files are open (the dialog);
+// `askParams` returning false ends the import with kClpValuesRequired.
+bool ImportClpAsking(CStrataquillDoc& doc, const std::string& dataPath,
+                     const std::function<bool(CClpImportParams&)>& askParams, CMessageSink& sink);
 
 }  // namespace sq

@@ -157,6 +157,27 @@ TEST(ClpImport, MissingFilesAreReportedWithPlainMessages) {
     EXPECT_EQ(doc.TraceCount(), 0u);
 }
 
+TEST(ClpImport, ValuesAreAskedOnlyOnceBothFilesAreOpen) {
+    CStrataquillDoc doc;
+    CRecordingSink sink;
+    int asked = 0;
+    auto cancel = [&](CClpImportParams&) {
+        ++asked;
+        return false;
+    };
+    EXPECT_FALSE(ImportClpAsking(doc, RawDataTempPath("none.dat"), cancel, sink));
+    EXPECT_EQ(asked, 0);
+    const std::string path = RawDataTempPath("asked.dat");
+    CClpWriter w;
+    w.lines = {"Depth Pntr"};
+    ASSERT_TRUE(w.Save(path));
+    sink.Clear();
+    EXPECT_FALSE(ImportClpAsking(doc, path, cancel, sink));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Error: holdoff and gain must be specified at this time."});
+    EXPECT_EQ(doc.TraceCount(), 0u);
+}
+
 TEST(ClpImport, ParameterRangesAreThoseOfTheDialog) {
     std::string why;
     EXPECT_TRUE(CClpImportParams{}.InRange(why));

@@ -70,6 +70,32 @@ private slots:
         QVERIFY(s->sink.entries.empty());
         QVERIFY(QFile::exists(s->savePath));
     }
+
+    void rawDataFromTheMenuAndByDrop() {
+        auto frame = std::make_unique<CMainFrame>();
+        auto* s = Script(*frame);
+        s->openPath = QString(SQ_SOURCE_DIR) + "/examples/synthetic-borehole.rd";
+        frame->UpdateCommandUI();
+        QVERIFY(frame->Action(ID_IMPORT_RD)->isEnabled());
+        frame->ExecuteCommand(ID_IMPORT_RD);
+        QVERIFY(s->sink.entries.empty());
+        CStrataquillDoc* doc = frame->ActiveDocument();
+        QVERIFY(doc);
+        QCOMPARE(doc->TraceCount(), size_t(5));
+        QCOMPARE(frame->Documents().size(), size_t(1));
+
+        // A file that is no raw data: the message, and the new document goes again.
+        QTemporaryDir dir;
+        QString junk = dir.filePath("junk.rd");
+        QFile f(junk);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("hello");
+        f.close();
+        s->openPath = junk;
+        frame->ExecuteCommand(ID_IMPORT_RD);
+        QCOMPARE(s->sink.Texts(), std::vector<std::string>{"Error: Format not recognized."});
+        QCOMPARE(frame->Documents().size(), size_t(1));
+    }
 };
 
 QTEST_MAIN(FileCommandsTest)

@@ -1,0 +1,46 @@
+// The raw-data ("&RD File") and CLP sonic ("MSI &CLP Sonic") import commands; dropped
+// ".RD" files come to the raw-data command with their path.
+#include <QApplication>
+
+#include "display/CommandIds.h"
+#include "display/CommandRegistry.h"
+#include "display/MainFrame.h"
+#include "io/ClpImport.h"
+#include "io/RawDataImport.h"
+#include "io/ui/ClpImportDialog.h"
+
+namespace sq::ui {
+
+namespace {
+
+bool WithWaitCursor(const std::function<bool()>& work) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = work();
+    QApplication::restoreOverrideCursor();
+    return ok;
+}
+
+CUiCommandRegistrar importRd{
+    ID_IMPORT_RD,
+    FileImporter("MSLog/AltLog Raw Data Files (*.rd *.RD);;All Files (*)",
+                 [](CStrataquillDoc& doc, const std::string& path, CMessageSink& sink) {
+                     return WithWaitCursor([&] { return ImportRawData(doc, path, sink); });
+                 })};
+
+CUiCommandRegistrar importClp{ID_IMPORT_CLP_SONIC, [](CCommandContext& c) {
+    if (!c.doc || !c.sink) return false;
+    QString path = c.path;
+    if (path.isEmpty() && c.frame) path = c.frame->Services().GetOpenFileName("Import", "All Files (*)");
+    if (path.isEmpty()) return false;
+    auto ask = [&](CClpImportParams& p) {
+        CClpImportDialog dlg(c.frame);
+        if (dlg.exec() != QDialog::Accepted) return false;
+        p = dlg.Params();
+        return true;
+    };
+    return ImportClpAsking(*c.doc, path.toStdString(), ask, *c.sink);
+}};
+
+}  // namespace
+
+}  // namespace sq::ui
