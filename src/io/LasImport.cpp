@@ -37,6 +37,7 @@ private:
     CStrataquillDoc& doc_;
     Section section_ = Section::None;
     bool metres_ = true;
+    bool depthCurveSeen_ = false;
     std::optional<float> null_;
     int recordIndex_ = -1;
     float recordDepth_ = 0.0f;
@@ -108,7 +109,11 @@ void CLasReader::HandleWellLine(std::string_view line) {
 
 void CLasReader::HandleCurveLine(std::string_view line) {
     std::string_view mnemonic = Trim(CutAtAny(line, ". :,\"\t"));
-    if (ToUpper(mnemonic) == "DEPT") {
+    // The first column of every data record is its depth, so the first curve describes
+    // that column whatever its mnemonic (DEPT, DEPTH, an index or a time); taking a later
+    // curve for it would put every value under its neighbour's name.
+    if (!depthCurveSeen_) {
+        depthCurveSeen_ = true;
         std::string_view unit = CutAtAny(TrimLeft(AfterDot(line)), ". :,\"\t");
         metres_ = !unit.empty() && unit.front() == 'M';
         return;

@@ -143,17 +143,54 @@ TEST(IoLasImport, SectionsAndOddLines) {
          "~W\nNULL. -9999 : n\n"
          "~c\nB.X : lower-case ~c is no curve section\n"
          "~A\n5 6\n"                    // data before any curve: no trace to fill
-         "~Curves\nDEPTH.M : DEPTH is no depth curve\nGR.API :\n"
+         "~Curves\nDEPTH.M : the first curve is the depth column\nGR.API :\n"
          "~A\n1 2 3\n"
          "2 -9999 4\r\n");
-    ASSERT_EQ(doc.TraceCount(), 2u);
-    EXPECT_EQ(Line(doc, 0).name, "DEPTH");
+    ASSERT_EQ(doc.TraceCount(), 1u);
+    EXPECT_EQ(Line(doc, 0).name, "GR");
+    EXPECT_EQ(Line(doc, 0).depths, (std::vector<float>{1, 2}));
     EXPECT_EQ(Line(doc, 0).values, (std::vector<float>{2, NullValue}));
-    EXPECT_EQ(Line(doc, 1).values, (std::vector<float>{3, 4}));
     // No NULL line: no value is null.
     CStrataquillDoc doc2;
     Read(doc2, "~C\nDEPT.M :\nA.X :\n~A\n1 -999.25\n");
     EXPECT_EQ(Line(doc2, 0).values, (std::vector<float>{-999.25f}));
+}
+
+// The first column of every record is the depth, so the first curve of the curve
+// section describes it whatever its mnemonic: DEPTH or an elapsed time as the index
+// must not shift every value onto the neighbouring curve's name.
+TEST(IoLasImport, FirstCurveIsTheDepthColumn) {
+    const std::string dir = std::string(SQ_CORPUS_DIR) + "/las/";
+    struct Case {
+        const char* file;
+        std::vector<std::string> names;
+        int verticalUnit;
+        float firstDepth;  // display units, the shallowest record
+        std::vector<float> firstValues;  // of each trace at that depth
+    };
+    const Case cases[] = {
+        {"sample_curve_api.las", {"RHOB", "NPHI", "MSFL", "SFLA", "ILM", "ILD", "SP"}, kMeters, 1669.75f,
+         {123.45f, 2550, 0.45f, 123.45f, 123.45f, 110.2f, 105.6f}},
+        {"excess_curves.las", {"TVD", "VS", "Gamma", "ROP", "TEMP"}, kFeet, 19160.0f,
+         {10415.184f, 8974.944f, 57.011f}},
+        {"sample_2.0_based.las", {"BFR1", "BSG1"}, kFeet, 0.0f, {0.2125f, 16564.1445f}},
+    };
+    for (const auto& c : cases) {
+        CStrataquillDoc doc;
+        CRecordingSink sink;
+        ASSERT_TRUE(ImportLas(doc, dir + c.file, sink)) << c.file;
+        ASSERT_EQ(doc.TraceCount(), c.names.size()) << c.file;
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            const auto& t = Line(doc, i);
+            EXPECT_EQ(t.name, c.names[i]) << c.file;
+            EXPECT_EQ(t.verticalUnit, c.verticalUnit) << c.file;
+            if (i < c.firstValues.size()) {
+                ASSERT_GT(t.SampleCount(), 0u) << c.file << " " << t.name;
+                EXPECT_NEAR(t.FirstDepth(), c.firstDepth, 0.01) << c.file << " " << t.name;
+                EXPECT_FLOAT_EQ(t.values[0], c.firstValues[i]) << c.file << " " << t.name;
+            }
+        }
+    }
 }
 
 TEST(IoLasImport, FileCommandTitleAndErrors) {
