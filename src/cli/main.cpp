@@ -1,5 +1,8 @@
 // strataquill-cli: every importer, exporter and method of Strataquill without a window.
+#include <algorithm>
 #include <iostream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "cli/Cli.h"
@@ -13,7 +16,40 @@ void PrintHelp(std::ostream& os) {
     os << "\nCommon options: --json (machine-readable output), --yes/--no (answer to questions)\n";
 }
 
+bool IsOptionWord(const std::string& w) {
+    return w.size() > 1 && w[0] == '-' && !(std::isdigit((unsigned char)w[1]) || w[1] == '.');
+}
+
+// What a command accepts is read from its usage line: the options it names, and as many
+// arguments as it names outside options ("DOC.stv -o OUT.las": one argument, DOC.stv).
+struct CAccepted {
+    std::set<std::string> options{"--json", "--yes", "--no"};
+    size_t positional = 0;
+};
+
+CAccepted AcceptedBy(const CCommand& c) {
+    CAccepted acc;
+    std::string usage = c.usage;
+    for (char& ch : usage)
+        if (ch == '[' || ch == ']') ch = ' ';
+    std::istringstream words(usage);
+    std::string w;
+    bool valueFollows = false;
+    while (words >> w) {
+        if (IsOptionWord(w)) {
+            acc.options.insert(w);
+            valueFollows = std::find(c.valueOptions.begin(), c.valueOptions.end(), w) != c.valueOptions.end();
+        } else {
+            if (!valueFollows) ++acc.positional;
+            valueFollows = false;
+        }
+    }
+    for (const auto& v : c.valueOptions) acc.options.insert(v);
+    return acc;
+}
+
 CArgs Parse(int argc, char** argv, int first, const CCommand& c) {
+    const CAccepted accepted = AcceptedBy(c);
     CArgs a;
     for (int i = first; i < argc; ++i) {
         std::string t = argv[i];
@@ -23,10 +59,14 @@ CArgs Parse(int argc, char** argv, int first, const CCommand& c) {
             if (i + 1 >= argc) throw CCliError{"option " + t + " needs a value", 2};
             a.options[t] = argv[++i];
         } else if (t.size() > 2 && t.rfind("--", 0) == 0 && t.find('=') != std::string::npos) {
-            a.options[t.substr(0, t.find('='))] = t.substr(t.find('=') + 1);
-        } else if (t.size() > 1 && t[0] == '-' && !(t.size() > 1 && (std::isdigit((unsigned char)t[1]) || t[1] == '.'))) {
+            std::string name = t.substr(0, t.find('='));
+            if (!accepted.options.count(name)) throw CCliError{"unknown option " + name, 2};
+            a.options[name] = t.substr(t.find('=') + 1);
+        } else if (IsOptionWord(t)) {
+            if (!accepted.options.count(t)) throw CCliError{"unknown option " + t, 2};
             a.flags.insert(t);
         } else {
+            if (a.positional.size() >= accepted.positional) throw CCliError{"unexpected argument \"" + t + "\"", 2};
             a.positional.push_back(t);
         }
     }
