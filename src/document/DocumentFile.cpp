@@ -241,9 +241,49 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
     return ok;
 }
 
+namespace {
+bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+    const uint8_t* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+}  // namespace
+
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
     namespace fs = std::filesystem;
+    // A target that is no regular file (a pipe, a device) is written, not replaced.
+    struct stat existing;
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) {
+            error = "Unable to create \"" + path + "\": " + std::strerror(errno) + ".";
+            return false;
+        }
+        bool ok = WriteAll(fd, bytes);
+        int err = errno;
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            err = errno;
+        }
+        if (!ok) error = "Unable to write \"" + path + "\": " + std::strerror(err) + ".";
+        return ok;
+    }
     fs::path target(path);
+    // A link is written through: the file it points to is replaced, the link stays.
+    std::error_code ec;
+    if (fs::is_symlink(target, ec)) {
+        fs::path resolved = fs::weakly_canonical(target, ec);
+        if (!ec) target = resolved;
+    }
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
     std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
@@ -254,19 +294,11 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
         error = "Unable to create \"" + path + "\": " + std::strerror(errno) + ".";
         return false;
     }
-    const uint8_t* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = "Unable to write \"" + path + "\": " + std::strerror(errno) + ".";
-            ::close(fd);
-            ::unlink(name.data());
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
+    if (!WriteAll(fd, bytes)) {
+        error = "Unable to write \"" + path + "\": " + std::strerror(errno) + ".";
+        ::close(fd);
+        ::unlink(name.data());
+        return false;
     }
     // Keep the permissions of a file being replaced; a new file gets the usual ones.
     struct stat st;
@@ -282,7 +314,7 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
         ::unlink(name.data());
         return false;
     }
-    if (std::rename(name.data(), path.c_str()) != 0) {
+    if (std::rename(name.data(), target.c_str()) != 0) {
         error = "Unable to save \"" + path + "\": " + std::strerror(errno) + ".";
         ::unlink(name.data());
         return false;
