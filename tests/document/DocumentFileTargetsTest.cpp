@@ -59,3 +59,13 @@ TEST(DocumentFileTargets, LinksAndPipesAreWrittenThrough) {
     for (const auto& e : fs::directory_iterator(dir.Path())) leftovers += e.path().filename().string()[0] == '.';
     EXPECT_EQ(leftovers, 0u);
 }
+
+// Opening a folder as a document says so, not that the file is too large.
+TEST(DocumentFileTargets, FolderIsNoDocument) {
+    test::CTempDir dir;
+    CStrataquillDoc doc;
+    std::string error;
+    EXPECT_FALSE(LoadDocument(doc, dir.Path(), error));
+    EXPECT_EQ(error, "Unable to open \"" + dir.Path() + "\": Is a directory.");
+    EXPECT_EQ(doc.TraceCount(), 0u);
+}
