@@ -72,6 +72,7 @@ bool ExportLas(const CStrataquillDoc& doc, const std::string& path, CMessageSink
     auto samplers = SamplersOf(traces);
     float d = bottom;
     bool ok = true;
+    size_t additions = 0;
     while (ok && d >= top) {
         AppendFixed(out, d, 14, 3);
         out += "     ";
@@ -85,6 +86,9 @@ bool ExportLas(const CStrataquillDoc& doc, const std::string& path, CMessageSink
         // A grid that no longer moves up ends the table (see the text export).
         float next = d - step;
         if (!(next < d)) break;
+        ++additions;
+        const float magnitude = std::max(std::fabs(top), std::fabs(bottom));
+        if (d > top && PastEndByRounding(top - next, magnitude, additions, step)) next = top;
         d = next;
     }
     if (!ok || !f.Commit()) {

@@ -28,8 +28,10 @@ bool ExportText(const CStrataquillDoc& doc, const std::string& path, CMessageSin
     auto samplers = SamplersOf(traces);
     const float step = traces.front()->MeanStep();
     const float bottom = doc.LastDepthMax();  // the document does not change while writing
-    float d = doc.FirstDepthMin();
+    const float d0 = doc.FirstDepthMin();
+    float d = d0;
     bool ok = true;
+    size_t additions = 0;
     while (ok && d <= bottom) {
         AppendFixed(out, d, 14, 6);
         out += "     ";
@@ -44,6 +46,9 @@ bool ExportText(const CStrataquillDoc& doc, const std::string& path, CMessageSin
         // positions out of order) ends the table rather than repeating a row forever.
         float next = d + step;
         if (!(next > d)) break;
+        ++additions;
+        const float magnitude = std::max(std::fabs(d0), std::fabs(bottom));
+        if (d < bottom && PastEndByRounding(next - bottom, magnitude, additions, step)) next = bottom;
         d = next;
     }
     if (!ok || !f.Commit()) {

@@ -316,3 +316,33 @@ TEST(IoImageExport, SelectionMessages) {
         EXPECT_FALSE(std::filesystem::exists(dir / "x.dat"));
     }
 }
+
+// The grid is accumulated in single precision: the row at the far end of the range
+// must not be lost when the rounding of the additions carries it past the end
+// (three samples 0.125 apart have a mean step of 0.25 / 3).
+TEST(IoExport, EndRowSurvivesRounding) {
+    CStrataquillDoc doc;
+    AddLine(doc, "A", "x", kMeters, {{1669.75f, 1}, {1669.875f, 2}, {1670.0f, 3}});
+    CStrataquillDoc longLog;
+    std::vector<std::pair<float, float>> samples;
+    for (int i = 0; i <= 120; ++i) samples.push_back({12.0f + 0.05f * static_cast<float>(i), static_cast<float>(i)});
+    AddLine(longLog, "C", "z", kMeters, samples);
+    test::CTempDir dir;
+    CRecordingSink sink;
+    ASSERT_TRUE(ExportText(doc, dir / "t.txt", sink));
+    auto text = Lines(test::ReadFile(dir / "t.txt"));
+    EXPECT_EQ(text.back().substr(0, 33), "   1670.000000           3.000000") << text.back();
+    ASSERT_TRUE(ExportLas(doc, dir / "t.las", sink));
+    auto las = Lines(test::ReadFile(dir / "t.las"));
+    EXPECT_EQ(las.back().substr(0, 33), "      1669.750             1.0000") << las.back();
+    ASSERT_TRUE(ExportText(longLog, dir / "l.txt", sink));
+    EXPECT_EQ(Lines(test::ReadFile(dir / "l.txt")).back().substr(0, 33), "     18.000000         120.000000");
+    ASSERT_TRUE(ExportLas(longLog, dir / "l.las", sink));
+    EXPECT_EQ(Lines(test::ReadFile(dir / "l.las")).back().substr(0, 33), "        12.000             0.0000");
+    // A range that ends at zero: the LAS grid comes up to it from below.
+    CStrataquillDoc fromZero;
+    AddLine(fromZero, "D", "w", kMeters, {{0.0f, 5}, {0.125f, 6}, {0.25f, 7}});
+    ASSERT_TRUE(ExportLas(fromZero, dir / "z.las", sink));
+    EXPECT_EQ(Lines(test::ReadFile(dir / "z.las")).back().substr(0, 33), "         0.000             5.0000");
+    EXPECT_TRUE(sink.entries.empty());
+}
