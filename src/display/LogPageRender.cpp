@@ -1,5 +1,7 @@
 #include "display/LogPageRender.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFileInfo>
 #include <QPagedPaintDevice>
 #include <QPageLayout>
@@ -11,9 +13,44 @@
 
 #include "canvas/LogPage.h"
 #include "display/QtCanvas.h"
+#include "document/DocumentFile.h"
 #include "document/StrataquillDoc.h"
 
 namespace sq::ui {
+
+namespace {
+// Pages are drawn into memory and then put in place whole, so that a failed write
+// reports the failure and leaves no partial file behind.
+bool PutInPlace(const QByteArray& bytes, const QString& path, std::string& error) {
+    if (bytes.isEmpty()) {
+        error = "nothing was drawn";
+        return false;
+    }
+    return WriteFileAtomically(path.toStdString(),
+                               std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                                        static_cast<size_t>(bytes.size())),
+                               error);
+}
+
+bool DrawSvg(CLogPage& page, QIODevice& device, int heightUnits) {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&device);
+    svg.setSize(QSize(800, heightUnits));
+    svg.setViewBox(QRect(0, 0, 800, heightUnits));
+    svg.setResolution(100);
+    svg.setTitle(QStringLiteral("Strataquill log page"));
+    QPainter p;
+    if (!p.begin(&svg)) return false;
+    p.fillRect(QRect(0, 0, 800, heightUnits), Qt::white);
+    p.setClipRect(QRect(0, 0, 800, heightUnits));
+    {
+        CQtCanvas canvas(p, CQtCanvas::ScreenTransform(800));
+        page.windowHeight = heightUnits;
+        page.Draw(canvas);
+    }
+    return p.end();
+}
+}  // namespace
 
 QImage RenderLogPageImage(CLogPage& page, int widthPx, int heightUnits) {
     widthPx = std::max(1, widthPx);
@@ -34,22 +71,12 @@ QImage RenderLogPageImage(CLogPage& page, int widthPx, int heightUnits) {
 
 bool RenderLogPageSvg(CLogPage& page, const QString& path, int heightUnits) {
     heightUnits = std::max(1, heightUnits);
-    QSvgGenerator svg;
-    svg.setFileName(path);
-    svg.setSize(QSize(800, heightUnits));
-    svg.setViewBox(QRect(0, 0, 800, heightUnits));
-    svg.setResolution(100);
-    svg.setTitle(QStringLiteral("Strataquill log page"));
-    QPainter p;
-    if (!p.begin(&svg)) return false;
-    p.fillRect(QRect(0, 0, 800, heightUnits), Qt::white);
-    p.setClipRect(QRect(0, 0, 800, heightUnits));
-    {
-        CQtCanvas canvas(p, CQtCanvas::ScreenTransform(800));
-        page.windowHeight = heightUnits;
-        page.Draw(canvas);
-    }
-    return p.end() && QFileInfo(path).size() > 0;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!DrawSvg(page, buffer, heightUnits)) return false;
+    std::string error;
+    return PutInPlace(bytes, path, error);
 }
 
 int PrintLogPages(CLogPage& page, QPagedPaintDevice& device, int from, int to) {
@@ -91,21 +118,16 @@ CRenderResult RenderDocumentFile(CStrataquillDoc& doc, const std::string& path, 
     page.SetWindowHeight(heightUnits);
     page.ScrollTo(top ? page.ClampTop(page.SnapToGrid(*top)) : page.RangeTop());
     r.top = page.topDepth;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     if (ext == "png") {
         QImage img = RenderLogPageImage(page, 1200, heightUnits);  // 150 pixels per inch
-        if (!img.save(qpath, "PNG")) {
-            r.error = "cannot write " + path;
-            return r;
-        }
-        r.pages = 1;
+        if (img.save(&buffer, "PNG")) r.pages = 1;
     } else if (ext == "svg") {
-        if (!RenderLogPageSvg(page, qpath, heightUnits)) {
-            r.error = "cannot write " + path;
-            return r;
-        }
-        r.pages = 1;
+        if (DrawSvg(page, buffer, std::max(1, heightUnits))) r.pages = 1;
     } else {
-        QPdfWriter pdf(qpath);
+        QPdfWriter pdf(&buffer);
         pdf.setResolution(600);
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                                       QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch));
@@ -113,7 +135,13 @@ CRenderResult RenderDocumentFile(CStrataquillDoc& doc, const std::string& path, 
         pdf.setCreator(QStringLiteral("Strataquill"));
         r.pages = PrintLogPages(page, pdf);
         r.top = page.RangeTop();
-        if (r.pages < 0) r.error = "cannot write " + path;
+    }
+    buffer.close();
+    std::string reason;
+    if (r.pages < 0 || !PutInPlace(bytes, qpath, reason)) {
+        r.pages = -1;
+        r.error = "cannot write " + path;
+        return r;
     }
     return r;
 }

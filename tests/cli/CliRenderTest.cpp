@@ -1,6 +1,10 @@
 // strataquill-cli render on a saved document: PNG, SVG and PDF output, and refusals.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,4 +87,27 @@ TEST_F(CliRender, RefusesBadInput) {
     r = Cli("render " + doc + " -o " + (dir / "missing" / "x.png").string());
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("cannot write"), std::string::npos) << r.out;
+}
+
+// A write that fails part of the way (here: the file size limit) is reported as a
+// failure and leaves no partial page behind.
+TEST_F(CliRender, FailedWriteLeavesNoPartialFile) {
+    const std::string doc = (dir / "demo.stv").string();
+    for (const char* name : {"page.png", "page.svg", "all.pdf"}) {
+        const fs::path out = dir / name;
+        // 8 blocks of 512 bytes: smaller than any of the three pages.
+        const std::string cmd = "trap '' XFSZ; ulimit -f 8; " + std::string(SQ_CLI_PATH) + " render '" + doc +
+                                "' -o '" + out.string() + "' 2>&1";
+        FILE* p = ::popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string text;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+        const int st = ::pclose(p);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << name << ": " << text;
+        EXPECT_EQ(text.rfind("strataquill-cli: cannot write " + out.string(), 0), 0u) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_FALSE(fs::exists(out)) << name;
+    }
 }
