@@ -663,6 +663,11 @@ CChildFrame* CMainFrame::AddFrame(CStrataquillDoc* doc, CDocumentView* view) {
     (void)doc;
     auto* frame = new CChildFrame(this, view);
     frames_.push_back(frame);
+    // Maximizing or restoring a child window changes what the main title must show; the
+    // title is set again once the window has finished its own change.
+    connect(frame, &QMdiSubWindow::windowStateChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] { UpdateTitles(); });
+    });
     mdi_->addSubWindow(frame);
     frame->showMaximized();
     mdi_->setActiveSubWindow(frame);
@@ -828,9 +833,14 @@ void CMainFrame::UpdateTitles() {
             if (frames[i]->windowTitle() != t) frames[i]->setWindowTitle(t);
         }
     }
+    // A maximized child window adds " - [its title]" to the main window's title itself,
+    // so the main title then carries only the program name.
     CChildFrame* active = ActiveFrame();
-    QString t = active ? QString("Strataquill - %1").arg(active->windowTitle()) : QString("Strataquill");
-    if (windowTitle() != t) setWindowTitle(t);
+    const bool maximized = active && active->isMaximized();
+    QString shown = !active     ? QString("Strataquill")
+                    : maximized ? QString("Strataquill - [%1]").arg(active->windowTitle())
+                                : QString("Strataquill - %1").arg(active->windowTitle());
+    if (windowTitle() != shown) setWindowTitle(maximized ? QString("Strataquill") : shown);
 }
 
 void CMainFrame::OpenTraceProperties(CStrataquillDoc* doc) {

@@ -1,0 +1,91 @@
+// Faults found by using the program as a user does: each test drives the main frame
+// the way the menus and windows do and checks what the user sees.
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QSettings>
+#include <QtTest>
+
+#include "UiTestSupport.h"
+#include "display/ChildFrame.h"
+#include "display/CommandIds.h"
+#include "display/LogView.h"
+#include "document/Clipboard.h"
+#include "document/TraceProperties.h"
+
+using namespace sq;
+using namespace sq::ui;
+using namespace sqtest;
+
+class UserReviewTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir config_, dir_;
+
+    static void Settle() {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+
+private slots:
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit()); }
+    void init() { QSettings("Ardelune", "Strataquill").clear(); }
+
+    // The main window names the active document once: a maximized child window shows
+    // as "Strataquill - [name]", a restored one as "Strataquill - name".
+    void mainTitleNamesTheDocumentOnce() {
+        auto frame = std::make_unique<CMainFrame>();
+        frame->show();
+        Script(*frame);
+        frame->NewDocument();
+        Settle();
+        QCOMPARE(frame->windowTitle(), QString("Strataquill - [Strataquill1]"));
+        frame->NewDocument();
+        Settle();
+        QCOMPARE(frame->windowTitle(), QString("Strataquill - [Strataquill2]"));
+
+        CChildFrame* child = frame->ActiveFrame();
+        child->showNormal();
+        Settle();
+        QCOMPARE(frame->windowTitle(), QString("Strataquill - Strataquill2"));
+        child->showMaximized();
+        Settle();
+        QCOMPARE(frame->windowTitle(), QString("Strataquill - [Strataquill2]"));
+
+        QString path = WriteDocument(dir_, "titled.stv", 1);
+        frame->OpenDocumentFile(path);
+        Settle();
+        QCOMPARE(frame->windowTitle(), QString("Strataquill - [titled.stv]"));
+        frame->ExecuteCommand(ID_FILE_CLOSE);
+        Settle();
+        QVERIFY(!frame->windowTitle().contains("titled"));
+        QVERIFY(frame->windowTitle().startsWith("Strataquill - "));
+        while (!frame->Documents().empty()) frame->CloseDocument(frame->Documents().front().get());
+        Settle();
+        QCOMPARE(frame->windowTitle(), QString("Strataquill"));
+    }
+
+    // A trace copied from a document at another scale and pasted into a new document is
+    // drawn at the new document's scale, so its curve lines up with the depth column.
+    void pasteIntoNewDocumentTakesItsScale() {
+        auto frame = std::make_unique<CMainFrame>();
+        frame->show();
+        Script(*frame);
+        CStrataquillDoc* src = frame->NewDocument();
+        src->AddTrace(MakeLine("GR", kFeet, 1000.0f, 0.5f, 201), kLineTraceKind, 0);
+        // The user picks "1:60 (5 ft/inch)" on the depth page.
+        CPropertySheetValues v = FillPropertySheet(*src);
+        v.depth.scaleEntry = 5;
+        ApplyPropertySheet(*src, v);
+        QCOMPARE(src->TraceAt(0)->depthScale, 5.0f);
+        src->header.Select(0);
+        frame->ExecuteCommand(ID_EDIT_COPY);
+
+        CStrataquillDoc* dst = frame->NewDocument();
+        frame->ExecuteCommand(ID_EDIT_PASTE);
+        QCOMPARE(dst->TraceCount(), size_t(1));
+        QCOMPARE(dst->depthScale, 10.0f);
+        QCOMPARE(dst->TraceAt(0)->depthScale, dst->depthScale);
+        while (!frame->Documents().empty()) frame->CloseDocument(frame->Documents().front().get());
+    }
+};
+
+QTEST_MAIN(UserReviewTest)
+#include "UserReviewTest.moc"
