@@ -85,6 +85,19 @@ private slots:
         QCOMPARE(dst->TraceAt(0)->depthScale, dst->depthScale);
         while (!frame->Documents().empty()) frame->CloseDocument(frame->Documents().front().get());
     }
+    // A folder dropped on the window (or named on the command line) is not a document:
+    // the message says so instead of calling it a file too large for memory.
+    void droppedFolderIsReportedAsFolder() {
+        auto frame = std::make_unique<CMainFrame>();
+        frame->show();
+        CScriptedServices* s = Script(*frame);
+        QDir(dir_.path()).mkdir("logs.stv");
+        const QString folder = dir_.filePath("logs.stv");
+        frame->DropFiles({folder});
+        QVERIFY(frame->Documents().empty());
+        QCOMPARE(s->sink.Texts(),
+                 std::vector<std::string>({"Unable to open \"" + folder.toStdString() + "\": Is a directory."}));
+    }
 };
 
 QTEST_MAIN(UserReviewTest)
