@@ -1,6 +1,8 @@
 // Faults found by using the program as a user does: each test drives the main frame
 // the way the menus and windows do and checks what the user sees.
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QSettings>
 #include <QtTest>
@@ -9,6 +11,7 @@
 #include "display/ChildFrame.h"
 #include "display/CommandIds.h"
 #include "display/LogView.h"
+#include "io/ui/ImportDataDialog.h"
 #include "document/Clipboard.h"
 #include "document/TraceProperties.h"
 
@@ -97,6 +100,36 @@ private slots:
         QVERIFY(frame->Documents().empty());
         QCOMPARE(s->sink.Texts(),
                  std::vector<std::string>({"Unable to open \"" + folder.toStdString() + "\": Is a directory."}));
+    }
+    // The question a text table with a Time column asks: every choice text can be read
+    // whole in a dialog of ordinary width, clicking a text chooses it, and the only
+    // button is OK (there is no cancelling the import there).
+    void importDataDialogIsReadable() {
+        CImportDataDialog dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QVERIFY2(dlg.sizeHint().width() <= 800, qPrintable(QString::number(dlg.sizeHint().width())));
+        const QList<QAbstractButton*> pushes = dlg.findChild<QDialogButtonBox*>()->buttons();
+        QCOMPARE(pushes.size(), 1);
+        QCOMPARE(dlg.findChild<QDialogButtonBox*>()->standardButton(pushes.front()), QDialogButtonBox::Ok);
+        for (size_t i = 0; i < kImportDataChoiceTexts.size(); ++i) {
+            const QString text = kImportDataChoiceTexts[i];
+            QLabel* shown = nullptr;
+            for (QLabel* l : dlg.findChildren<QLabel*>())
+                if (l->text() == text) shown = l;
+            QVERIFY2(shown, qPrintable(text));
+            QVERIFY(shown->wordWrap());
+            // The whole text fits the label it stands in.
+            QVERIFY(shown->heightForWidth(shown->width()) <= shown->height());
+            QTest::mouseClick(shown, Qt::LeftButton);
+            QCOMPARE(dlg.Choice(), int(i));
+        }
+        dlg.reject();
+        CDialogImportDataChooser chooser(nullptr);
+        QTimer::singleShot(0, [] {
+            if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        });
+        QCOMPARE(chooser.ChooseVerticalAxis(), 0);
     }
 };
 
