@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <functional>
 #include <QMdiSubWindow>
 #include <QSettings>
 #include <QtTest>
@@ -130,6 +132,35 @@ private slots:
             if (QWidget* w = QApplication::activeModalWidget()) w->close();
         });
         QCOMPARE(chooser.ChooseVerticalAxis(), 0);
+    }
+    // A message shown while the program works under the wait cursor (a raw-data file
+    // that is not one) comes up with the arrow, so it does not look like a hang; the
+    // wait cursor returns for the rest of the work.
+    void messageDuringImportShowsTheArrow() {
+        auto frame = std::make_unique<CMainFrame>();  // real message boxes
+        frame->show();
+        const QString notRd = dir_.filePath("notes.rd");
+        QFile f(notRd);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("just some notes\n");
+        f.close();
+        int shapeDuringBox = -1;
+        QString boxText;
+        std::function<void()> closeBox = [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shapeDuringBox = QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -2;
+                boxText = box->text();
+                box->accept();
+            } else {
+                QTimer::singleShot(10, closeBox);
+            }
+        };
+        QTimer::singleShot(0, closeBox);
+        frame->DropFiles({notRd});
+        QVERIFY(!boxText.isEmpty());
+        QVERIFY(shapeDuringBox == -2 || shapeDuringBox == int(Qt::ArrowCursor));
+        QVERIFY(!QApplication::overrideCursor());  // and nothing is left behind
+        QVERIFY(frame->Documents().empty());
     }
 };
 
