@@ -54,6 +54,13 @@ private slots:
         Settle();
         QCOMPARE(frame->windowTitle(), QString("Strataquill - [Strataquill2]"));
 
+        // Saving under a name renames the window and the main title with it.
+        CScriptedServices* s = Script(*frame);
+        s->savePath = dir_.filePath("renamed.stv");
+        frame->ExecuteCommand(ID_FILE_SAVE_AS);
+        Settle();
+        QCOMPARE(frame->windowTitle(), QString("Strataquill - [renamed.stv]"));
+
         QString path = WriteDocument(dir_, "titled.stv", 1);
         frame->OpenDocumentFile(path);
         Settle();
