@@ -833,14 +833,15 @@ void CMainFrame::UpdateTitles() {
             if (frames[i]->windowTitle() != t) frames[i]->setWindowTitle(t);
         }
     }
-    // A maximized child window adds " - [its title]" to the main window's title itself,
-    // so the main title then carries only the program name.
+    // A maximized child window shows as "Strataquill - [name]". The MDI area adds
+    // " - [name]" to the main title by itself unless the title already ends so; the
+    // title is therefore always given whole.
     CChildFrame* active = ActiveFrame();
     const bool maximized = active && active->isMaximized();
     QString shown = !active     ? QString("Strataquill")
                     : maximized ? QString("Strataquill - [%1]").arg(active->windowTitle())
                                 : QString("Strataquill - %1").arg(active->windowTitle());
-    if (windowTitle() != shown) setWindowTitle(maximized ? QString("Strataquill") : shown);
+    if (windowTitle() != shown) setWindowTitle(shown);
 }
 
 void CMainFrame::OpenTraceProperties(CStrataquillDoc* doc) {

@@ -13,6 +13,7 @@
 #include "display/ChildFrame.h"
 #include "display/CommandIds.h"
 #include "display/LogView.h"
+#include "display/StrataquillApp.h"
 #include "io/ui/ImportDataDialog.h"
 #include "document/Clipboard.h"
 #include "document/TraceProperties.h"
@@ -72,6 +73,11 @@ private slots:
         while (!frame->Documents().empty()) frame->CloseDocument(frame->Documents().front().get());
         Settle();
         QCOMPARE(frame->windowTitle(), QString("Strataquill"));
+
+        // A document named on the command line opens before the window shows.
+        auto started = CStrataquillApp::InitInstance({path}, true);
+        Settle();
+        QCOMPARE(started->windowTitle(), QString("Strataquill - [titled.stv]"));
     }
 
     // A trace copied from a document at another scale and pasted into a new document is
