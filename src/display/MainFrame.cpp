@@ -663,6 +663,11 @@ CChildFrame* CMainFrame::AddFrame(CStrataquillDoc* doc, CDocumentView* view) {
     (void)doc;
     auto* frame = new CChildFrame(this, view);
     frames_.push_back(frame);
+    // Maximizing or restoring a child window changes what the main title must show; the
+    // title is set again once the window has finished its own change.
+    connect(frame, &QMdiSubWindow::windowStateChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] { UpdateTitles(); });
+    });
     mdi_->addSubWindow(frame);
     frame->showMaximized();
     mdi_->setActiveSubWindow(frame);
@@ -828,9 +833,15 @@ void CMainFrame::UpdateTitles() {
             if (frames[i]->windowTitle() != t) frames[i]->setWindowTitle(t);
         }
     }
+    // A maximized child window shows as "Strataquill - [name]". The MDI area adds
+    // " - [name]" to the main title by itself unless the title already ends so; the
+    // title is therefore always given whole.
     CChildFrame* active = ActiveFrame();
-    QString t = active ? QString("Strataquill - %1").arg(active->windowTitle()) : QString("Strataquill");
-    if (windowTitle() != t) setWindowTitle(t);
+    const bool maximized = active && active->isMaximized();
+    QString shown = !active     ? QString("Strataquill")
+                    : maximized ? QString("Strataquill - [%1]").arg(active->windowTitle())
+                                : QString("Strataquill - %1").arg(active->windowTitle());
+    if (windowTitle() != shown) setWindowTitle(shown);
 }
 
 void CMainFrame::OpenTraceProperties(CStrataquillDoc* doc) {

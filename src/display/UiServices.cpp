@@ -1,19 +1,44 @@
 #include "display/UiServices.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
 namespace sq::ui {
 
+namespace {
+
+// A message asked while work runs under the wait cursor shows the arrow: the user is
+// to read and answer it, and the program is not busy while it waits.
+class CArrowWhileAsking {
+public:
+    CArrowWhileAsking() : busy_(QApplication::overrideCursor() != nullptr) {
+        if (busy_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~CArrowWhileAsking() {
+        if (busy_) QApplication::restoreOverrideCursor();
+    }
+    CArrowWhileAsking(const CArrowWhileAsking&) = delete;
+    CArrowWhileAsking& operator=(const CArrowWhileAsking&) = delete;
+
+private:
+    bool busy_;
+};
+
+}  // namespace
+
 void CMessageBoxSink::Warn(const std::string& text) {
+    CArrowWhileAsking arrow;
     QMessageBox::warning(parent_, "Strataquill", QString::fromStdString(text));
 }
 
 void CMessageBoxSink::Notify(const std::string& text) {
+    CArrowWhileAsking arrow;
     QMessageBox::information(parent_, "Strataquill", QString::fromStdString(text));
 }
 
 bool CMessageBoxSink::AskYesNo(const std::string& text) {
+    CArrowWhileAsking arrow;
     return QMessageBox::warning(parent_, "Strataquill", QString::fromStdString(text),
                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }

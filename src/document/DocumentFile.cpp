@@ -222,6 +222,13 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
         return false;
     }
     out.clear();
+    // A folder opens for reading on this system, and its "size" is no file size.
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        error = "Unable to open \"" + path + "\": " + std::strerror(EISDIR) + ".";
+        return false;
+    }
     bool ok = true;
     if (std::fseek(f, 0, SEEK_END) == 0) {
         long size = std::ftell(f);

@@ -256,7 +256,12 @@ bool CStrataquillDoc::PasteContainer(std::span<const uint8_t> container, CMessag
     for (auto& [kind, trace] : blocks) {
         int32_t track = trace->trackIndex;
         CTrace* pasted = AddTrace(std::move(trace), kind, track);
-        if (wasEmpty) continue;
+        if (wasEmpty) {
+            // Traces are drawn at their own scale and the depth column at the document's:
+            // a trace pasted into an empty document takes the document's scale.
+            pasted->depthScale = depthScale;
+            continue;
+        }
         const CTrace* first = traces.front().get();
         const int32_t ud = first->verticalUnit, up = pasted->verticalUnit;
         const bool docDepth = IsDepthUnit(ud), docTime = IsTimeUnit(ud);

@@ -20,7 +20,7 @@ private:
     QButtonGroup* group_;
 };
 
-// Answers the text importer's question with the dialog; Cancel answers 0.
+// Answers the text importer's question with the dialog; closing it without OK answers 0.
 class CDialogImportDataChooser : public CImportDataChooser {
 public:
     explicit CDialogImportDataChooser(QWidget* parent) : parent_(parent) {}
