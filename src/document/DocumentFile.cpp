@@ -215,13 +215,6 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
         error = "Unable to open \"" + path + "\": " + std::strerror(errno) + ".";
         return false;
     }
-    struct stat st;
-    if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        error = "Unable to open \"" + path + "\": " + std::strerror(EISDIR) + ".";
-        return false;
-    }
-    out.clear();
     // A folder opens for reading on this system, and its "size" is no file size.
     struct stat st {};
     if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -229,6 +222,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
         error = "Unable to open \"" + path + "\": " + std::strerror(EISDIR) + ".";
         return false;
     }
+    out.clear();
     bool ok = true;
     if (std::fseek(f, 0, SEEK_END) == 0) {
         long size = std::ftell(f);
