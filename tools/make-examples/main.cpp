@@ -90,6 +90,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make-examples: the synthetic files did not import\n");
         return 1;
     }
+    // Lay the images out so that each can be seen: the spectra in the RLeft half, the
+    // first receiver's waveforms in the RRight half, the other receivers hidden (the
+    // property sheet shows them).
+    for (size_t i = 0; i < doc.TraceCount(); ++i) {
+        CTrace& t = *doc.TraceAt(i);
+        if (doc.KindAt(i) == kSpectralTraceKind) {
+            t.trackIndex = 2;
+        } else if (doc.KindAt(i) == kSonicTraceKind && t.name != "RX 1") {
+            t.hidden = true;
+        }
+    }
+    doc.LinkTracks();
     const fs::path stv = dir / "synthetic-borehole.stv";
     std::string error;
     if (!SaveDocument(doc, stv.string(), error)) {
