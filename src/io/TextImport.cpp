@@ -94,6 +94,7 @@ private:
 
     LineKind kind_ = LineKind::Undecided;
     char firstNonBlank_ = 0;
+    bool firstNonBlankSeen_ = false;  // a NUL byte is a character too
     size_t column_ = 0;
     std::vector<std::string> tokens_;
     size_t bytesKept_ = 0;
@@ -103,13 +104,17 @@ void CTextReader::Feed(const CLinePiece& piece) {
     if (piece.lineStart) {
         kind_ = LineKind::Undecided;
         firstNonBlank_ = 0;
+        firstNonBlankSeen_ = false;
         column_ = 0;
         tokens_.clear();
         bytesKept_ = 0;
     }
-    if (firstNonBlank_ == 0) {
+    if (!firstNonBlankSeen_) {
         size_t k = piece.text.find_first_not_of(" \t");
-        if (k != std::string_view::npos) firstNonBlank_ = piece.text[k];
+        if (k != std::string_view::npos) {
+            firstNonBlank_ = piece.text[k];
+            firstNonBlankSeen_ = true;
+        }
     }
     splitter_.Feed(piece.text, piece.lineEnd, [this](std::string_view t) { OnToken(t); });
     if (piece.lineEnd && kind_ != LineKind::Undecided) HandleLine();

@@ -261,6 +261,25 @@ TEST(IoTextImport, SmallBlocks) {
     }
 }
 
+// A data line that starts with a NUL byte and holds a double quote later is data, read
+// whole or in pieces alike (found by fuzzing: the NUL was taken for "nothing seen yet").
+TEST(IoTextImport, LineStartingWithNulIsDataInPiecesToo) {
+    const std::string text = std::string("Depth A\nMeters u\n2 5\n") + std::string("\0x \"y\" 6\n", 9);
+    CStrataquillDoc whole;
+    Read(whole, text);
+    ASSERT_EQ(whole.TraceCount(), 1u);
+    ASSERT_EQ(Line(whole, 0).SampleCount(), 2u);
+    for (size_t block : {2, 3}) {
+        CStrataquillDoc doc;
+        CMemorySource src(text);
+        CFixedImportDataChoice chooser;
+        ReadTextTable(doc, src, chooser, block);
+        ASSERT_EQ(doc.TraceCount(), 1u) << block;
+        EXPECT_EQ(Line(doc, 0).depths, Line(whole, 0).depths) << block;
+        EXPECT_EQ(Line(doc, 0).values, Line(whole, 0).values) << block;
+    }
+}
+
 TEST(IoTextImport, HostileInputs) {
     CStrataquillDoc binary, empty, wide;
     std::string bytes(1 << 16, '\0');
