@@ -10,6 +10,7 @@
 #include "document/LineTrace.h"
 #include "document/MessageSink.h"
 #include "document/StrataquillDoc.h"
+#include "io/FixedFormat.h"
 #include "io/OutputFile.h"
 #include "io/TraceSampler.h"
 
@@ -41,6 +42,54 @@ inline bool PastEndByRounding(float past, float magnitude, size_t additions, flo
 
 inline void ReportWriteFailure(const COutputFile& f, CMessageSink& sink) {
     sink.Warn("File I/O Error: " + f.ErrorText());
+}
+
+// The checks both line exports make before writing: the document's line traces (false
+// with "Error: No line traces present to export." when there are none) and the output
+// file (false with "Error: unable to create file.").
+inline bool BeginLineExport(const CStrataquillDoc& doc, const std::string& path, CMessageSink& sink,
+                            std::vector<const CLineTrace*>& traces, COutputFile& f) {
+    traces = LineTracesOf(doc);
+    if (traces.empty()) {
+        sink.Notify("Error: No line traces present to export.");
+        return false;
+    }
+    if (!f.Create(path)) {
+        sink.Notify("Error: unable to create file.");
+        return false;
+    }
+    return true;
+}
+
+// Writes one row per grid depth from `from` towards `to` (downwards, increasing depths,
+// when `down`; else upwards), adding `step` each row: the depth, then each trace's value at it, in fields 14 wide. A grid that no
+// longer advances (a step lost in the depth's precision, or positions out of order) ends
+// the table rather than repeating a row forever. False when a write failed.
+inline bool WriteGridRows(COutputFile& f, std::vector<std::unique_ptr<CTraceSampler>>& samplers, bool down,
+                          float from, float to, float step, int depthDecimals, int valueDecimals) {
+    std::string& out = f.Buffer();
+    const float magnitude = std::max(std::fabs(from), std::fabs(to));
+    float d = from;
+    bool ok = true;
+    size_t additions = 0;
+    while (ok && (down ? d <= to : d >= to)) {
+        AppendFixed(out, d, 14, depthDecimals);
+        out += "     ";
+        for (auto& s : samplers) {
+            float v = s->ValueAtDepth(d);
+            AppendFixed(out, v, 14, IsNull(v) ? 2 : valueDecimals);
+            out += "     ";
+        }
+        out += "\r\n";
+        ok = f.MaybeFlush();
+        float next = d + step;
+        if (!(down ? next > d : next < d)) break;
+        ++additions;
+        const float past = down ? next - to : to - next;
+        if ((down ? d < to : d > to) && PastEndByRounding(past, magnitude, additions, step)) next = to;
+        d = next;
+    }
+    return ok;
 }
 
 }  // namespace sq

@@ -14,16 +14,9 @@ void Line(std::string& out, std::string_view s) {
 }  // namespace
 
 bool ExportLas(const CStrataquillDoc& doc, const std::string& path, CMessageSink& sink) {
-    const auto traces = LineTracesOf(doc);
-    if (traces.empty()) {
-        sink.Notify("Error: No line traces present to export.");
-        return false;
-    }
+    std::vector<const CLineTrace*> traces;
     COutputFile f;
-    if (!f.Create(path)) {
-        sink.Notify("Error: unable to create file.");
-        return false;
-    }
+    if (!BeginLineExport(doc, path, sink, traces, f)) return false;
     const CTrace& reference = *doc.traces.front();
     const bool metres = reference.verticalUnit == kMeters;
     const float step = reference.MeanStep();
@@ -70,27 +63,7 @@ bool ExportLas(const CStrataquillDoc& doc, const std::string& path, CMessageSink
     Line(out, "~A");
 
     auto samplers = SamplersOf(traces);
-    float d = bottom;
-    bool ok = true;
-    size_t additions = 0;
-    while (ok && d >= top) {
-        AppendFixed(out, d, 14, 3);
-        out += "     ";
-        for (auto& s : samplers) {
-            float v = s->ValueAtDepth(d);
-            AppendFixed(out, v, 14, IsNull(v) ? 2 : 4);
-            out += "     ";
-        }
-        out += "\r\n";
-        ok = f.MaybeFlush();
-        // A grid that no longer moves up ends the table (see the text export).
-        float next = d - step;
-        if (!(next < d)) break;
-        ++additions;
-        const float magnitude = std::max(std::fabs(top), std::fabs(bottom));
-        if (d > top && PastEndByRounding(top - next, magnitude, additions, step)) next = top;
-        d = next;
-    }
+    const bool ok = WriteGridRows(f, samplers, false, bottom, top, -step, 3, 4);
     if (!ok || !f.Commit()) {
         ReportWriteFailure(f, sink);
         return false;
