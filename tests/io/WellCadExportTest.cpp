@@ -50,7 +50,7 @@ void FillMixed(CStrataquillDoc& doc) {
                  kLineTraceKind, 0);
     doc.AddTrace(Waves(std::make_unique<CSonicTrace>("RX1", 0.0f, 100.0f, "us"), kFeet), kSonicTraceKind, 1);
     doc.AddTrace(Line("RES", "ohm-m", 9, 1, 3, -5.0f, 5.0f, kFeet, 200.0f, 0.1f, Ramp(250)), kLineTraceKind, 2);
-    doc.AddTrace(Waves(std::make_unique<CSpectralTrace>("Spec", 0.0f, 100.0f, "cps"), kFeet), kSpectralTraceKind, 1);
+    doc.AddTrace(Waves(std::make_unique<CSpectralTrace>("Spectra", 0.0f, 100.0f, "cps"), kFeet), kSpectralTraceKind, 1);
     doc.AddTrace(Line("T", "degC", 6, 0, 2, 10.0f, 20.0f, kFeet, 50.0f, 1.0f, {12.5f}), kLineTraceKind, 3);
     doc.AddTrace(Line("SP", "mV", 0, 3, 0, -100.0f, 100.0f, kFeet, 10.0f, 2.0f, {1.0f, 2.0f}), kLineTraceKind, 1);
 }
