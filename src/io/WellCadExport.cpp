@@ -139,15 +139,9 @@ void WriteLog(CDriver& borehole, const CLineTrace& t, size_t index, size_t trace
 
 }  // namespace
 
-bool CheckWellCadExport(const CStrataquillDoc& doc, CMessageSink& sink) {
-    if (!LineTracesOf(doc).empty()) return true;
-    sink.Notify("Error: No line traces present to export.");
-    return false;
-}
-
 bool ExportWellCad(const CStrataquillDoc& doc, const std::string& path, CAutomationClient& client,
                    const WellCadStatusFn& status, CMessageSink& sink) {
-    if (!CheckWellCadExport(doc, sink)) return false;
+    if (!CheckLineExport(doc, sink)) return false;
     if (status) status("Initializing WellCAD Automation...please wait.");
     CDispatchPtr object = client.CreateObject(kWellCadClassName);
     if (!object) {

@@ -18,13 +18,9 @@ inline constexpr const char* kWellCadClassName = "WellCAD.Borehole";
 // Receives the texts of the status window.
 using WellCadStatusFn = std::function<void(const std::string& text)>;
 
-// True when the document has a line trace to export; otherwise reports "Error: No
-// line traces present to export." (a plain box) and returns false. The command checks
-// this before it asks for the file.
-bool CheckWellCadExport(const CStrataquillDoc& doc, CMessageSink& sink);
-
 // Creates the WellCAD borehole through `client`, adds the document's line traces and
-// asks WellCAD to save it as `path`. True when WellCAD was asked to save (whether
+// asks WellCAD to save it as `path` (the command asks for the file after the check of
+// ExportCommon.h's CheckLineExport, which this repeats). True when WellCAD was asked to save (whether
 // its save succeeded is not known); false after a message: no line traces, "Error:
 // WellCAD not installed or dongle not present.", "Error: Requires WellCAD version 3.0
 // build 928 or greater.", or the text of a failed automation call (at most 50

@@ -158,10 +158,6 @@ TEST(WellCadExport, NoLineTracesStopsBeforeAnyAutomation) {
     EXPECT_EQ(sink.entries[0].kind, CRecordingSink::Kind::Notify);
     EXPECT_EQ(sink.entries[0].text, "Error: No line traces present to export.");
     EXPECT_TRUE(client.Calls().empty());
-    CStrataquillDoc empty;
-    sink.Clear();
-    EXPECT_FALSE(CheckWellCadExport(empty, sink));
-    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Error: No line traces present to export."});
 }
 
 TEST(WellCadExport, WithoutWellCadTheCreationFails) {

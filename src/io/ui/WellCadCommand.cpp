@@ -8,6 +8,7 @@
 #include "display/MainFrame.h"
 #include "display/StatusDlg.h"
 #include "document/StrataquillDoc.h"
+#include "io/ExportCommon.h"
 #include "io/WellCadExport.h"
 
 namespace sq::ui {
@@ -16,7 +17,7 @@ namespace {
 
 bool RunWellCadExport(CCommandContext& c) {
     if (!c.doc || !c.frame || !c.sink) return false;
-    if (!CheckWellCadExport(*c.doc, *c.sink)) return false;  // before the file dialog opens
+    if (!CheckLineExport(*c.doc, *c.sink)) return false;  // before the file dialog opens
     QString title = QString::fromStdString(c.doc->title);
     QString base = QFileInfo(title).completeBaseName();
     if (base.isEmpty()) base = title;
