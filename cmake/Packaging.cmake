@@ -68,8 +68,8 @@ install(FILES "${CMAKE_SOURCE_DIR}/README.md" "${CMAKE_SOURCE_DIR}/LICENSE" "${C
 # ---- Setup: what the installer does once the files are there -------------------------
 # A staged installation (DESTDIR) is not where the program will run: there the
 # repository is set up by running setup-repository at the final place.
-install(CODE [[
-  set(_dir "${CMAKE_INSTALL_PREFIX}/lib/strataquill")
+string(CONFIGURE [[
+  set(_dir "${CMAKE_INSTALL_PREFIX}/@SQ_PROGRAM_DIR@")
   if(NOT "$ENV{DESTDIR}" STREQUAL "")
     message(STATUS "Staged installation: run ${_dir}/setup-repository once the files are in place")
   else()
@@ -86,7 +86,8 @@ install(CODE [[
       execute_process(COMMAND "${_update_desktop}" -q "${CMAKE_INSTALL_PREFIX}/share/applications")
     endif()
   endif()
-]] COMPONENT Setup)
+]] SQ_SETUP_CODE @ONLY)
+install(CODE "${SQ_SETUP_CODE}" COMPONENT Setup)
 
 # ---- Debian package: `cpack -G DEB` in the build folder -----------------------------
 set(CPACK_GENERATOR DEB)
