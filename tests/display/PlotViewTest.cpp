@@ -85,17 +85,20 @@ private slots:
     void init() {
         made_.clear();
         refuseNext_ = 0;
-        SetPlotContentFactory([this](int32_t, CStrataquillDoc* doc) {
-            auto c = std::make_unique<CTestContent>(doc);
-            if (refuseNext_ > 0) {
-                --refuseNext_;
-                c->processResult = 0;
-            }
-            made_.push_back(c.get());
-            return c;
-        });
+        for (int32_t mode = kPlotFrequency; mode <= kPlotFlow; ++mode)
+            RegisterPlotContent(mode, [this](CStrataquillDoc* doc) {
+                auto c = std::make_unique<CTestContent>(doc);
+                if (refuseNext_ > 0) {
+                    --refuseNext_;
+                    c->processResult = 0;
+                }
+                made_.push_back(c.get());
+                return c;
+            });
     }
-    void cleanup() { SetPlotContentFactory({}); }
+    void cleanup() {
+        for (int32_t mode = kPlotFrequency; mode <= kPlotFlow; ++mode) RegisterPlotContent(mode, {});
+    }
 
     void modeReuseAndClosingOnACancelledStart() {
         RegisterCrossPlotView();

@@ -4,7 +4,7 @@
 
 #include "display/CommandIds.h"
 #include "display/CommandRegistry.h"
-#include "display/MainFrame.h"
+#include "display/UiServices.h"
 #include "io/ClpImport.h"
 #include "io/RawDataImport.h"
 #include "io/ui/ClpImportDialog.h"
@@ -30,10 +30,10 @@ CUiCommandRegistrar importRd{
 CUiCommandRegistrar importClp{ID_IMPORT_CLP_SONIC, [](CCommandContext& c) {
     if (!c.doc || !c.sink) return false;
     QString path = c.path;
-    if (path.isEmpty() && c.frame) path = c.frame->Services().GetOpenFileName("Import", "All Files (*)");
+    if (path.isEmpty() && c.services) path = c.services->GetOpenFileName("Import", "All Files (*)");
     if (path.isEmpty()) return false;
     auto ask = [&](CClpImportParams& p) {
-        CClpImportDialog dlg(c.frame);
+        CClpImportDialog dlg(c.parent);
         if (dlg.exec() != QDialog::Accepted) return false;
         p = dlg.Params();
         return true;

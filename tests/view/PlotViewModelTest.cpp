@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "canvas/RecordingCanvas.h"
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
-#include "jobs/PlotViewModel.h"
+#include "view/PlotViewModel.h"
 
 using namespace sq;
 
@@ -29,14 +31,17 @@ public:
 class PlotFrameModel : public testing::Test {
 protected:
     void SetUp() override {
-        previous_ = SetPlotContentFactory([this](int32_t mode, CStrataquillDoc* doc) {
-            madeModes.push_back(mode);
-            madeFor = doc;
-            return std::make_unique<CFixedContent>(doc);
-        });
+        for (int32_t mode = kPlotFrequency; mode <= kPlotFlow; ++mode)
+            previous_[mode] = RegisterPlotContent(mode, [this, mode](CStrataquillDoc* doc) {
+                madeModes.push_back(mode);
+                madeFor = doc;
+                return std::make_unique<CFixedContent>(doc);
+            });
         doc.header.boreholeId = "BH-1";
     }
-    void TearDown() override { SetPlotContentFactory(previous_); }
+    void TearDown() override {
+        for (auto& [mode, maker] : previous_) RegisterPlotContent(mode, std::move(maker));
+    }
 
     void AddTrace(int samples) {
         auto t = std::make_unique<CLineTrace>();
@@ -49,7 +54,7 @@ protected:
     CStrataquillDoc* madeFor = nullptr;
 
 private:
-    PlotContentFactory previous_;
+    std::map<int32_t, PlotContentMaker> previous_;
 };
 
 TEST_F(PlotFrameModel, ModesOutsideTheTableGiveTheWaveView) {

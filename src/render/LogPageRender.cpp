@@ -1,4 +1,4 @@
-#include "display/LogPageRender.h"
+#include "render/LogPageRender.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -11,9 +11,9 @@
 #include <QSvgGenerator>
 #include <cmath>
 
-#include "canvas/LogPage.h"
-#include "display/QtCanvas.h"
-#include "document/DocumentFile.h"
+#include "view/LogPage.h"
+#include "render/QtCanvas.h"
+#include "base/OutputFile.h"
 #include "document/StrataquillDoc.h"
 
 namespace sq::ui {
