@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include <filesystem>
+
 #include "document/DocumentFile.h"
 #include "document/StrataquillDoc.h"
 
@@ -16,6 +18,19 @@ std::map<std::string, CCommand>& Registry() {
     return r;
 }
 }  // namespace
+
+std::string ProgramDirectory() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().string();
+}
+
+std::unique_ptr<CRepository> OpenRepository(CRepository::OpenMode mode) {
+    CConsoleSink sink;
+    auto repo = CRepository::Open(ResolveRepositoryPath(ProgramDirectory()), sink, mode);
+    if (!repo) throw CCliError{"the repository could not be opened"};
+    return repo;
+}
 
 void RegisterCommand(CCommand c) { Registry()[c.name] = std::move(c); }
 const std::map<std::string, CCommand>& Commands() { return Registry(); }

@@ -10,12 +10,24 @@
 
 #include "base/Json.h"
 #include "base/MessageSink.h"
+#include "repository/Repository.h"
 
 namespace sq {
 class CStrataquillDoc;
 }
 
+#ifdef SQ_WITH_UI
+#include <memory>
+class QGuiApplication;
+#endif
+
 namespace sq::cli {
+
+#ifdef SQ_WITH_UI
+// A GUI application on the offscreen platform for commands that paint; null when one
+// exists already. Keep it alive while painting.
+std::unique_ptr<QGuiApplication> MakeOffscreenApplication();
+#endif
 
 struct CArgs {
     std::vector<std::string> positional;
@@ -29,10 +41,25 @@ struct CArgs {
 };
 
 struct CCommand {
+    CCommand() = default;
+    CCommand(std::string n, std::string u, std::vector<std::string> values, std::function<int(const CArgs&)> r)
+        : name(std::move(n)), usage(std::move(u)), valueOptions(std::move(values)), run(std::move(r)) {}
+    // A command that reads its own words (see runRaw).
+    static CCommand Raw(std::string n, std::string u, std::function<int(const std::vector<std::string>&)> r) {
+        CCommand c;
+        c.name = std::move(n);
+        c.usage = std::move(u);
+        c.runRaw = std::move(r);
+        return c;
+    }
+
     std::string name;   // "info", "import las", ...
     std::string usage;  // one line: arguments and options
     std::vector<std::string> valueOptions;  // options that take a value ("-o", "--trace")
     std::function<int(const CArgs&)> run;
+    // Commands that read their own arguments (repeated options, per-method keys) get
+    // the words after the command name instead of parsed arguments.
+    std::function<int(const std::vector<std::string>&)> runRaw;
 };
 
 void RegisterCommand(CCommand c);
@@ -63,6 +90,11 @@ private:
     bool answer_;
 };
 bool AnswerFromArgs(const CArgs& a);
+
+// The folder of the running program (the repository's default place).
+std::string ProgramDirectory();
+// Opens the model repository (STRATAQUILL_REPOSITORY or beside the program), or throws.
+std::unique_ptr<CRepository> OpenRepository(CRepository::OpenMode mode);
 
 // Loads a document or throws CCliError with the reason.
 void LoadOrFail(CStrataquillDoc& doc, const std::string& path);

@@ -19,6 +19,20 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
     if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << msg.toStdString() << "\n";
 }
 
+}  // namespace
+
+std::unique_ptr<QGuiApplication> MakeOffscreenApplication() {
+    // Painting text needs a GUI application; the offscreen platform needs no display.
+    if (QCoreApplication::instance()) return nullptr;
+    qInstallMessageHandler(QuietQtMessages);
+    static int argc = 3;
+    static char arg0[] = "strataquill-cli", arg1[] = "-platform", arg2[] = "offscreen";
+    static char* argv[] = {arg0, arg1, arg2, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+namespace {
+
 int RunRender(const CArgs& a) {
     const std::string& in = Positional(a, 0, "document");
     const std::string out = Required(a, "-o");
@@ -30,15 +44,7 @@ int RunRender(const CArgs& a) {
     CStrataquillDoc doc;
     LoadOrFail(doc, in);
 
-    // Painting text needs a GUI application; the offscreen platform needs no display.
-    std::unique_ptr<QGuiApplication> app;
-    if (!QCoreApplication::instance()) {
-        qInstallMessageHandler(QuietQtMessages);
-        static int argc = 3;
-        static char arg0[] = "strataquill-cli", arg1[] = "-platform", arg2[] = "offscreen";
-        static char* argv[] = {arg0, arg1, arg2, nullptr};
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
+    auto app = MakeOffscreenApplication();
     ui::CRenderResult r = ui::RenderDocumentFile(doc, out, top, inches);
     if (r.pages < 0) throw CCliError{r.error, r.error.rfind("cannot write", 0) == 0 ? 1 : 2};
     if (a.Has("--json")) {

@@ -16,19 +16,6 @@
 namespace sq::cli {
 namespace {
 
-std::string ProgramDirectory() {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : exe.parent_path().string();
-}
-
-std::unique_ptr<CRepository> OpenRepository(CRepository::OpenMode mode) {
-    CConsoleSink sink;
-    auto repo = CRepository::Open(ResolveRepositoryPath(ProgramDirectory()), sink, mode);
-    if (!repo) throw CCliError{"the repository could not be opened"};
-    return repo;
-}
-
 const CTableDef& TableOrFail(const std::string& name, bool allowIndex) {
     const CTableDef* def = FindTableDef(name);
     if (def && (allowIndex || def->name != MasterIndexTable().name)) return *def;

@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
+        if (it->second.runRaw) return it->second.runRaw(std::vector<std::string>(argv + first, argv + argc));
         CArgs args = Parse(argc, argv, first, it->second);
         return it->second.run(args);
     } catch (const CCliError& e) {

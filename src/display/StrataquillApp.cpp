@@ -6,6 +6,7 @@
 #include "display/JobRunner.h"
 #include "display/CrossPlotView.h"
 #include "display/MainFrame.h"
+#include "processing/ui/MethodDialog.h"
 
 namespace sq::ui {
 
@@ -24,6 +25,8 @@ std::unique_ptr<CMainFrame> CStrataquillApp::InitInstance(const QStringList& arg
     InstallJobRunner(*frame);
     // The plot-view commands open the plot view.
     RegisterCrossPlotView();
+    // Every method's menu command and dialog.
+    InstallMethodCommands();
     // The window covers the desktop's work area and opens maximized.
     if (QScreen* screen = QGuiApplication::primaryScreen()) frame->setGeometry(screen->availableGeometry());
     for (const QString& a : args) {

@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+
+#include "canvas/PlotFrame.h"
+#include "view/PlotViewModel.h"
 #include <cmath>
 
 #include "view/LogPage.h"
@@ -144,6 +147,68 @@ CRenderResult RenderDocumentFile(CStrataquillDoc& doc, const std::string& path, 
         return r;
     }
     return r;
+}
+
+namespace {
+// The plot view's logical window over a client area of w x h device units, y up.
+void DrawPlotModel(CPlotViewModel& model, QPainter& painter, int w, int h) {
+    painter.fillRect(QRect(0, 0, w, h), Qt::white);
+    const CSize extent = PlotWindowExtent(w, h);
+    CQtCanvas canvas(painter, QTransform::fromScale(double(w) / extent.cx, -double(h) / extent.cy));
+    model.Draw(canvas);
+}
+}  // namespace
+
+bool RenderPlotFile(CPlotViewModel& model, const std::string& path, int widthPx, int heightPx, std::string& error) {
+    const QString qpath = QString::fromStdString(path);
+    const QString ext = QFileInfo(qpath).suffix().toLower();
+    if (ext != "png" && ext != "svg" && ext != "pdf") {
+        error = "unknown output type \"" + ext.toStdString() + "\" (use .png, .svg or .pdf)";
+        return false;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bool drawn = false;
+    if (ext == "png") {
+        QImage img(widthPx, heightPx, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        DrawPlotModel(model, p, widthPx, heightPx);
+        p.end();
+        drawn = img.save(&buffer, "PNG");
+    } else if (ext == "svg") {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(QSize(widthPx, heightPx));
+        svg.setViewBox(QRect(0, 0, widthPx, heightPx));
+        svg.setTitle(QStringLiteral("Strataquill plot"));
+        QPainter p;
+        if (p.begin(&svg)) {
+            DrawPlotModel(model, p, widthPx, heightPx);
+            drawn = p.end();
+        }
+    } else {
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(600);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape,
+                                      QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch));
+        pdf.setCreator(QStringLiteral("Strataquill"));
+        QPainter p;
+        if (p.begin(&pdf)) {
+            const QRect area = p.viewport();
+            DrawPlotModel(model, p, area.width(), area.height());
+            drawn = p.end();
+        }
+    }
+    buffer.close();
+    std::string reason;
+    if (!drawn || !PutInPlace(bytes, qpath, reason)) {
+        error = "cannot write " + path + (reason.empty() ? "" : ": " + reason);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace sq::ui

@@ -11,6 +11,7 @@ class QPagedPaintDevice;
 
 namespace sq {
 class CLogPage;
+class CPlotViewModel;
 class CStrataquillDoc;
 }  // namespace sq
 
@@ -39,5 +40,10 @@ struct CRenderResult {
 };
 CRenderResult RenderDocumentFile(CStrataquillDoc& doc, const std::string& path, std::optional<float> top,
                                  double heightInches);
+
+// Writes a plot view's page (frame and content, as the window draws them) to `path` by
+// its extension: PNG (widthPx x heightPx), SVG (the same size in user units) or a
+// one-page PDF (US Letter landscape). False with `error` set when it cannot.
+bool RenderPlotFile(CPlotViewModel& model, const std::string& path, int widthPx, int heightPx, std::string& error);
 
 }  // namespace sq::ui

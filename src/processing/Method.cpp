@@ -1,0 +1,244 @@
+#include "processing/Method.h"
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "base/MessageSink.h"
+#include "document/StrataquillDoc.h"
+#include "document/Trace.h"
+#include "view/Process.h"
+
+namespace sq {
+
+namespace {
+std::map<std::string, std::unique_ptr<CMethod>>& Registry() {
+    static std::map<std::string, std::unique_ptr<CMethod>> r;
+    return r;
+}
+
+void PushUnique(std::vector<std::string>& v, const std::string& name) {
+    if (std::find(v.begin(), v.end(), name) == v.end()) v.push_back(name);
+}
+}  // namespace
+
+CJsonValue JsonNumber(double v) {
+    CJsonValue j;
+    j.type = CJsonValue::Type::Number;
+    j.number = v;
+    return j;
+}
+CJsonValue JsonString(std::string s) {
+    CJsonValue j;
+    j.type = CJsonValue::Type::String;
+    j.text = std::move(s);
+    return j;
+}
+CJsonValue JsonArray(std::vector<CJsonValue> items) {
+    CJsonValue j;
+    j.type = CJsonValue::Type::Array;
+    j.items = std::move(items);
+    return j;
+}
+CJsonValue JsonObject(std::vector<std::pair<std::string, CJsonValue>> members) {
+    CJsonValue j;
+    j.type = CJsonValue::Type::Object;
+    for (auto& [k, v] : members) j.members.push_back({k, std::move(v)});
+    return j;
+}
+
+void CMethodResult::Added(const CTrace& trace) { PushUnique(added, trace.name); }
+void CMethodResult::Changed(const CTrace& trace) { PushUnique(changed, trace.name); }
+
+void CMethodResult::SetResult(const std::string& key, CJsonValue value) {
+    results.type = CJsonValue::Type::Object;
+    for (auto& m : results.members)
+        if (m.key == key) {
+            m.value = std::move(value);
+            return;
+        }
+    results.members.push_back({key, std::move(value)});
+}
+void CMethodResult::SetResult(const std::string& key, double value) { SetResult(key, JsonNumber(value)); }
+void CMethodResult::SetResult(const std::string& key, const std::string& value) {
+    SetResult(key, JsonString(value));
+}
+
+std::vector<std::string> CMethod::Validate(const CStrataquillDoc&, const CParamValues&) const { return {}; }
+
+std::unique_ptr<CProcess> CMethod::MakePlotContent(CStrataquillDoc*, const CParamValues&) const { return nullptr; }
+
+void RegisterMethod(std::unique_ptr<CMethod> method) {
+    const std::string name = method->Info().name;
+    Registry()[name] = std::move(method);
+}
+
+std::vector<const CMethod*> AllMethods() {
+    std::vector<const CMethod*> out;
+    for (const auto& [name, m] : Registry()) out.push_back(m.get());
+    return out;
+}
+
+const CMethod* FindMethod(const std::string& name) {
+    auto it = Registry().find(name);
+    return it == Registry().end() ? nullptr : it->second.get();
+}
+
+const CMethod* FindMethodByCommand(int commandId) {
+    for (const auto& [name, m] : Registry())
+        if (m->Info().commandId == commandId) return m.get();
+    return nullptr;
+}
+
+const CMethod* FindMethodByPlotMode(int mode) {
+    if (mode < 0) return nullptr;
+    for (const auto& [name, m] : Registry())
+        if (m->Info().plotMode == mode) return m.get();
+    return nullptr;
+}
+
+namespace {
+ParamAsker& Asker() {
+    static ParamAsker asker;
+    return asker;
+}
+}  // namespace
+
+ParamAsker SetParamAsker(ParamAsker asker) {
+    ParamAsker previous = std::move(Asker());
+    Asker() = std::move(asker);
+    return previous;
+}
+
+bool AskMethodParams(const CMethod& method, CStrataquillDoc* doc, CParamValues& values) {
+    return Asker() ? Asker()(method, doc, values) : true;
+}
+
+CMethodRunOutcome ReadMethodValues(const CMethod& method, const CStrataquillDoc* doc,
+                                   const std::vector<std::pair<std::string, std::string>>& given,
+                                   CParamValues& values) {
+    CMethodRunOutcome out;
+    const std::vector<CParamSpec> specs = method.Params(doc);
+    values = DefaultParamValues(specs, doc);
+    // Every key first, so that an unknown key is reported before any range.
+    for (const auto& [key, text] : given) {
+        if (!FindParam(specs, key)) {
+            out.status = CMethodRunOutcome::Status::BadInput;
+            out.badKey = key;
+            out.reason = "unknown key";
+            return out;
+        }
+    }
+    std::map<std::string, std::string> last;  // later values win
+    std::vector<std::string> order;
+    for (const auto& [key, text] : given) {
+        const std::string k = NormalizeParamKey(key);
+        if (!last.count(k)) order.push_back(key);
+        last[k] = text;
+    }
+    // In dialog order, as the dialog reads its controls.
+    for (const auto& spec : specs) {
+        auto it = last.find(NormalizeParamKey(spec.label));
+        if (it == last.end()) continue;
+        CParamValue v;
+        std::string message;
+        switch (ReadParam(spec, it->second, doc, v, message)) {
+        case EParamRead::Ok: values.Set(spec.Key(), v); break;
+        case EParamRead::Unusable:
+            out.status = CMethodRunOutcome::Status::BadInput;
+            out.badKey = spec.Key();
+            out.reason = message;
+            return out;
+        case EParamRead::OutOfRange:
+            // The dialog stops at the first control it cannot accept.
+            out.status = CMethodRunOutcome::Status::Refused;
+            out.messages.push_back(message);
+            return out;
+        }
+    }
+    return out;
+}
+
+CMethodRunOutcome RunMethodWithText(const CMethod& method, CMethodContext& ctx,
+                                    const std::vector<std::pair<std::string, std::string>>& given) {
+    CParamValues values;
+    CMethodRunOutcome out = ReadMethodValues(method, &ctx.doc, given, values);
+    if (out.status == CMethodRunOutcome::Status::Refused) {
+        for (const auto& m : out.messages) ctx.sink.Warn(m);
+        return out;
+    }
+    if (out.status != CMethodRunOutcome::Status::Ok) return out;
+    out.messages = method.Validate(ctx.doc, values);
+    if (!out.messages.empty()) {
+        for (const auto& m : out.messages) ctx.sink.Warn(m);
+        out.status = CMethodRunOutcome::Status::Refused;
+        return out;
+    }
+    if (!method.Run(ctx, values, out.result)) out.status = CMethodRunOutcome::Status::Failed;
+    return out;
+}
+
+std::string MethodHelpText(const CMethod& method, const CStrataquillDoc* doc) {
+    const CMethodInfo info = method.Info();
+    std::ostringstream os;
+    os << info.name << ": " << info.summary << "\n";
+    os << "Menu: Process > " << (info.menuPlace.empty() ? "" : info.menuPlace + " > ");
+    for (char c : info.menuText)
+        if (c != '&') os << c;
+    os << " (command " << info.commandId << ")";
+    if (info.plotMode >= 0) os << ", plot view mode " << info.plotMode;
+    os << "\n\nParameters (--set KEY=VALUE; keys compare without regard to case):\n";
+    for (const auto& spec : method.Params(doc)) {
+        os << "  " << spec.Key() << "  [" << ParamKindName(spec.kind) << "]";
+        switch (spec.kind) {
+        case EParamKind::Number:
+        case EParamKind::Integer:
+            os << " default " << (spec.defaultValue.empty() ? "(empty)" : spec.defaultValue);
+            if (spec.hasRange) os << ", range " << FormatParamNumber(spec.min) << " to " << FormatParamNumber(spec.max);
+            if (!spec.units.empty()) os << ", units " << spec.units;
+            break;
+        case EParamKind::Text:
+        case EParamKind::File:
+            os << " default \"" << spec.defaultValue << "\"";
+            if (spec.maxLength > 0) os << ", at most " << spec.maxLength << " characters";
+            break;
+        case EParamKind::Flag: os << " 0 or 1, default " << spec.defaultValue; break;
+        case EParamKind::Choice:
+        case EParamKind::Radio: {
+            os << " one of:";
+            for (size_t i = 0; i < spec.choices.size(); ++i) {
+                os << (i ? " |" : "") << " \"";
+                for (char c : spec.choices[i])
+                    if (c != '&') os << c;
+                os << "\"";
+            }
+            os << (spec.kind == EParamKind::Choice ? " (or its 0-based index)" : "");
+            os << "; default " << (spec.defaultValue.empty() ? "none" : "\"" + spec.defaultValue + "\"");
+            break;
+        }
+        case EParamKind::Trace: {
+            os << " a trace name or #N (";
+            const char* names[] = {"line", "image", "sonic", "spectral"};
+            bool first = true;
+            for (int k = 0; k < 4; ++k)
+                if (spec.traceKinds & (1u << k)) {
+                    os << (first ? "" : ", ") << names[k];
+                    first = false;
+                }
+            os << " traces)";
+            if (!spec.defaultValue.empty()) os << ", default " << spec.defaultValue;
+            if (spec.optional) os << ", may be empty";
+            break;
+        }
+        case EParamKind::Model:
+            os << " the Name of a record of the repository table " << spec.table;
+            if (spec.optional) os << ", may be empty";
+            break;
+        }
+        if (!spec.help.empty()) os << "\n      " << spec.help;
+        os << "\n";
+    }
+    return os.str();
+}
+
+}  // namespace sq

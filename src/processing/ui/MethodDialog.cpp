@@ -1,0 +1,364 @@
+#include "processing/ui/MethodDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "display/CommandRegistry.h"
+#include "display/UiServices.h"
+#include "document/StrataquillDoc.h"
+#include "document/Trace.h"
+#include "jobs/Job.h"
+#include "repository/Repository.h"
+
+namespace sq::ui {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+std::map<std::string, ParamDialogFn>& ParamDialogs() {
+    static std::map<std::string, ParamDialogFn> d;
+    return d;
+}
+
+std::string RepositoryPath() {
+    return ResolveRepositoryPath(QCoreApplication::applicationDirPath().toStdString());
+}
+
+// The names of a repository table, for a model list; empty when it cannot be read.
+std::vector<std::string> ModelNames(const std::string& table, CMessageSink& sink) {
+    std::vector<std::string> names;
+    const CTableDef* def = FindTableDef(table);
+    if (!def || def->NameColumn() < 0) return names;
+    try {
+        auto repo = CRepository::Open(RepositoryPath(), sink, CRepository::OpenMode::CreateIfMissing);
+        if (!repo) return names;
+        CTableSet set(*repo, *def);
+        if (!set.Open(sink)) return names;
+        for (const auto& r : set.Walk()) names.push_back(r.Text(static_cast<size_t>(def->NameColumn())));
+    } catch (const CRepositoryError& e) {
+        ReportRepositoryError(sink, e);
+    }
+    return names;
+}
+
+bool TraceListed(unsigned kinds, int32_t kind) { return kind >= 0 && kind < 4 && (kinds & (1u << kind)); }
+
+}  // namespace
+
+// ---- stored defaults -------------------------------------------------------------------
+
+CParamValues OpeningValues(const CMethod& method, const CStrataquillDoc* doc) {
+    const auto specs = method.Params(doc);
+    CParamValues values = DefaultParamValues(specs, doc);
+    const std::string group = method.Info().settingsGroup;
+    if (group.empty()) return values;
+    QSettings settings("Ardelune", "Strataquill");
+    settings.beginGroup(Q(group));
+    for (const auto& spec : specs) {
+        if (spec.settingName.empty() || !settings.contains(Q(spec.settingName))) continue;
+        CParamValue v;
+        std::string message;
+        // A stored value that no longer reads (a changed range) is passed over.
+        if (ReadParam(spec, settings.value(Q(spec.settingName)).toString().toStdString(), doc, v, message) ==
+            EParamRead::Ok)
+            values.Set(spec.Key(), v);
+    }
+    return values;
+}
+
+void StoreDefaults(const CMethod& method, const CParamValues& values) {
+    const std::string group = method.Info().settingsGroup;
+    if (group.empty()) return;
+    QSettings settings("Ardelune", "Strataquill");
+    settings.beginGroup(Q(group));
+    for (const auto& spec : method.Params(nullptr)) {
+        if (spec.settingName.empty() || !values.Has(spec.Key())) continue;
+        settings.setValue(Q(spec.settingName), Q(values.Text(spec.Key())));
+    }
+}
+
+void ClearStoredDefaults(const CMethod& method) {
+    const std::string group = method.Info().settingsGroup;
+    if (group.empty()) return;
+    QSettings settings("Ardelune", "Strataquill");
+    settings.beginGroup(Q(group));
+    for (const auto& spec : method.Params(nullptr))
+        if (!spec.settingName.empty()) settings.remove(Q(spec.settingName));
+}
+
+// ---- running ---------------------------------------------------------------------------
+
+bool RunMethodInProgram(const CMethod& method, CStrataquillDoc& doc, CMessageSink& sink, const CParamValues& values,
+                        CMethodResult* result) {
+    std::unique_ptr<CRepository> repository;
+    bool tried = false;
+    CMethodContext ctx{doc, sink};
+    ctx.jobs = ApplicationJobHost();
+    ctx.interactive = true;
+    ctx.repository = [&]() -> CRepository* {
+        if (!tried) {
+            tried = true;
+            repository = CRepository::Open(RepositoryPath(), sink, CRepository::OpenMode::CreateIfMissing);
+        }
+        return repository.get();
+    };
+    CMethodResult local;
+    CMethodResult& r = result ? *result : local;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = false;
+    try {
+        ok = method.Run(ctx, values, r);
+    } catch (const CRepositoryError& e) {
+        QApplication::restoreOverrideCursor();
+        ReportRepositoryError(sink, e);
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    if (ok && (!r.added.empty() || !r.changed.empty())) {
+        doc.SetModified();
+        doc.UpdateAllViews(kHintRedraw);
+    }
+    return ok;
+}
+
+// ---- the generated dialog -----------------------------------------------------------------
+
+CMethodDialog::CMethodDialog(const CMethod& method, CStrataquillDoc* doc, const CParamValues& initial,
+                             CMessageSink& sink, QWidget* parent)
+    : QDialog(parent), method_(method), doc_(doc), sink_(sink), specs_(method.Params(doc)), values_(initial) {
+    const CMethodInfo info = method.Info();
+    setWindowTitle(Q(info.dialogTitle.empty() ? info.name : info.dialogTitle));
+    auto* outer = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    outer->addLayout(form);
+    for (const auto& spec : specs_) {
+        const QString label = Q(spec.label);
+        QWidget* control = nullptr;
+        switch (spec.kind) {
+        case EParamKind::Number:
+        case EParamKind::Integer:
+        case EParamKind::Text: {
+            auto* edit = new QLineEdit(this);
+            if (spec.kind == EParamKind::Text && spec.maxLength > 0) edit->setMaxLength(spec.maxLength);
+            control = edit;
+            form->addRow(label + (spec.units.empty() ? QString() : " (" + Q(spec.units) + ")"), edit);
+            break;
+        }
+        case EParamKind::File: {
+            auto* row = new QWidget(this);
+            auto* h = new QHBoxLayout(row);
+            h->setContentsMargins(0, 0, 0, 0);
+            auto* edit = new QLineEdit(row);
+            auto* browse = new QPushButton("...", row);
+            h->addWidget(edit, 1);
+            h->addWidget(browse);
+            connect(browse, &QPushButton::clicked, this, [this, edit, label] {
+                QString f = QFileDialog::getOpenFileName(this, label, edit->text());
+                if (!f.isEmpty()) edit->setText(f);
+            });
+            control = edit;
+            form->addRow(label, row);
+            break;
+        }
+        case EParamKind::Choice: {
+            auto* combo = new QComboBox(this);
+            for (const auto& c : spec.choices) combo->addItem(Q(c).remove('&'));
+            control = combo;
+            form->addRow(label, combo);
+            break;
+        }
+        case EParamKind::Trace: {
+            auto* combo = new QComboBox(this);
+            if (doc_)
+                for (size_t i = 0; i < doc_->TraceCount(); ++i)
+                    if (TraceListed(spec.traceKinds, doc_->KindAt(i)))
+                        combo->addItem(Q(doc_->TraceAt(i)->name), static_cast<int>(i));
+            control = combo;
+            form->addRow(label, combo);
+            break;
+        }
+        case EParamKind::Model: {
+            auto* combo = new QComboBox(this);
+            for (const auto& n : ModelNames(spec.table, sink_)) combo->addItem(Q(n));
+            control = combo;
+            form->addRow(label, combo);
+            break;
+        }
+        case EParamKind::Radio: {
+            auto* box = new QGroupBox(label, this);
+            auto* v = new QVBoxLayout(box);
+            for (const auto& c : spec.choices) v->addWidget(new QRadioButton(Q(c), box));
+            control = box;
+            form->addRow(box);
+            break;
+        }
+        case EParamKind::Flag: {
+            auto* check = new QCheckBox(label, this);
+            control = check;
+            form->addRow(check);
+            break;
+        }
+        }
+        if (!spec.help.empty()) control->setToolTip(Q(spec.help));
+        control->setObjectName(Q(spec.Key()));
+        controls_[NormalizeParamKey(spec.label)] = control;
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    if (info.helpTopic > 0) {
+        // The help page of the topic, when the program folder has one; no button otherwise.
+        const QString page =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QString("help/%1.html").arg(info.helpTopic));
+        if (QFileInfo::exists(page)) {
+            QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+            connect(help, &QPushButton::clicked, this,
+                    [page] { QDesktopServices::openUrl(QUrl::fromLocalFile(page)); });
+        }
+    }
+    connect(buttons, &QDialogButtonBox::accepted, this, &CMethodDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    outer->addWidget(buttons);
+    Fill(initial);
+}
+
+QWidget* CMethodDialog::Control(const std::string& key) const {
+    auto it = controls_.find(NormalizeParamKey(key));
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+void CMethodDialog::Fill(const CParamValues& values) {
+    for (const auto& spec : specs_) {
+        QWidget* c = Control(spec.label);
+        const std::string key = spec.Key();
+        if (!values.Has(key)) continue;
+        const CParamValue& v = values.Get(key);
+        switch (spec.kind) {
+        case EParamKind::Number:
+        case EParamKind::Integer:
+        case EParamKind::Text: static_cast<QLineEdit*>(c)->setText(Q(v.text)); break;
+        case EParamKind::File: static_cast<QLineEdit*>(c)->setText(Q(v.text)); break;
+        case EParamKind::Choice: static_cast<QComboBox*>(c)->setCurrentIndex(static_cast<int>(v.index)); break;
+        case EParamKind::Trace: {
+            auto* combo = static_cast<QComboBox*>(c);
+            combo->setCurrentIndex(combo->findData(static_cast<int>(v.index)));
+            break;
+        }
+        case EParamKind::Model: {
+            auto* combo = static_cast<QComboBox*>(c);
+            combo->setCurrentIndex(combo->findText(Q(v.text)));
+            break;
+        }
+        case EParamKind::Radio: {
+            auto radios = c->findChildren<QRadioButton*>();
+            for (int i = 0; i < radios.size(); ++i) radios[i]->setChecked(i == v.index);
+            break;
+        }
+        case EParamKind::Flag: static_cast<QCheckBox*>(c)->setChecked(v.number != 0.0); break;
+        }
+    }
+}
+
+bool CMethodDialog::ReadAndCheck() {
+    CParamValues read;
+    for (const auto& spec : specs_) {
+        QWidget* c = Control(spec.label);
+        std::string text;
+        switch (spec.kind) {
+        case EParamKind::Number:
+        case EParamKind::Integer:
+        case EParamKind::Text:
+        case EParamKind::File: text = static_cast<QLineEdit*>(c)->text().toStdString(); break;
+        case EParamKind::Choice: {
+            int i = static_cast<QComboBox*>(c)->currentIndex();
+            text = i < 0 ? std::string() : std::to_string(i);
+            break;
+        }
+        case EParamKind::Trace: {
+            auto* combo = static_cast<QComboBox*>(c);
+            text = combo->currentIndex() < 0 ? std::string() : "#" + std::to_string(combo->currentData().toInt());
+            break;
+        }
+        case EParamKind::Model: text = static_cast<QComboBox*>(c)->currentText().toStdString(); break;
+        case EParamKind::Radio: {
+            auto radios = c->findChildren<QRadioButton*>();
+            for (int i = 0; i < radios.size(); ++i)
+                if (radios[i]->isChecked()) text = spec.choices[static_cast<size_t>(i)];
+            break;
+        }
+        case EParamKind::Flag: text = static_cast<QCheckBox*>(c)->isChecked() ? "1" : "0"; break;
+        }
+        CParamValue v;
+        std::string message;
+        if (ReadParam(spec, text, doc_, v, message) != EParamRead::Ok) {
+            // The control that cannot be read keeps the focus, as an edit's own check does.
+            sink_.Warn(message);
+            c->setFocus();
+            if (auto* edit = qobject_cast<QLineEdit*>(c)) edit->selectAll();
+            return false;
+        }
+        read.Set(spec.Key(), v);
+    }
+    if (doc_) {
+        const auto messages = method_.Validate(*doc_, read);
+        for (const auto& m : messages) sink_.Warn(m);
+        if (!messages.empty()) return false;
+    }
+    values_ = read;
+    return true;
+}
+
+void CMethodDialog::accept() {
+    if (ReadAndCheck()) QDialog::accept();
+}
+
+// ---- dialogs and commands --------------------------------------------------------------
+
+void RegisterParamDialog(const std::string& methodName, ParamDialogFn fn) { ParamDialogs()[methodName] = std::move(fn); }
+
+bool ShowParamDialog(const CMethod& method, CStrataquillDoc* doc, CParamValues& values, CMessageSink& sink,
+                     QWidget* parent) {
+    auto it = ParamDialogs().find(method.Info().name);
+    if (it != ParamDialogs().end()) return it->second(method, doc, values, sink, parent);
+    CMethodDialog dialog(method, doc, values, sink, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    values = dialog.Values();
+    return true;
+}
+
+void InstallMethodCommands() {
+    for (const CMethod* method : AllMethods()) {
+        const CMethodInfo info = method->Info();
+        if (info.ownDialog || info.plotMode >= 0 || FindUiCommand(info.commandId)) continue;
+        RegisterUiCommand(info.commandId, [method](CCommandContext& ctx) {
+            if (!ctx.doc || !ctx.sink || !method->CanRun(ctx.doc)) return false;
+            CParamValues values = OpeningValues(*method, ctx.doc);
+            if (!ShowParamDialog(*method, ctx.doc, values, *ctx.sink, QApplication::activeWindow())) return false;
+            return RunMethodInProgram(*method, *ctx.doc, *ctx.sink, values);
+        }, [method](const CStrataquillDoc* doc) { return method->CanRun(doc); });
+    }
+    SetParamAsker([](const CMethod& method, CStrataquillDoc* doc, CParamValues& values) {
+        QWidget* parent = QApplication::activeWindow();
+        CMessageBoxSink sink(parent);
+        return ShowParamDialog(method, doc, values, sink, parent);
+    });
+}
+
+}  // namespace sq::ui
