@@ -6,6 +6,7 @@
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
 #include "view/PlotViewModel.h"
+#include "support/TestTraces.h"
 
 using namespace sq;
 
@@ -44,9 +45,7 @@ protected:
     }
 
     void AddTrace(int samples) {
-        auto t = std::make_unique<CLineTrace>();
-        for (int i = 0; i < samples; ++i) t->AppendSample(100.0f + i, 1.0f);
-        doc.AddTrace(std::move(t), 0, 0);
+        test::AddLine(doc, test::MakeEvenLine("", "", size_t(samples), 100.0f, 1.0f, [](size_t) { return 1.0f; }));
     }
 
     CStrataquillDoc doc;
@@ -142,9 +141,7 @@ TEST_F(PlotFrameModel, SliderMaxFromTheFirstTrace) {
     EXPECT_EQ(PlotSliderMax(doc), 0);
     EXPECT_EQ(ClampDepthIndex(doc, 3), 0);
     CStrataquillDoc other;
-    auto t = std::make_unique<CLineTrace>();
-    for (int i = 0; i < 500; ++i) t->AppendSample(float(i), 0.0f);
-    other.AddTrace(std::move(t), 0, 0);
+    test::AddLine(other, test::MakeEvenLine("", "", 500, 0.0f, 1.0f, [](size_t) { return 0.0f; }));
     EXPECT_EQ(PlotSliderMax(other), 499);
 }
 
