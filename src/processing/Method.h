@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "processing/MethodParams.h"
+#include "document/MethodParams.h"
 #include "base/Json.h"
 
 namespace sq {
