@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "io/ExportCommon.h"
 

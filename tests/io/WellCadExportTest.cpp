@@ -7,8 +7,9 @@
 #include "document/SonicTrace.h"
 #include "document/SpectralTrace.h"
 #include "document/StrataquillDoc.h"
-#include "fixtures/RecordingAutomation.h"
-#include "fixtures/RunCli.h"
+#include "support/RunCli.h"
+#include "support/TestTraces.h"
+#include "testing/RecordingAutomation.h"
 #include "io/IoTestUtil.h"
 #include "io/WellCadExport.h"
 #include "document/DocumentFile.h"
@@ -21,12 +22,19 @@ namespace {
 
 std::string R4(float v) { return DescribeAutoValue(v); }
 
+// A line trace with the settings the export sends, samples `step` apart from `first`
+// (display units of `unit`).
 std::unique_ptr<CLineTrace> Line(const std::string& name, const std::string& units, int32_t color, int32_t width,
                                  int32_t style, float smin, float smax, int32_t unit, float first, float step,
                                  std::vector<float> values) {
-    auto t = std::make_unique<CLineTrace>(name, width, style, color, smin, smax, units);
-    t->verticalUnit = unit;
-    for (size_t i = 0; i < values.size(); ++i) t->AppendSample(ToCanonical(unit, first + step * float(i)), values[i]);
+    std::vector<std::pair<float, float>> samples;
+    for (size_t i = 0; i < values.size(); ++i) samples.emplace_back(ToCanonical(unit, first + step * float(i)), values[i]);
+    auto t = test::MakeLine(name, units, samples, unit);
+    t->colorIndex = color;
+    t->penWidth = width;
+    t->penStyle = style;
+    t->scaleMin = smin;
+    t->scaleMax = smax;
     return t;
 }
 

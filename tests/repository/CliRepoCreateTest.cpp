@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "RepoTestUtil.h"
-#include "fixtures/RunCli.h"
+#include "support/RunCli.h"
 #include "repository/Repository.h"
 
 using namespace sq;

@@ -5,7 +5,7 @@
 
 #include "display/CommandIds.h"
 #include "display/CommandRegistry.h"
-#include "display/MainFrame.h"
+#include "display/UiServices.h"
 #include "display/StatusDlg.h"
 #include "document/StrataquillDoc.h"
 #include "io/ExportCommon.h"
@@ -16,12 +16,12 @@ namespace sq::ui {
 namespace {
 
 bool RunWellCadExport(CCommandContext& c) {
-    if (!c.doc || !c.frame || !c.sink) return false;
+    if (!c.doc || !c.services || !c.sink) return false;
     if (!CheckLineExport(*c.doc, *c.sink)) return false;  // before the file dialog opens
     QString title = QString::fromStdString(c.doc->title);
     QString base = QFileInfo(title).completeBaseName();
     if (base.isEmpty()) base = title;
-    QString path = c.frame->Services().GetSaveFileName("Export", base + ".wcl",
+    QString path = c.services->GetSaveFileName("Export", base + ".wcl",
                                                        "WellCAD Log Files (*.wcl);;All Files (*)");
     if (path.isEmpty()) return false;
 

@@ -7,7 +7,7 @@
 #include "display/CommandIds.h"
 #include "display/StatusDlg.h"
 #include "display/UiTestSupport.h"
-#include "fixtures/RecordingAutomation.h"
+#include "testing/RecordingAutomation.h"
 
 using namespace sq;
 using namespace sq::ui;
