@@ -1,5 +1,6 @@
 #include "display/LogView.h"
 
+#include <QMessageBox>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -306,6 +307,14 @@ int CStrataquillView::PageCount(QPrinter& printer) {
 
 int CStrataquillView::Print(QPrinter& printer, int from, int to) {
     if (!doc_) return 0;
+    // A depth range far beyond the data would print thousands of empty pages.
+    const int count = PrintedPageCount(*page_, printer);
+    if (count > PrintPageBound(*doc_) &&
+        QMessageBox::question(this, "Print",
+                              QString("The document would print %1 pages, far more than its data fill. "
+                                      "Print them anyway?")
+                                  .arg(count)) != QMessageBox::Yes)
+        return 0;
     // Pages as printing counts them, at one hundredth of an inch per unit; the view
     // then returns to the first depth of the document.
     const int pages = PrintLogPages(*page_, printer, from, to);

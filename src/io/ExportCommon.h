@@ -3,6 +3,7 @@
 // samplers, and finishing the output file with the messages of a failure.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,34 @@ inline bool PastEndByRounding(float past, float magnitude, size_t additions, flo
     return past > 0.0f && past <= std::min(static_cast<float>(additions) * ulp, 0.5f * std::fabs(step));
 }
 
+// The rows a grid from `from` to `to` by `step` writes when every step advances.
+inline double GridRowCount(float from, float to, float step) {
+    const double span = std::fabs(static_cast<double>(to) - static_cast<double>(from));
+    const double s = std::fabs(static_cast<double>(step));
+    if (!(s > 0.0) || !std::isfinite(span)) return 1.0;
+    return std::floor(span / s) + 1.0;
+}
+
+// An export far larger than its data (a tiny step over a long depth range) is only
+// written when the user agrees: more rows than ten per sample of all traces plus a
+// million. The question names the rows and the size; the command line answers No
+// unless --yes is given.
+inline bool ConfirmGridSize(const std::vector<const CLineTrace*>& traces, double rows, CMessageSink& sink) {
+    double samples = 0.0;
+    for (const auto* t : traces) samples += static_cast<double>(t->SampleCount());
+    if (rows <= 10.0 * samples + 1e6) return true;
+    const double bytes = rows * (19.0 * static_cast<double>(traces.size() + 1) + 2.0);
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "The export would write %.0f rows (about %.0f MB) for %.0f samples. Write them anyway?", rows,
+                  bytes / 1e6, samples);
+    return sink.AskYesNo(text);
+}
+
+// The grid's step is lost in the precision of its depths: the table cannot be written.
+inline constexpr const char* kGridStalled =
+    "Error: the depth step is too small for the depths of this document; nothing was exported.";
+
 inline void ReportWriteFailure(const COutputFile& f, CMessageSink& sink) {
     sink.Warn("File I/O Error: " + f.ErrorText());
 }
@@ -66,11 +95,13 @@ inline bool BeginLineExport(const CStrataquillDoc& doc, const std::string& path,
 }
 
 // Writes one row per grid depth from `from` towards `to` (downwards, increasing depths,
-// when `down`; else upwards), adding `step` each row: the depth, then each trace's value at it, in fields 14 wide. A grid that no
-// longer advances (a step lost in the depth's precision, or positions out of order) ends
-// the table rather than repeating a row forever. False when a write failed.
+// when `down`; else upwards), adding `step` each row: the depth, then each trace's value
+// at it, in fields 14 wide. A grid that no longer advances before its end (a step lost in
+// the depth's precision) would repeat a row forever: `stalled` is set and false
+// returned, as when a write fails.
 inline bool WriteGridRows(COutputFile& f, std::vector<std::unique_ptr<CTraceSampler>>& samplers, bool down,
-                          float from, float to, float step, int depthDecimals, int valueDecimals) {
+                          float from, float to, float step, int depthDecimals, int valueDecimals, bool& stalled) {
+    stalled = false;
     std::string& out = f.Buffer();
     const float magnitude = std::max(std::fabs(from), std::fabs(to));
     float d = from;
@@ -87,7 +118,11 @@ inline bool WriteGridRows(COutputFile& f, std::vector<std::unique_ptr<CTraceSamp
         out += "\r\n";
         ok = f.MaybeFlush();
         float next = d + step;
-        if (!(down ? next > d : next < d)) break;
+        if (!(down ? next > d : next < d)) {
+            stalled = down ? d < to : d > to;
+            ok = !stalled;
+            break;
+        }
         ++additions;
         const float past = down ? next - to : to - next;
         if ((down ? d < to : d > to) && PastEndByRounding(past, magnitude, additions, step)) next = to;

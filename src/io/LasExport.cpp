@@ -63,7 +63,13 @@ bool ExportLas(const CStrataquillDoc& doc, const std::string& path, CMessageSink
     Line(out, "~A");
 
     auto samplers = SamplersOf(traces);
-    const bool ok = WriteGridRows(f, samplers, false, bottom, top, -step, 3, 4);
+    if (!ConfirmGridSize(traces, GridRowCount(bottom, top, step), sink)) return false;
+    bool stalled = false;
+    const bool ok = WriteGridRows(f, samplers, false, bottom, top, -step, 3, 4, stalled);
+    if (stalled) {
+        sink.Warn(kGridStalled);
+        return false;
+    }
     if (!ok || !f.Commit()) {
         ReportWriteFailure(f, sink);
         return false;

@@ -8,6 +8,7 @@
 #include "document/ImageTrace.h"
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
+#include "io/ExportCommon.h"
 #include "io/ImageExport.h"
 #include "io/LasExport.h"
 #include "io/LasImport.h"
@@ -344,4 +345,38 @@ TEST(IoExport, EndRowSurvivesRounding) {
     ASSERT_TRUE(ExportLas(fromZero, dir / "z.las", sink));
     EXPECT_EQ(Lines(test::ReadFile(dir / "z.las")).back().substr(0, 33), "         0.000             5.0000");
     EXPECT_TRUE(sink.entries.empty());
+}
+
+// A document whose few samples span a long range at a tiny step would export far more
+// rows than it has data: the user is asked first (the command line answers No), and a
+// step lost in the precision of the depths fails instead of ending the table early.
+TEST(ExportBounds, HugeGridsAskAndStalledGridsFail) {
+    using ExportFn = bool (*)(const CStrataquillDoc&, const std::string&, CMessageSink&);
+    for (ExportFn exportFn : {ExportFn(ExportText), ExportFn(ExportLas)}) {
+        test::CTempDir dir;
+        const std::string out = dir / "out.txt";
+        {
+            CStrataquillDoc doc;
+            std::vector<std::pair<float, float>> near;
+            for (int i = 0; i < 100; ++i) near.push_back({0.01f * float(i), 1.0f});
+            AddLine(doc, "A", "API", kMeters, near);
+            AddLine(doc, "B", "API", kMeters, {{1000000.0f, 2.0f}});
+            CRecordingSink sink;  // answers No
+            EXPECT_FALSE(exportFn(doc, out, sink));
+            ASSERT_EQ(sink.entries.size(), 1u);
+            EXPECT_EQ(sink.entries[0].kind, CRecordingSink::Kind::Ask);
+            EXPECT_NE(sink.entries[0].text.find("The export would write 1010"), std::string::npos)
+                << sink.entries[0].text;
+            EXPECT_FALSE(std::filesystem::exists(out));
+        }
+        {
+            CStrataquillDoc doc;
+            AddLine(doc, "A", "API", kMeters, {{1000000.0f, 1.0f}, {1000000.0f, 1.0f}, {1000000.0625f, 1.0f}});
+            AddLine(doc, "B", "API", kMeters, {{1000010.0f, 2.0f}});
+            CRecordingSink sink;
+            EXPECT_FALSE(exportFn(doc, out, sink));
+            EXPECT_EQ(sink.Texts(), std::vector<std::string>{kGridStalled});
+            EXPECT_FALSE(std::filesystem::exists(out));
+        }
+    }
 }
