@@ -13,6 +13,7 @@
 #include "document/StrataquillDoc.h"
 #include "io/FixedFormat.h"
 #include "base/OutputFile.h"
+#include "base/Text.h"
 #include "io/TraceSampler.h"
 
 namespace sq {
@@ -69,8 +70,16 @@ inline bool ConfirmGridSize(const std::vector<const CLineTrace*>& traces, double
 inline constexpr const char* kGridStalled =
     "Error: the depth step is too small for the depths of this document; nothing was exported.";
 
-inline void ReportWriteFailure(const COutputFile& f, CMessageSink& sink) {
-    sink.Warn("File I/O Error: " + f.ErrorText());
+// The two failures of an output file, each naming the file and the reason.
+inline std::string CreateFailureText(const std::string& path, const COutputFile& f) {
+    return "Error: unable to create file. \"" + EscapeForMessage(path) + "\": " + f.ErrorText() + ".";
+}
+inline std::string WriteFailureText(const std::string& path, const COutputFile& f) {
+    return "File I/O Error: \"" + EscapeForMessage(path) + "\": " + f.ErrorText();
+}
+
+inline void ReportWriteFailure(const std::string& path, const COutputFile& f, CMessageSink& sink) {
+    sink.Warn(WriteFailureText(path, f));
 }
 
 // The check of both line exports that comes before a file is chosen: false with
@@ -88,7 +97,7 @@ inline bool BeginLineExport(const CStrataquillDoc& doc, const std::string& path,
     if (!CheckLineExport(doc, sink)) return false;
     traces = LineTracesOf(doc);
     if (!f.Create(path)) {
-        sink.Notify("Error: unable to create file.");
+        sink.Notify(CreateFailureText(path, f));
         return false;
     }
     return true;

@@ -71,7 +71,7 @@ bool ExportLas(const CStrataquillDoc& doc, const std::string& path, CMessageSink
         return false;
     }
     if (!ok || !f.Commit()) {
-        ReportWriteFailure(f, sink);
+        ReportWriteFailure(path, f, sink);
         return false;
     }
     return true;

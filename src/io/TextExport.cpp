@@ -29,7 +29,7 @@ bool ExportText(const CStrataquillDoc& doc, const std::string& path, CMessageSin
         return false;
     }
     if (!ok || !f.Commit()) {
-        ReportWriteFailure(f, sink);
+        ReportWriteFailure(path, f, sink);
         return false;
     }
     return true;

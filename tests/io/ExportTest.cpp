@@ -170,7 +170,8 @@ TEST(IoExport, UnwritablePathLeavesNothing) {
         EXPECT_FALSE(ExportImageAscii(doc, path, c));
         for (auto* s : {&a, &b, &c}) {
             ASSERT_EQ(s->entries.size(), 1u) << path;
-            EXPECT_EQ(s->entries[0].text, "Error: unable to create file.");
+            EXPECT_EQ(s->entries[0].text.rfind("Error: unable to create file. \"" + path + "\": ", 0), 0u)
+                << s->entries[0].text;
         }
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
@@ -196,7 +197,7 @@ TEST(IoExport, FullDiskReportsAndLeavesNoPartialFile) {
     EXPECT_FALSE(ExportText(doc, "/dev/full", sink));
     ASSERT_EQ(sink.entries.size(), 1u);
     EXPECT_EQ(sink.entries[0].kind, CRecordingSink::Kind::Warn);
-    EXPECT_EQ(sink.entries[0].text, "File I/O Error: No space left on device");
+    EXPECT_EQ(sink.entries[0].text, "File I/O Error: \"/dev/full\": No space left on device");
 }
 
 // Export LAS, import it: the same traces, units and values at the grid depths.
