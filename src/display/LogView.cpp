@@ -233,6 +233,11 @@ void CStrataquillView::ShowContextMenu(QPoint pixel, CPoint p) {
     if (chosen) emit commandRequested(chosen->data().toInt());
 }
 
+void CStrataquillView::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) page_->EndStroke();
+    QAbstractScrollArea::mouseReleaseEvent(e);
+}
+
 void CStrataquillView::mouseDoubleClickEvent(QMouseEvent* e) {
     if (!doc_) return;
     const CPoint p = ToPage(e->position().toPoint());
@@ -248,7 +253,8 @@ void CStrataquillView::mouseMoveEvent(QMouseEvent* e) {
     if (!doc_) return;
     const CPoint p = ToPage(e->position().toPoint());
     UpdateCursorShape(p);
-    if (page_->MouseMove(p)) doc_->UpdateAllViews(kHintRedraw);
+    // Only a drag with the left button held redraws the selected curve.
+    if (page_->MouseMove(p, (e->buttons() & Qt::LeftButton) != 0)) doc_->UpdateAllViews(kHintRedraw);
     doc_->propertyPage = 0;
     emit cursorMoved();
 }
