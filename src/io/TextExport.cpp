@@ -20,10 +20,10 @@ bool ExportText(const CStrataquillDoc& doc, const std::string& path, CMessageSin
 
     auto samplers = SamplersOf(traces);
     // The document does not change while writing.
-    const float top = doc.FirstDepthMin(), bottom = doc.LastDepthMax(), step = traces.front()->MeanStep();
+    const float top = doc.FirstDepthMin(), bottom = doc.LastDepthMax(), step = RegularStep(*traces.front());
     if (!ConfirmGridSize(traces, GridRowCount(top, bottom, step), sink)) return false;
     bool stalled = false;
-    const bool ok = WriteGridRows(f, samplers, true, top, bottom, step, 6, 6, stalled);
+    const bool ok = WriteGridRows(f, samplers, true, top, bottom, step, 6, 6, stalled, traces.front());
     if (stalled) {
         sink.Warn(kGridStalled);
         return false;
