@@ -367,7 +367,7 @@ TEST(ExportBounds, HugeGridsAskAndStalledGridsFail) {
             EXPECT_FALSE(exportFn(doc, out, sink));
             ASSERT_EQ(sink.entries.size(), 1u);
             EXPECT_EQ(sink.entries[0].kind, CRecordingSink::Kind::Ask);
-            EXPECT_NE(sink.entries[0].text.find("The export would write 1010"), std::string::npos)
+            EXPECT_NE(sink.entries[0].text.find("The export would write 1000000"), std::string::npos)
                 << sink.entries[0].text;
             EXPECT_FALSE(std::filesystem::exists(out));
         }
