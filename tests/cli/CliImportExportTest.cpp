@@ -48,7 +48,9 @@ TEST(CliImportExport, LasRoundTripThroughFiles) {
     r = RunCli("export las " + Quote(dir / "a.stv") + " -o " + Quote(dir / "b.las"));
     ASSERT_EQ(r.status, 0) << r.out;
     std::string text = test::ReadFile(dir / "b.las");
-    EXPECT_NE(text.find("WELL.     A                          :WELL\r\n"), std::string::npos);
+    // The document knows no borehole ID (the LAS well section is not read): WELL stays
+    // empty, its colon in column 38.
+    EXPECT_NE(text.find("WELL.     " + std::string(27, ' ') + ":WELL\r\n"), std::string::npos);
     r = RunCli("export text " + Quote(dir / "a.stv") + " -o " + Quote(dir / "b.txt"));
     ASSERT_EQ(r.status, 0) << r.out;
     r = RunCli("import text " + Quote(dir / "b.txt") + " -o " + Quote(dir / "c.stv"));
