@@ -35,6 +35,7 @@
 #include "display/TraceTabDlg.h"
 #include "document/DocumentFile.h"
 #include "document/StrataquillDoc.h"
+#include "processing/Method.h"
 
 namespace sq::ui {
 
@@ -643,7 +644,11 @@ void CMainFrame::UpdateCommandUI() {
         default:
             if (IsImportCommand(id)) on = FindUiCommand(id) != nullptr;
             else if (PlotModeOfCommand(id) >= 0) on = doc && GetPlotViewFactory() != nullptr;
-            else on = doc && FindUiCommand(id) != nullptr;
+            else {
+                // A method's command also follows the method's own rule.
+                const CMethod* method = FindMethodByCommand(id);
+                on = doc && FindUiCommand(id) != nullptr && (!method || method->CanRun(doc));
+            }
             break;
         }
         a->setEnabled(on);
