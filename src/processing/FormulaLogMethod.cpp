@@ -25,6 +25,7 @@ public:
         i.statusTip = "Compute a new log from a formula of existing logs";
         i.summary = "Adds a line trace computed from a formula over line traces ({NAME} operands)";
         i.dialogTitle = "Formula Log";
+        i.helpTopic = 131256;  // help topics are 0x20000 + the dialog's number (184)
         i.ownDialog = true;  // the stored formulas of the repository: Add New, Save, Delete
         return i;
     }

@@ -82,6 +82,7 @@ public:
         i.statusTip = "Correct normal resistivity logs for the borehole";
         i.summary = "Adds \"Corr NAME\" for up to four normal resistivity logs corrected for the borehole";
         i.dialogTitle = "BH Corrections for Resistivity Logs";
+        i.helpTopic = 131228;  // help topics are 0x20000 + the dialog's number (156)
         return i;
     }
 

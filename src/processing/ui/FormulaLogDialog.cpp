@@ -61,7 +61,8 @@ CFormulaLogDialog::CFormulaLogDialog(CStrataquillDoc& doc, const std::string& re
     };
     add("OK", &CFormulaLogDialog::accept)->setDefault(true);
     add("Cancel", &QDialog::reject);
-    buttons->addWidget(MakeHelpButton(this, 0));
+    const CMethod* method = FindMethod("formula-log");
+    buttons->addWidget(MakeHelpButton(this, method ? method->Info().helpTopic : 0));
     add("Save", &CFormulaLogDialog::Save);
     add("Delete", &CFormulaLogDialog::Delete);
     add("Add New", &CFormulaLogDialog::AddNew);
