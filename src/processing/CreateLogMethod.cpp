@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"
 #include "processing/MethodTraces.h"

@@ -1,6 +1,6 @@
 // Depth cutoff: the samples of a trace above the top limit and below the bottom limit
 // are removed.
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"
 #include "processing/MethodTraces.h"

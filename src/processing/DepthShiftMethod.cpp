@@ -1,5 +1,5 @@
 // Depth shift: every sample of one trace moved to displayed depth x multiplier + shift.
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"
 #include "processing/MethodTraces.h"

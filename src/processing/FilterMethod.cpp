@@ -1,6 +1,6 @@
 // Filter: a moving average over 2n + 1 samples with mirrored ends, in place.
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"
 #include "processing/MethodTraces.h"

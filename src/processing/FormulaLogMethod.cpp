@@ -1,6 +1,6 @@
 // Formula log as a method: a new line trace from an expression over line traces.
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "processing/FormulaLog.h"
 #include "processing/Method.h"

@@ -236,7 +236,9 @@ private slots:
         // An entry without a handler is disabled (the formula log's own handler is set
         // aside for this); SEG-2 and Lithology always are.
         CommandHandler formulaLog;
+        EnableRule formulaLogRule;
         if (const CommandHandler* h = FindUiCommand(ID_FORMULA_LOG)) formulaLog = *h;
+        if (const EnableRule* r = FindUiEnableRule(ID_FORMULA_LOG)) formulaLogRule = *r;
         UnregisterUiCommand(ID_FORMULA_LOG);
         frame->UpdateCommandUI();
         QVERIFY(!frame->Action(ID_FORMULA_LOG)->isEnabled());
@@ -256,7 +258,7 @@ private slots:
         UnregisterUiCommand(ID_FORMULA_LOG);
         frame->UpdateCommandUI();
         QVERIFY(!frame->Action(ID_FORMULA_LOG)->isEnabled());
-        if (formulaLog) RegisterUiCommand(ID_FORMULA_LOG, formulaLog);
+        if (formulaLog) RegisterUiCommand(ID_FORMULA_LOG, formulaLog, formulaLogRule);
         // A method's entry also follows the method's rule: nothing to filter in an empty
         // document, while a new log can be created there.
         InstallMethodCommands();

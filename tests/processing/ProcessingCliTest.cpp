@@ -5,7 +5,7 @@
 
 #include "document/DocumentFile.h"
 #include "document/StrataquillDoc.h"
-#include "fixtures/RunCli.h"
+#include "support/RunCli.h"
 #include "repository/RepoTestUtil.h"
 
 namespace {

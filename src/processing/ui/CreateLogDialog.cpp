@@ -10,7 +10,6 @@
 
 #include "display/CommandIds.h"
 #include "display/CommandRegistry.h"
-#include "display/MainFrame.h"
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
 #include "processing/ui/MethodDialog.h"
@@ -96,9 +95,12 @@ bool CCreateLogDialog::Apply() {
 // The "Create/Edit &Log" command.
 static CUiCommandRegistrar createLogCommand{ID_CREATE_EDIT_LOG, [](CCommandContext& c) {
     if (!c.doc || !c.sink) return false;
-    CCreateLogDialog dialog(*c.doc, *c.sink, c.frame);
+    CCreateLogDialog dialog(*c.doc, *c.sink, c.parent);
     dialog.exec();
     return true;
+}, [](const CStrataquillDoc* doc) {
+    const CMethod* method = FindMethod("create-log");
+    return method && method->CanRun(doc);
 }};
 
 }  // namespace sq::ui

@@ -3,7 +3,7 @@
 // values and leaves the dialog open; Done closes it.
 #include <QDialog>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 
 class QCheckBox;
 class QComboBox;

@@ -10,7 +10,6 @@
 
 #include "display/CommandIds.h"
 #include "display/CommandRegistry.h"
-#include "display/MainFrame.h"
 #include "display/UiServices.h"
 #include "document/StrataquillDoc.h"
 #include "processing/FormulaLog.h"
@@ -175,8 +174,11 @@ void CFormulaLogDialog::accept() {
 // The "Fo&rmula Log" command.
 static CUiCommandRegistrar formulaLogCommand{ID_FORMULA_LOG, [](CCommandContext& c) {
     if (!c.doc || !c.sink) return false;
-    CFormulaLogDialog dialog(*c.doc, ProgramRepositoryPath(), *c.sink, c.frame);
+    CFormulaLogDialog dialog(*c.doc, ProgramRepositoryPath(), *c.sink, c.parent);
     return dialog.exec() == QDialog::Accepted;
+}, [](const CStrataquillDoc* doc) {
+    const CMethod* method = FindMethod("formula-log");
+    return method && method->CanRun(doc);
 }};
 
 }  // namespace sq::ui

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 
 class QComboBox;
 class QLineEdit;

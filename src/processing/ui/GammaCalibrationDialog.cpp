@@ -9,7 +9,6 @@
 
 #include "display/CommandIds.h"
 #include "display/CommandRegistry.h"
-#include "display/MainFrame.h"
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
 #include "processing/ui/MethodDialog.h"
@@ -83,9 +82,12 @@ bool CGammaCalibrationDialog::Compute(const QString& what) {
 // The "&Gamma Calibration" command.
 static CUiCommandRegistrar gammaCalibrationCommand{ID_GAMMA_CALIBRATION, [](CCommandContext& c) {
     if (!c.doc || !c.sink) return false;
-    CGammaCalibrationDialog dialog(*c.doc, *c.sink, c.frame);
+    CGammaCalibrationDialog dialog(*c.doc, *c.sink, c.parent);
     dialog.exec();
     return true;
+}, [](const CStrataquillDoc* doc) {
+    const CMethod* method = FindMethod("gamma-calibration");
+    return method && method->CanRun(doc);
 }};
 
 }  // namespace sq::ui

@@ -4,7 +4,7 @@
 // result appears in its field and the dialog stays open until Done.
 #include <QDialog>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 
 class QComboBox;
 class QLineEdit;

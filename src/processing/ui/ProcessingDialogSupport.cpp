@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 
 namespace sq::ui {
 
