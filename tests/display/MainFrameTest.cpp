@@ -17,6 +17,7 @@
 #include "display/CommandRegistry.h"
 #include "display/LogView.h"
 #include "display/StrataquillApp.h"
+#include "processing/ui/MethodDialog.h"
 
 using namespace sq;
 using namespace sq::ui;
@@ -232,7 +233,14 @@ private slots:
         for (int id : table) QVERIFY2(inMenus.contains(id), qPrintable(QString::number(id)));
         QCOMPARE(frame->Action(ID_EDIT_COPY)->property("menuText").toString(), QString("&Copy\tCtrl+C"));
         QCOMPARE(frame->Action(ID_EDIT_COPY)->shortcuts().size(), 2);
-        // Methods that have not landed are disabled; SEG-2 and Lithology always are.
+        // An entry without a handler is disabled (the formula log's own handler is set
+        // aside for this); SEG-2 and Lithology always are.
+        CommandHandler formulaLog;
+        EnableRule formulaLogRule;
+        if (const CommandHandler* h = FindUiCommand(ID_FORMULA_LOG)) formulaLog = *h;
+        if (const EnableRule* r = FindUiEnableRule(ID_FORMULA_LOG)) formulaLogRule = *r;
+        UnregisterUiCommand(ID_FORMULA_LOG);
+        frame->UpdateCommandUI();
         QVERIFY(!frame->Action(ID_FORMULA_LOG)->isEnabled());
         QVERIFY(!frame->Action(ID_EXPORT_IMAGE_SEG2)->isEnabled());
         QVERIFY(!frame->Action(ID_LITHOLOGY)->isEnabled());
@@ -250,6 +258,14 @@ private slots:
         UnregisterUiCommand(ID_FORMULA_LOG);
         frame->UpdateCommandUI();
         QVERIFY(!frame->Action(ID_FORMULA_LOG)->isEnabled());
+        if (formulaLog) RegisterUiCommand(ID_FORMULA_LOG, formulaLog, formulaLogRule);
+        // A method's entry also follows the method's rule: nothing to filter in an empty
+        // document, while a new log can be created there.
+        InstallMethodCommands();
+        QVERIFY(FindUiCommand(ID_FILTER_TRACE));
+        frame->UpdateCommandUI();
+        QVERIFY(!frame->Action(ID_FILTER_TRACE)->isEnabled());
+        QVERIFY(frame->Action(ID_CREATE_EDIT_LOG)->isEnabled());
         // The View menu shows and hides the bars.
         frame->Action(ID_VIEW_STATUS_BAR)->trigger();
         QVERIFY(!frame->statusBar()->isVisible());

@@ -1,0 +1,215 @@
+#include "processing/FormulaLog.h"
+
+#include <cmath>
+#include <memory>
+
+#include "base/MessageSink.h"
+#include "document/StrataquillDoc.h"
+#include "io/TraceSampler.h"
+#include "processing/MethodTraces.h"
+
+namespace sq {
+
+namespace {
+
+constexpr const char* kDepthRangeMessage = "Error: at least one log must be used in the formula to provide depth range.";
+
+// The formula with every braced operand replaced by " 1.0 ", for the syntax check.
+std::string SyntaxTestText(const std::string& formula) {
+    std::string out;
+    size_t i = 0;
+    while (i < formula.size()) {
+        if (formula[i] == '{') {
+            size_t close = formula.find('}', i + 1);
+            if (close != std::string::npos) {
+                out += " 1.0 ";
+                i = close + 1;
+                continue;
+            }
+        }
+        out += formula[i++];
+    }
+    return out;
+}
+
+class CNoOperands : public CFormulaValueProvider {
+public:
+    bool ReferenceValue(std::string_view, float&) const override { return false; }
+};
+
+// The operands' values at the current depth, read with one sampler cursor per trace.
+class COperandValues : public CFormulaValueProvider {
+public:
+    struct COperand {
+        COperand(std::string n, const CLineTrace& t) : name(std::move(n)), sampler(t) {}
+        std::string name;
+        CTraceSampler sampler;
+        float value = NullValue;
+    };
+    std::vector<std::unique_ptr<COperand>> operands;
+
+    void Add(const std::string& name, const CLineTrace& trace) {
+        for (const auto& o : operands)
+            if (o->name == name) return;
+        operands.push_back(std::make_unique<COperand>(name, trace));
+    }
+    // Reads every operand at d; false when one of them is missing there.
+    bool MoveTo(float d) {
+        bool all = true;
+        for (auto& o : operands) {
+            o->value = o->sampler.ValueAtDepth(d);
+            if (IsNull(o->value) || !std::isfinite(o->value)) all = false;
+        }
+        return all;
+    }
+    bool ReferenceValue(std::string_view reference, float& value) const override {
+        for (const auto& o : operands)
+            if (o->name == reference) {
+                value = o->value;
+                return true;
+            }
+        return false;
+    }
+};
+
+}  // namespace
+
+std::vector<std::string> FormulaOperandNames(const std::string& formula) {
+    std::vector<std::string> names;
+    size_t i = 0;
+    while ((i = formula.find('{', i)) != std::string::npos) {
+        size_t close = formula.find('}', i + 1);
+        if (close == std::string::npos) break;
+        names.push_back(formula.substr(i + 1, close - i - 1));
+        i = close + 1;
+    }
+    return names;
+}
+
+std::string FormulaSyntaxMessage(const CFormulaResult& result) {
+    switch (result.error) {
+    case EFormulaError::None: return "";
+    case EFormulaError::NotANumber: return "Syntax error: " + result.text + " is not a number.";
+    case EFormulaError::FunctionArgument: return "Syntax error: incorrect argument for function call.";
+    case EFormulaError::NoMatchingBracket: return "Syntax error: matching bracket not found.";
+    case EFormulaError::OperatorExpected: return "Syntax error: unrecognized operand.";
+    case EFormulaError::BadOperand:
+    case EFormulaError::MissingOperand:
+    case EFormulaError::UnknownReference:
+    case EFormulaError::TooDeep: return "Syntax error.";
+    }
+    return "Syntax error.";
+}
+
+std::vector<std::string> CheckFormulaLog(const CStrataquillDoc& doc, const std::string& logName,
+                                         const std::string& formula) {
+    std::vector<std::string> messages;
+    if (logName.empty()) messages.emplace_back("Error: no name entered for new log.");
+    if (formula.find('{') == std::string::npos) messages.emplace_back(kDepthRangeMessage);
+    if (!messages.empty()) return messages;
+
+    CFormulaResult syntax = EvaluateFormula(SyntaxTestText(formula), CNoOperands(), FormulaLogDialect());
+    if (!syntax.Ok()) {
+        messages.push_back(FormulaSyntaxMessage(syntax));
+        return messages;
+    }
+    for (const auto& name : FormulaOperandNames(formula)) {
+        if (!FindLineTrace(doc, name)) {
+            messages.emplace_back("Error: Specified trace in formula not found in document.");
+            break;
+        }
+    }
+    return messages;
+}
+
+CLineTrace* AddFormulaLog(CStrataquillDoc& doc, const std::string& logName, const std::string& units,
+                          const std::string& formula) {
+    COperandValues values;
+    for (const auto& name : FormulaOperandNames(formula))
+        if (const CLineTrace* t = FindLineTrace(doc, name)) values.Add(name, *t);
+
+    // The grid: one step of the document's first trace below the shallowest first
+    // depth, on to the first step at or below the deepest last depth (both taken
+    // before the new trace joins the document). Depths are t0 + k * step, so that a
+    // long log does not drift by accumulated rounding.
+    const double t0 = doc.FirstDepthMin();
+    const double last = doc.LastDepthMax();
+    double step = doc.traces.empty() ? 0.0 : std::fabs(doc.traces.front()->MeanStep());
+    if (!(step > 0.0) || !std::isfinite(step)) step = 0.01;
+
+    auto trace = MakeOutputTrace(doc, logName, units);
+    if (std::isfinite(t0) && std::isfinite(last)) {
+        const double expected = (last - t0) / step + 2.0;
+        if (expected > 0.0 && expected < 1e9) {
+            trace->depths.reserve(static_cast<size_t>(expected));
+            trace->values.reserve(static_cast<size_t>(expected));
+        }
+        const CFormulaDialect dialect = FormulaLogDialect();
+        for (int64_t k = 1;; ++k) {
+            const float d = static_cast<float>(t0 + static_cast<double>(k) * step);
+            float v = NullValue;
+            if (values.MoveTo(d)) {
+                CFormulaResult r = EvaluateFormula(formula, values, dialect);
+                v = r.Ok() ? StoredValue(r.value) : NullValue;
+            }
+            AppendAtDisplayDepth(*trace, d, v);
+            if (!(static_cast<float>(last) > d)) break;
+        }
+    }
+    return static_cast<CLineTrace*>(doc.AddTrace(std::move(trace), kLineTraceKind, 0));
+}
+
+std::vector<std::string> CFormulaLogStore::Names() {
+    std::vector<std::string> names;
+    for (const auto& r : set_.Walk()) names.push_back(r.name);
+    return names;
+}
+
+bool CFormulaLogStore::AddNew(const std::string& newName, const std::string& logName, const std::string& formula,
+                              const std::string& description, CMessageSink& sink) {
+    bool ok = true;
+    if (newName.empty()) {
+        sink.Warn("Error: no name specified.");
+        ok = false;
+    } else if (set_.FindByName(newName)) {
+        sink.Warn("Error: a model with this name already exists in the repository!");
+        ok = false;
+    }
+    if (formula.find('{') == std::string::npos) {
+        sink.Warn(kDepthRangeMessage);
+        ok = false;
+    }
+    if (!ok) return false;
+    CFormulaLogRecord r;
+    r.name = newName;
+    r.logName = logName;
+    r.formula = formula;
+    r.description = description;
+    set_.Add(r);
+    return true;
+}
+
+bool CFormulaLogStore::Save(const std::string& selected, const std::string& logName, const std::string& formula,
+                            const std::string& description, CMessageSink& sink) {
+    std::optional<CFormulaLogRecord> r = selected.empty() ? std::nullopt : set_.FindByName(selected);
+    if (!r) {
+        sink.Warn("Error: No formula selected.");
+        return false;
+    }
+    if (formula.find('{') == std::string::npos) {
+        sink.Warn(kDepthRangeMessage);
+        return false;
+    }
+    r->logName = logName;
+    r->formula = formula;
+    r->description = description;
+    return set_.Change(*r);
+}
+
+bool CFormulaLogStore::Delete(const std::string& selected) {
+    if (selected.empty()) return false;
+    std::optional<CFormulaLogRecord> r = set_.FindByName(selected);
+    return r && set_.Delete(r->id);
+}
+
+}  // namespace sq

@@ -1,0 +1,184 @@
+#include "processing/ui/FormulaLogDialog.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "display/CommandIds.h"
+#include "display/CommandRegistry.h"
+#include "display/UiServices.h"
+#include "document/StrataquillDoc.h"
+#include "processing/FormulaLog.h"
+#include "processing/ui/MethodDialog.h"
+#include "processing/ui/ProcessingDialogSupport.h"
+#include "repository/Repository.h"
+#include "repository/ui/TemplatesDialog.h"
+
+namespace sq::ui {
+
+namespace {
+constexpr int kDescriptionLimit = 250;
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+}  // namespace
+
+CFormulaLogDialog::CFormulaLogDialog(CStrataquillDoc& doc, const std::string& repositoryPath, CMessageSink& sink,
+                                     QWidget* parent)
+    : QDialog(parent), doc_(doc), sink_(sink) {
+    setWindowTitle("Formula Log");
+    auto edit = [this](int limit) {
+        auto* e = new QLineEdit(this);
+        e->setMaxLength(limit);
+        return e;
+    };
+    logName_ = edit(15);
+    units_ = edit(15);
+    formula_ = edit(250);
+    stored_ = new QComboBox(this);
+    newName_ = edit(15);
+    description_ = new QPlainTextEdit(this);
+    description_->setFixedHeight(60);
+    auto* form = new QFormLayout;
+    form->addRow("New Log Name", logName_);
+    form->addRow("New Log Units", units_);
+    form->addRow("Formula", formula_);
+    form->addRow("Select Existing Formula", stored_);
+    form->addRow("New Formula Name", newName_);
+    form->addRow("Description", description_);
+
+    auto* buttons = new QVBoxLayout;
+    auto add = [&](const QString& text, auto slot) {
+        auto* b = new QPushButton(text, this);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, slot);
+        buttons->addWidget(b);
+        return b;
+    };
+    add("OK", &CFormulaLogDialog::accept)->setDefault(true);
+    add("Cancel", &QDialog::reject);
+    const CMethod* method = FindMethod("formula-log");
+    buttons->addWidget(MakeHelpButton(this, method ? method->Info().helpTopic : 0));
+    add("Save", &CFormulaLogDialog::Save);
+    add("Delete", &CFormulaLogDialog::Delete);
+    add("Add New", &CFormulaLogDialog::AddNew);
+    buttons->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(form, 1);
+    layout->addLayout(buttons);
+
+    connect(description_, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = description_->toPlainText();
+        if (text.size() <= kDescriptionLimit) return;
+        QSignalBlocker block(description_);
+        description_->setPlainText(text.left(kDescriptionLimit));
+        description_->moveCursor(QTextCursor::End);
+    });
+    connect(stored_, &QComboBox::currentIndexChanged, this, &CFormulaLogDialog::Select);
+
+    repository_ = CRepository::Open(repositoryPath, sink_);
+    if (repository_) {
+        store_ = std::make_unique<CFormulaLogStore>(*repository_);
+        WithStore([this] {
+            if (!store_->Open(sink_)) {
+                store_.reset();
+                return;
+            }
+            QSignalBlocker block(stored_);
+            for (const auto& n : store_->Names()) stored_->addItem(Q(n));
+            stored_->setCurrentIndex(-1);
+        });
+    }
+}
+
+CFormulaLogDialog::~CFormulaLogDialog() = default;
+
+QPushButton* CFormulaLogDialog::Button(const QString& text) const {
+    for (auto* b : findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+// Runs f on the open store; a database fault is reported and ends the action.
+template <class F>
+void CFormulaLogDialog::WithStore(F f) {
+    if (!store_) return;
+    try {
+        f();
+    } catch (const CRepositoryError& e) {
+        ReportRepositoryError(sink_, e);
+    }
+}
+
+QString CFormulaLogDialog::Selected() const { return stored_->currentIndex() >= 0 ? stored_->currentText() : QString(); }
+
+void CFormulaLogDialog::Select() {
+    WithStore([this] {
+        auto r = store_->Find(S(Selected()));
+        if (!r) return;
+        logName_->setText(Q(r->logName));
+        formula_->setText(Q(r->formula));
+        description_->setPlainText(Q(r->description));
+    });
+}
+
+void CFormulaLogDialog::AddNew() {
+    WithStore([this] {
+        const QString name = newName_->text();
+        if (!store_->AddNew(S(name), S(logName_->text()), S(formula_->text()), S(description_->toPlainText()), sink_))
+            return;
+        QSignalBlocker block(stored_);
+        stored_->addItem(name);
+        stored_->setCurrentIndex(stored_->count() - 1);
+    });
+}
+
+void CFormulaLogDialog::Save() {
+    WithStore([this] {
+        store_->Save(S(Selected()), S(logName_->text()), S(formula_->text()), S(description_->toPlainText()), sink_);
+    });
+}
+
+void CFormulaLogDialog::Delete() {
+    WithStore([this] {
+        const int i = stored_->currentIndex();
+        if (i < 0 || !store_->Delete(S(Selected()))) return;
+        QSignalBlocker block(stored_);
+        stored_->removeItem(i);
+        stored_->setCurrentIndex(-1);
+        logName_->clear();
+        formula_->clear();
+        description_->clear();
+    });
+}
+
+void CFormulaLogDialog::accept() {
+    const CMethod* method = FindMethod("formula-log");
+    if (!method) return;
+    CParamValues values;
+    if (!ReadDialogValues(*method, doc_,
+                          {{"New Log Name", S(logName_->text())},
+                           {"New Log Units", S(units_->text())},
+                           {"Formula", S(formula_->text())}},
+                          sink_, values))
+        return;
+    if (!RunMethodInProgram(*method, doc_, sink_, values)) return;
+    store_.reset();
+    repository_.reset();
+    QDialog::accept();
+}
+
+// The "Fo&rmula Log" command.
+static CUiCommandRegistrar formulaLogCommand{ID_FORMULA_LOG, [](CCommandContext& c) {
+    if (!c.doc || !c.sink) return false;
+    CFormulaLogDialog dialog(*c.doc, ProgramRepositoryPath(), *c.sink, c.parent);
+    return dialog.exec() == QDialog::Accepted;
+}, [](const CStrataquillDoc* doc) {
+    const CMethod* method = FindMethod("formula-log");
+    return method && method->CanRun(doc);
+}};
+
+}  // namespace sq::ui

@@ -1,0 +1,26 @@
+#pragma once
+// What the hand-made dialogs of the processing methods share: reading their controls'
+// texts into the method's values as the command line does, with the method's checks,
+// and their Help buttons.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "processing/Method.h"
+
+class QWidget;
+class QPushButton;
+
+namespace sq::ui {
+
+// Reads the texts (key, text) over the method's defaults and runs its Validate; every
+// message is shown through the sink. True when the values may be run.
+bool ReadDialogValues(const CMethod& method, const CStrataquillDoc& doc,
+                      const std::vector<std::pair<std::string, std::string>>& given, CMessageSink& sink,
+                      CParamValues& values);
+
+// A "Help" button that opens the help page of the topic (help/TOPIC.html beside the
+// program); disabled when the page is not there.
+QPushButton* MakeHelpButton(QWidget* parent, int topic);
+
+}  // namespace sq::ui
