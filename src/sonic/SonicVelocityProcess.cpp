@@ -92,6 +92,22 @@ double DirectArrival(double s, double offset1, double t0) { return s * offset1 *
 
 // ---- semblance -----------------------------------------------------------------------------
 
+namespace {
+// Adds one receiver's samples at positions q + r / M (q in [q0, q1)), linearly
+// interpolated and rounded to the nearest whole number, less zero amplitude 2048, to
+// the beam and their squares to the energy. All in whole numbers: |beam| <= 5 x 2048,
+// energy <= 5 x 2048^2.
+template <int M>
+void AccumulateBeam(const int32_t* w, int r, int q0, int q1, int32_t* beam, int32_t* energy) {
+    for (int q = q0; q < q1; ++q) {
+        const int32_t X = w[q] * M + (w[q + 1] - w[q]) * r;
+        const int32_t c = (2 * X + M) / (2 * M) - 2048;
+        beam[q] += c;
+        energy[q] += c * c;
+    }
+}
+}  // namespace
+
 void ComputeSemblance(const CVelocityDepthSetup& s, bool noOutside, CVelocitySemblance& out) {
     const int nt = s.nt, ns = s.ns, K = s.K, h = s.h, m = s.multiplier;
     out.matrix.assign(size_t(nt + 1) * size_t(ns), 0.0f);
@@ -105,8 +121,7 @@ void ComputeSemblance(const CVelocityDepthSetup& s, bool noOutside, CVelocitySem
     for (int i = 0; i < nt; ++i) times[size_t(i)] = double(i + 1) * s.maxTime / double(nt);
 
     std::vector<uint8_t> flag(static_cast<size_t>(nt));
-    std::vector<int64_t> beam(size_t(nt + h)), energy(size_t(nt + h));
-    std::vector<int32_t> row(size_t(nt + h));
+    std::vector<int32_t> beam(static_cast<size_t>(nt + h)), energy(static_cast<size_t>(nt + h));
     for (int j = 0; j < ns; ++j) {
         // The cells of this slowness that read inside receiver 1's working waveform.
         const int iEnd = std::min(nt, s.N1 - h + 1 - (j / m) * (K - 1));
@@ -137,29 +152,24 @@ void ComputeSemblance(const CVelocityDepthSetup& s, bool noOutside, CVelocitySem
         std::fill(energy.begin() + q0, energy.begin() + q1, 0);
         for (int k = 0; k < K; ++k) {
             const int jk = j * k;
-            const int base = jk / m, r = jk % m;
-            const int32_t* w = s.waves[size_t(k)].data() + base;
-            int64_t* b = beam.data();
-            int64_t* e = energy.data();
-            // u = w0 + (w1 - w0) r / m rounded to the nearest integer, in whole numbers.
-            const int32_t twoM = 2 * m;
-            for (int q = q0; q < q1; ++q) {
-                const int32_t X = w[q] * m + (w[q + 1] - w[q]) * r;
-                const int32_t c = (2 * X + m) / twoM - 2048;
-                b[q] += c;
-                e[q] += int64_t(c) * c;
+            const int32_t* w = s.waves[size_t(k)].data() + jk / m;
+            switch (m) {  // a constant divisor lets the compiler vectorise the loop
+            case 1: AccumulateBeam<1>(w, jk % m, q0, q1, beam.data(), energy.data()); break;
+            case 2: AccumulateBeam<2>(w, jk % m, q0, q1, beam.data(), energy.data()); break;
+            case 3: AccumulateBeam<3>(w, jk % m, q0, q1, beam.data(), energy.data()); break;
+            default: AccumulateBeam<4>(w, jk % m, q0, q1, beam.data(), energy.data()); break;
             }
         }
         // Running window sums over h samples.
         int64_t num = 0, den = 0;
         for (int q = q0; q < q0 + h; ++q) {
-            num += beam[size_t(q)] * beam[size_t(q)];
+            num += int64_t(beam[size_t(q)]) * beam[size_t(q)];
             den += energy[size_t(q)];
         }
         for (int i = iLo; i <= iHi; ++i) {
             if (i > iLo) {
                 const int out0 = i - 1, in = i + h - 1;
-                num += beam[size_t(in)] * beam[size_t(in)] - beam[size_t(out0)] * beam[size_t(out0)];
+                num += int64_t(beam[size_t(in)]) * beam[size_t(in)] - int64_t(beam[size_t(out0)]) * beam[size_t(out0)];
                 den += energy[size_t(in)] - energy[size_t(out0)];
             }
             const bool f = flag[size_t(i)] != 0;
