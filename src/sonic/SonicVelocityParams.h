@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "processing/MethodParams.h"
+#include "document/MethodParams.h"
 
 namespace sq {
 

@@ -22,7 +22,7 @@
 
 #include "jobs/Job.h"
 #include "jobs/Process.h"
-#include "processing/MethodParams.h"
+#include "document/MethodParams.h"
 
 namespace sq {
 
