@@ -6,6 +6,7 @@
 #include "document/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "jobs/Job.h"
+#include "jobs/PlotViewModel.h"
 #include "processing/Method.h"
 #include "sonic/SonicVelocityParams.h"
 #include "sonic/SonicVelocityProcess.h"
@@ -91,6 +92,19 @@ public:
 };
 
 CMethodRegistrar<CModeVelocityMethod> registrar;
+
+// Plot views make the content of a mode from the method that owns the mode, opening
+// with the method's dialog defaults; modes without such a method keep the previous maker.
+const bool contentsByMethod = [] {
+    PlotContentFactory previous = SetPlotContentFactory({});
+    SetPlotContentFactory([previous](int32_t mode, CStrataquillDoc* doc) -> std::unique_ptr<CProcess> {
+        if (const CMethod* m = FindMethodByPlotMode(mode))
+            if (auto content = m->MakePlotContent(doc, DefaultParamValues(m->Params(doc), doc))) return content;
+        if (previous) return previous(mode, doc);
+        return std::make_unique<CProcess>(doc);
+    });
+    return true;
+}();
 
 }  // namespace
 
