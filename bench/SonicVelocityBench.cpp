@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"

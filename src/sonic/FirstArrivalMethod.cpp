@@ -4,6 +4,7 @@
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"
 #include "sonic/WaveformProcess.h"
+#include "view/PlotViewModel.h"
 
 namespace sq {
 namespace {
@@ -65,6 +66,11 @@ public:
 };
 
 CMethodRegistrar<CFirstArrivalMethod> registrar;
+
+CPlotContentRegistrar content{kPlotWaveView, [](CStrataquillDoc* doc) -> std::unique_ptr<CProcess> {
+    const CMethod* m = FindMethod("first-arrival");
+    return m ? m->MakePlotContent(doc, DefaultParamValues(m->Params(doc), doc)) : nullptr;
+}};
 
 }  // namespace
 }  // namespace sq

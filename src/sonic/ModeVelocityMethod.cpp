@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <thread>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "jobs/Job.h"
-#include "jobs/PlotViewModel.h"
+#include "view/PlotViewModel.h"
 #include "processing/Method.h"
 #include "sonic/SonicVelocityParams.h"
 #include "sonic/SonicVelocityProcess.h"
@@ -93,18 +93,10 @@ public:
 
 CMethodRegistrar<CModeVelocityMethod> registrar;
 
-// Plot views make the content of a mode from the method that owns the mode, opening
-// with the method's dialog defaults; modes without such a method keep the previous maker.
-const bool contentsByMethod = [] {
-    PlotContentFactory previous = SetPlotContentFactory({});
-    SetPlotContentFactory([previous](int32_t mode, CStrataquillDoc* doc) -> std::unique_ptr<CProcess> {
-        if (const CMethod* m = FindMethodByPlotMode(mode))
-            if (auto content = m->MakePlotContent(doc, DefaultParamValues(m->Params(doc), doc))) return content;
-        if (previous) return previous(mode, doc);
-        return std::make_unique<CProcess>(doc);
-    });
-    return true;
-}();
+CPlotContentRegistrar content{kPlotModeVelocity, [](CStrataquillDoc* doc) -> std::unique_ptr<CProcess> {
+    const CMethod* m = FindMethod("mode-velocity");
+    return m ? m->MakePlotContent(doc, DefaultParamValues(m->Params(doc), doc)) : nullptr;
+}};
 
 }  // namespace
 

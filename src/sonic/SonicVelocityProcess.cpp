@@ -11,7 +11,7 @@
 #include "document/LineTrace.h"
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
-#include "jobs/BandPassFilter.h"
+#include "sonic/BandPassFilter.h"
 #include "processing/Method.h"
 #include "sonic/SonicVelocityParams.h"
 #include "sonic/VelocityOutputTraces.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "jobs/Job.h"
-#include "jobs/Process.h"
+#include "view/Process.h"
 #include "document/MethodParams.h"
 
 namespace sq {

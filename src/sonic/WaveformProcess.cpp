@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
-#include "jobs/BandPassFilter.h"
+#include "sonic/BandPassFilter.h"
 #include "processing/Method.h"
 #include "sonic/VelocityOutputTraces.h"
 

@@ -8,10 +8,10 @@
 
 #include "document/ImageTrace.h"
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
-#include "fixtures/SyntheticBorehole.h"
+#include "testing/SyntheticBorehole.h"
 #include "io/RawDataImport.h"
 #include "processing/Method.h"
 #include "sonic/SonicVelocityParams.h"

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 
 namespace sq::ui {
 
