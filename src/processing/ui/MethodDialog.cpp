@@ -287,6 +287,17 @@ void CParamDialog::Fill(const CParamValues& values) {
 
 bool CParamDialog::ReadAndCheck() {
     CParamValues read;
+    if (!ReadControls(read)) return false;
+    if (check_) {
+        const auto messages = check_(read);
+        for (const auto& m : messages) sink_.Warn(m);
+        if (!messages.empty()) return false;
+    }
+    values_ = read;
+    return true;
+}
+
+bool CParamDialog::ReadControls(CParamValues& read) {
     for (const auto& spec : specs_) {
         QWidget* c = Control(spec.label);
         std::string text;
@@ -325,12 +336,6 @@ bool CParamDialog::ReadAndCheck() {
         }
         read.Set(spec.Key(), v);
     }
-    if (check_) {
-        const auto messages = check_(read);
-        for (const auto& m : messages) sink_.Warn(m);
-        if (!messages.empty()) return false;
-    }
-    values_ = read;
     return true;
 }
 

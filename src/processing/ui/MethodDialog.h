@@ -54,8 +54,17 @@ public:
 
     void accept() override;
 
-private:
+protected:
+    // Sets the controls from the values (keys without a value keep their control).
     void Fill(const CParamValues& values);
+    // Reads every control as OK does, without the check function; false (a message to
+    // the sink, the focus on the control) when one cannot be read.
+    bool ReadControls(CParamValues& out);
+    const std::vector<CParamSpec>& Specs() const { return specs_; }
+    CStrataquillDoc* Document() const { return doc_; }
+    CMessageSink& Sink() const { return sink_; }
+
+private:
     CStrataquillDoc* doc_;
     CMessageSink& sink_;
     std::vector<CParamSpec> specs_;

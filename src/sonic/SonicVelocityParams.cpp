@@ -1,0 +1,114 @@
+#include "sonic/SonicVelocityParams.h"
+
+#include <cmath>
+
+#include "document/StrataquillDoc.h"
+#include "document/Trace.h"
+#include "units/Units.h"
+
+namespace sq {
+
+namespace velocity_keys {
+std::string WaveTraceKey(int k) { return "Wave Traces " + std::to_string(k + 1); }
+std::string OffsetKey(int k) { return "TX-RX Offset " + std::to_string(k + 1); }
+}  // namespace velocity_keys
+
+std::vector<CParamSpec> SonicVelocityParamSpecs() {
+    using namespace velocity_keys;
+    std::vector<CParamSpec> s;
+    s.push_back(CParamSpec::Trace(kCaliper, kLineTraces, true).Help("caliper trace (a length unit)"));
+    s.push_back(CParamSpec::Trace(kFluid, kLineTraces, true).Help("fluid velocity or slowness trace"));
+    for (int k = 0; k < 5; ++k)
+        s.push_back(CParamSpec::Trace(WaveTraceKey(k), kSonicTraces, true).Help("receiver, nearest first"));
+    const double offsets[5] = {-3, -4, -5, -6, -7};
+    for (int k = 0; k < 5; ++k)
+        s.push_back(CParamSpec::Number(OffsetKey(k), offsets[k])
+                        .Stored("Offset" + std::to_string(k + 1))
+                        .Help("transmitter to receiver depth offset in the offset units; negative for a lower TX"));
+    s.push_back(CParamSpec::Number(kHighPass, 0, 0, 40, "kHz").Stored("HPFreq"));
+    s.push_back(CParamSpec::Number(kLowPass, 0, 0, 40, "kHz").Stored("LPFreq"));
+    s.push_back(CParamSpec::Radio(kOffsetUnits, {"Feet", "Meters"}, 0).Stored("Units"));
+    s.push_back(CParamSpec::Number(kProbeDiameter, 1.5, 0, 1000).Stored("ProbeDiameter"));
+    s.push_back(CParamSpec::Radio(kProbeUnits, {"Inches", "Millimeters"}, 0).Stored("ProbeUnits"));
+    std::vector<std::string> windows = {"25 us", "50 us"};
+    for (int w = 100; w <= 1000; w += 100) windows.push_back(std::to_string(w) + " us");
+    s.push_back(CParamSpec::Choice(kWindowLength, windows, 2).Stored("WindowLength"));
+    s.push_back(CParamSpec::Choice(kMultiplier, {"1", "2", "3", "4"}, 3).Stored("SemblanceMultiplier"));
+    s.push_back(CParamSpec::Number(kMaxSlowness, 300, 0, 50000)
+                    .Stored("MaxSlowness")
+                    .Help("in us/ft (offsets in feet) or us/m (metres)"));
+    s.push_back(CParamSpec::Number(kMaxTime, 1000, 0, 50000, "us").Stored("MaxOffset"));
+    s.push_back(CParamSpec::Radio(kNewTraceTypes, {"Slowness Image and Traces", "Velocity Traces"}, 0)
+                    .Stored("NewTraces"));
+    s.push_back(CParamSpec::Radio(kProcessingMode, {"Interactive (one depth at a time)", "Automatic (all depths)"}, 0)
+                    .Stored("AutoProcess"));
+    s.push_back(CParamSpec::Flag(kNoOutside, true));
+    s.push_back(CParamSpec::Flag(kPickP, true).Stored("Pick1"));
+    s.push_back(CParamSpec::Flag(kPickS, true).Stored("Pick2"));
+    s.push_back(CParamSpec::Flag(kPickStoneley, true).Stored("Pick3"));
+    s.push_back(CParamSpec::Flag(kNoAutoPicks, false).Stored("NoAutoPick"));
+    s.push_back(CParamSpec::Flag(kSave, false).Stored("Save"));
+    return s;
+}
+
+bool DiameterUnitFactor(const std::string& units, float& factor) {
+    const CUnitClass c = ClassifyUnit(units);
+    if (c.family != kUnitLength) return false;
+    if (c.canonical == "ft") factor = 0.3048f;
+    else if (c.canonical == "in") factor = 0.0254f;
+    else if (c.canonical == "m") factor = 1.0f;
+    else if (c.canonical == "cm") factor = 0.01f;
+    else if (c.canonical == "mm") factor = 0.001f;
+    else return false;
+    return true;
+}
+
+bool FluidVelocityUnitFactor(const std::string& units, float& factor, bool& isSlowness) {
+    const CUnitClass c = ClassifyUnit(units);
+    if (c.family != kUnitVelocitySlowness) return false;
+    isSlowness = false;
+    if (c.canonical == "m/s") factor = 1.0f;
+    else if (c.canonical == "ft/s") factor = 0.3048f;
+    else if (c.canonical == "m/min") factor = 1.0f / 60.0f;
+    else if (c.canonical == "ft/min") factor = 0.00508f;
+    else if (c.canonical == "us/m") {
+        factor = 1000000.0f;
+        isSlowness = true;
+    } else if (c.canonical == "us/ft") {
+        factor = 304800.0f;
+        isSlowness = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> ValidateSonicVelocity(const CStrataquillDoc& doc, const CParamValues& v) {
+    using namespace velocity_keys;
+    std::vector<std::string> m;
+    if (v.Index(WaveTraceKey(0)) < 0 || v.Index(WaveTraceKey(1)) < 0)
+        m.push_back("Error: you must select at least two sonic traces.");
+    const CTrace* caliper = v.Index(kCaliper) >= 0 ? doc.TraceAt(size_t(v.Index(kCaliper))) : nullptr;
+    const CTrace* fluid = v.Index(kFluid) >= 0 ? doc.TraceAt(size_t(v.Index(kFluid))) : nullptr;
+    if (!caliper) m.push_back("Error: you must select a borehole diameter trace.");
+    if (!fluid) m.push_back("Error: you must select a fluid velocity trace.");
+    float f = 1.0f;
+    bool slowness = false;
+    if (caliper && !DiameterUnitFactor(caliper->units, f))
+        m.push_back("Error: Diameter trace units must be of type length.");
+    if (fluid && !FluidVelocityUnitFactor(fluid->units, f, slowness)) {
+        m.push_back("Error: Fluid velocity trace units must be of type velocity-slowness.");
+        return m;
+    }
+    // Values that would leave the scan without a slowness axis.
+    if (!(v.Number(kMaxSlowness) > 0.0)) m.push_back("Error: The maximum slowness must be greater than zero.");
+    int last = -1;
+    for (int k = 0; k < 5; ++k)
+        if (v.Index(WaveTraceKey(k)) >= 0) last = k;
+    const int first = v.Index(WaveTraceKey(0)) >= 0 ? 0 : -1;
+    if (first == 0 && last > 0 && v.Number(OffsetKey(0)) == v.Number(OffsetKey(last)))
+        m.push_back("Error: The first and last TX-RX offsets must differ.");
+    return m;
+}
+
+}  // namespace sq

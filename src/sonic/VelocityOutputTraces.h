@@ -1,0 +1,35 @@
+#pragma once
+// Output traces of the velocity methods: finding them by name, making them with the
+// depth axis of a source trace, and writing a value at a depth given in metres.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sq {
+
+class CStrataquillDoc;
+class CTrace;
+class CLineTrace;
+class CImageTrace;
+
+// The first line trace (kind 0) of exactly that name; null when none.
+CLineTrace* FindLineTrace(const CStrataquillDoc& doc, const std::string& name);
+// The first image trace (kind 1) of exactly that name; null when none.
+CImageTrace* FindImageTrace(const CStrataquillDoc& doc, const std::string& name);
+
+// Adds a new line trace (width 0, solid, colour 0) on the Left track with the depth
+// axis settings (vertical unit, depth scale, time axis) of `axis`, or metres and scale
+// 10 when axis is null.
+CLineTrace* AddOutputLineTrace(CStrataquillDoc& doc, const std::string& name, float scaleMin, float scaleMax,
+                               const std::string& units, const CTrace* axis);
+
+// The value at a position in metres (or minutes), read in the trace's own display
+// units; NullValue outside the data.
+float ValueAtMetres(const CLineTrace& trace, float metres);
+
+// Writes a value at a position in metres: the sample at exactly that position is set;
+// otherwise a sample is inserted so that positions stay in increasing order.
+void SetValueAtMetres(CLineTrace& trace, float metres, float value);
+void SetVectorAtMetres(CImageTrace& trace, float metres, std::vector<uint16_t> row);
+
+}  // namespace sq

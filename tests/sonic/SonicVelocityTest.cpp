@@ -1,0 +1,351 @@
+// Mode velocity by semblance: the dialog's checks, the ray-traced windows, the
+// semblance itself, the picks on the synthetic borehole against its known slownesses,
+// and the same results whatever the number of threads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "document/ImageTrace.h"
+#include "document/LineTrace.h"
+#include "base/MessageSink.h"
+#include "document/SonicTrace.h"
+#include "document/StrataquillDoc.h"
+#include "testing/SyntheticBorehole.h"
+#include "io/RawDataImport.h"
+#include "processing/Method.h"
+#include "sonic/SonicVelocityParams.h"
+#include "sonic/SonicVelocityProcess.h"
+#include "sonic/VelocityOutputTraces.h"
+
+using namespace sq;
+using namespace sq::fixtures;
+
+namespace {
+
+using KV = std::vector<std::pair<std::string, std::string>>;
+
+const CMethod& Mode() {
+    const CMethod* m = FindMethod("mode-velocity");
+    EXPECT_NE(m, nullptr);
+    return *m;
+}
+
+// The synthetic borehole's logs and waveforms, with a fluid velocity log of the
+// generator's fluid over the sonic interval.
+void LoadSynthetic(CStrataquillDoc& doc, float fluidVelocity = kFluidVelocity) {
+    CRecordingSink sink;
+    ASSERT_TRUE(ImportRawDataBytes(doc, SyntheticBoreholeFile().Bytes(), "synthetic-borehole.rd", sink));
+    ASSERT_TRUE(ImportRawDataBytes(doc, SyntheticFullWaveformFile().Bytes(), "synthetic-fws.rd", sink));
+    CLineTrace* fv = AddOutputLineTrace(doc, "Fluid Velocity", 0, 10000, "m/s", doc.TraceAt(0));
+    for (float d = kSonicTop - 5.0f; d <= kSonicBottom + 5.0f; d += 0.5f) fv->AppendSample(d, fluidVelocity);
+}
+
+KV SyntheticParams() {
+    KV kv = {{"Borehole Diameter Trace", "Caliper"},
+             {"Fluid Velocity Trace", "Fluid Velocity"},
+             {"TX-RX Depth Offset Units", "Meters"},
+             {"Probe Diameter", "38.1"},
+             {"Probe Diameter Units", "Millimeters"},
+             {"Maximum Slowness", "984.252"}};
+    for (int k = 0; k < kSonicReceivers; ++k) {
+        kv.push_back({"Wave Traces " + std::to_string(k + 1), "RX " + std::to_string(k + 1)});
+        kv.push_back({"TX-RX Offset " + std::to_string(k + 1), std::to_string(kSonicOffsets[k])});
+    }
+    return kv;
+}
+
+CMethodRunOutcome RunMode(CStrataquillDoc& doc, const KV& kv, CRecordingSink& sink, int index = -1) {
+    CMethodContext ctx{doc, sink};
+    ctx.depthIndex = index;
+    return RunMethodWithText(Mode(), ctx, kv);
+}
+
+TEST(SonicVelocity, AutomaticPicksRecoverTheSyntheticSlownesses) {
+    CStrataquillDoc doc;
+    LoadSynthetic(doc);
+    CRecordingSink sink;
+    KV kv = SyntheticParams();
+    kv.push_back({"New Trace Types", "Velocity Traces"});
+    auto out = RunMode(doc, kv, sink);
+    ASSERT_EQ(out.status, CMethodRunOutcome::Status::Ok) << (sink.Texts().empty() ? "" : sink.Texts()[0]);
+    EXPECT_TRUE(sink.Texts().empty());
+    const CLineTrace* sp = FindLineTrace(doc, "Vp");
+    const CLineTrace* ss = FindLineTrace(doc, "Vs");
+    const CLineTrace* sst = FindLineTrace(doc, "Vst");
+    ASSERT_TRUE(sp && ss && sst);
+    EXPECT_EQ(sp->units, "m/s");
+    EXPECT_EQ(FindImageTrace(doc, "VDL"), nullptr);
+    const float meanOffset = (kSonicOffsets[0] + kSonicOffsets[1] + kSonicOffsets[2] + kSonicOffsets[3]) / 4.0f;
+    int checked = 0;
+    int bad[3] = {0, 0, 0};
+    for (size_t i = 0; i < sp->SampleCount(); ++i) {
+        const float traceDepth = sp->depths[i] - meanOffset;
+        const CSyntheticLayer& l = SyntheticLayerAt(traceDepth);
+        if (traceDepth < l.top + 2.0f || traceDepth > l.bottom - 2.0f) continue;  // layer interiors
+        ++checked;
+        const float want[3] = {l.pSlowness, l.sSlowness, l.stoneleySlowness};
+        const float got[3] = {1e6f / sp->values[i], 1e6f / ss->values[i], 1e6f / sst->values[i]};
+        for (int w = 0; w < 3; ++w)
+            if (!(std::fabs(got[w] - want[w]) <= 0.02f * want[w])) {
+                if (bad[w]++ < 3) ADD_FAILURE() << "wave " << w << " at " << traceDepth << ": " << got[w] << " vs " << want[w];
+            }
+    }
+    EXPECT_GT(checked, 150);
+    EXPECT_EQ(bad[0], 0);
+    EXPECT_EQ(bad[1], 0);
+    EXPECT_EQ(bad[2], 0);
+}
+
+
+TEST(SonicVelocity, DialogChecksGiveTheirMessagesInOrder) {
+    CStrataquillDoc doc;
+    LoadSynthetic(doc);
+    doc.TraceAt(size_t(doc.FindTrace("Temperature")))->units = "degC";
+    struct Case {
+        KV change;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {{{"Wave Traces 2", ""}}, {"Error: you must select at least two sonic traces."}},
+        {{{"Borehole Diameter Trace", ""}, {"Fluid Velocity Trace", ""}},
+         {"Error: you must select a borehole diameter trace.", "Error: you must select a fluid velocity trace."}},
+        {{{"Borehole Diameter Trace", "Temperature"}}, {"Error: Diameter trace units must be of type length."}},
+        {{{"Fluid Velocity Trace", "Temperature"}, {"Maximum Slowness", "0"}},
+         {"Error: Fluid velocity trace units must be of type velocity-slowness."}},
+        {{{"Maximum Slowness", "0"}}, {"Error: The maximum slowness must be greater than zero."}},
+        {{{"TX-RX Offset 4", "0.9"}}, {"Error: The first and last TX-RX offsets must differ."}},
+    };
+    for (const auto& c : cases) {
+        KV kv = SyntheticParams();
+        for (const auto& ch : c.change) kv.push_back(ch);
+        CRecordingSink sink;
+        const size_t before = doc.TraceCount();
+        auto out = RunMode(doc, kv, sink, 10);
+        EXPECT_EQ(out.status, CMethodRunOutcome::Status::Refused);
+        EXPECT_EQ(sink.Texts(), c.messages);
+        EXPECT_EQ(doc.TraceCount(), before);
+    }
+}
+
+TEST(SonicVelocity, ReceiversMustShareTheSampleRateAndNotStartBeforeTheFirst) {
+    struct Case {
+        int rate, holdoff;
+        const char* message;
+    } cases[] = {{8, 10, "Error: All traces must have the same first sample rate."},
+                 {4, 9, "Error: Holdoff times must be greater than or equal to the first receiver holdoff."}};
+    for (const auto& c : cases) {
+        CStrataquillDoc doc;
+        LoadSynthetic(doc);
+        auto* rx3 = dynamic_cast<CSonicTrace*>(doc.TraceAt(size_t(doc.FindTrace("RX 3"))));
+        rx3->rxSampleRate1 = c.rate;
+        rx3->rxHoldoff = c.holdoff;
+        CRecordingSink sink;
+        const size_t before = doc.TraceCount();
+        KV kv = SyntheticParams();
+        kv.push_back({"Save Results", "1"});
+        auto out = RunMode(doc, kv, sink, 3);
+        EXPECT_EQ(out.status, CMethodRunOutcome::Status::Failed);
+        EXPECT_EQ(sink.Texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(doc.TraceCount(), before);
+    }
+}
+
+TEST(SonicVelocity, ADepthWithoutGeometryIsReportedAndLeftUnwritten) {
+    struct Case {
+        const char* what;
+        const char* message;
+    } cases[] = {{"narrow", "Error: The borehole diameter is smaller than the probe diameter at this depth."},
+                 {"no fluid", "Error: The fluid velocity trace has no value at this depth."},
+                 {"no caliper", "Error: The borehole diameter trace has no value at this depth."}};
+    for (const auto& c : cases) {
+        CStrataquillDoc doc;
+        LoadSynthetic(doc);
+        KV kv = SyntheticParams();
+        kv.push_back({"Save Results", "1"});
+        const std::string what = c.what;
+        if (what == "narrow") kv.push_back({"Probe Diameter", "400"});
+        if (what == "no fluid") FindLineTrace(doc, "Fluid Velocity")->values.assign(200, NullValue);
+        if (what == "no caliper") FindLineTrace(doc, "Caliper")->values.assign(4000, NullValue);
+        CRecordingSink sink;
+        const size_t before = doc.TraceCount();
+        auto out = RunMode(doc, kv, sink, 5);
+        EXPECT_EQ(out.status, CMethodRunOutcome::Status::Failed) << what;
+        EXPECT_EQ(sink.Texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(doc.TraceCount(), before) << what;
+    }
+}
+
+TEST(SonicVelocity, RayTracedWindowStartsMatchAHandComputation) {
+    // Annulus 0.05 m, fluid 1500 m/s, offset 1 m, slowness 250 us/m:
+    // sin c = 0.375, cos c = 0.9270248, tan c = 0.4045199;
+    // T = 0.1 / (1500 x 0.9270248) + (1 - 0.1 x 0.4045199) x 250e-6 = 71.9146 + 239.8870 = 311.8016 us after firing.
+    double T = 0.0;
+    ASSERT_TRUE(RefractedArrival(250e-6, 1500.0, 0.05, 1.0, 100.0, T));
+    EXPECT_NEAR(T, 311.8016 - 100.0, 1e-3);
+    EXPECT_NEAR(DirectArrival(700e-6, 1.0, 100.0), 600.0, 1e-9);
+    EXPECT_FALSE(RefractedArrival(700e-6, 1500.0, 0.05, 1.0, 100.0, T));  // slower than the fluid: no head wave
+}
+
+// A setup of K receivers carrying the given waveforms, grid nt x ns, all cells inside.
+CVelocityDepthSetup HandSetup(const std::vector<std::vector<int32_t>>& waves, int h, int ns, int m) {
+    CVelocityDepthSetup s;
+    s.ok = true;
+    s.K = int(waves.size());
+    s.SR = 4;
+    s.h = h;
+    s.N1 = int(waves[0].size());
+    s.nt = s.N1 - h;
+    s.ns = ns;
+    s.multiplier = m;
+    s.maxTime = s.nt * 4.0;
+    s.maxSlowness = 1000.0;
+    s.firstBreak = NullValue;
+    s.vf = 1500.0;
+    s.offset1 = 1.0;
+    s.window = h * 4.0;
+    for (const auto& w : waves) {
+        std::vector<int32_t> padded = w;
+        padded.resize(w.size() + size_t(ns * s.K / m + s.nt + h + 8), 2048);
+        s.waves.push_back(padded);
+        s.lengths.push_back(int(w.size()));
+    }
+    return s;
+}
+
+TEST(SonicVelocity, SemblanceOfIdenticalWaveformsIsOneAndOfNoiseAboutOneOverK) {
+    std::mt19937 rng(7);
+    std::normal_distribution<double> g(0.0, 300.0);
+    const int N = 400, K = 4;
+    std::vector<int32_t> common(N);
+    for (auto& v : common) v = 2048 + int32_t(std::lround(g(rng)));
+    std::vector<std::vector<int32_t>> same(K, common), noise(K);
+    for (auto& w : noise) {
+        w.resize(N);
+        for (auto& v : w) v = 2048 + int32_t(std::lround(g(rng)));
+    }
+    CVelocitySemblance a, b;
+    ComputeSemblance(HandSetup(same, 25, 8, 1), false, a);
+    ComputeSemblance(HandSetup(noise, 25, 8, 1), false, b);
+    // Slowness index 0 has no moveout: identical waveforms are fully coherent there.
+    ASSERT_GT(a.largest, 0.0f);
+    EXPECT_NEAR(a.largest, 1.0f, 1e-6);
+    for (int i = 0; i < 300; ++i) EXPECT_NEAR(a.matrix[size_t(i) * 8] * a.largest / 4090.0f, 1.0f, 1e-5);
+    double mean = 0.0;
+    int n = 0;
+    for (int i = 0; i < 300; ++i)
+        for (int j = 0; j < 8; ++j) {
+            mean += b.matrix[size_t(i) * 8 + size_t(j)] * b.largest / 4090.0;
+            ++n;
+        }
+    EXPECT_NEAR(mean / n, 1.0 / K, 0.03);
+}
+
+TEST(SonicVelocity, ThreadsGiveBitIdenticalResults) {
+    std::vector<std::vector<float>> results[2];
+    std::vector<std::vector<std::vector<uint16_t>>> images(2);
+    for (int run = 0; run < 2; ++run) {
+        CStrataquillDoc doc;
+        LoadSynthetic(doc);
+        CParamValues v;
+        KV kv = SyntheticParams();
+        kv.push_back({"Save Results", "1"});
+        kv.push_back({"Processing Mode", "Automatic (all depths)"});
+        kv.push_back({"No Semblace Outside Windows", "0"});
+        ASSERT_EQ(ReadMethodValues(Mode(), &doc, kv, v).status, CMethodRunOutcome::Status::Ok);
+        CSonicVelocityProcess p(&doc);
+        p.threads = run == 0 ? 1 : 2;
+        p.SetValues(v);
+        CRecordingSink sink;
+        ASSERT_TRUE(p.Accept(sink));
+        p.ResetTracking();
+        p.RunAutomatic(true);
+        for (const char* name : {"Sp", "Ss", "Sst"}) results[run].push_back(FindLineTrace(doc, name)->values);
+        images[size_t(run)] = FindImageTrace(doc, "VDL")->vectors;
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(images[0], images[1]);
+    EXPECT_EQ(images[0].size(), size_t(251));
+}
+
+TEST(SonicVelocity, ALargerHoldoffIsPaddedAtTheStartAndGivesTheSamePicks) {
+    // Receiver 3 starts 40 us later: its waveforms shifted by 10 samples, with the
+    // holdoff saying so, give the same picks as the aligned original.
+    CStrataquillDoc a, b;
+    LoadSynthetic(a);
+    LoadSynthetic(b);
+    auto* rx3 = dynamic_cast<CSonicTrace*>(b.TraceAt(size_t(b.FindTrace("RX 3"))));
+    rx3->rxHoldoff += 4;
+    for (auto& w : rx3->vectors) w.erase(w.begin(), w.begin() + 10);
+    CVelocityPicks picks[2];
+    CStrataquillDoc* docs[2] = {&a, &b};
+    for (int r = 0; r < 2; ++r) {
+        CParamValues v;
+        ASSERT_EQ(ReadMethodValues(Mode(), docs[r], SyntheticParams(), v).status, CMethodRunOutcome::Status::Ok);
+        CSonicVelocityProcess p(docs[r]);
+        p.SetValues(v);
+        CRecordingSink sink;
+        ASSERT_TRUE(p.Accept(sink));
+        ASSERT_TRUE(p.ProcessDepth(40, sink));
+        picks[r] = p.picks;
+        EXPECT_EQ(p.setup.lengths[2], p.setup.lengths[0]);
+    }
+    EXPECT_EQ(picks[0].P, picks[1].P);
+    EXPECT_EQ(picks[0].S, picks[1].S);
+    EXPECT_EQ(picks[0].Stoneley, picks[1].Stoneley);
+}
+
+TEST(SonicVelocity, GridFollowsTheWindowAndSlownessRules) {
+    CStrataquillDoc doc;
+    LoadSynthetic(doc);
+    KV kv = SyntheticParams();
+    kv.push_back({"Window Length", "25 us"});
+    CParamValues v;
+    ASSERT_EQ(ReadMethodValues(Mode(), &doc, kv, v).status, CMethodRunOutcome::Status::Ok);
+    CSonicVelocityProcess p(&doc);
+    p.SetValues(v);
+    CRecordingSink sink;
+    ASSERT_TRUE(p.Accept(sink));
+    ASSERT_TRUE(p.ProcessDepth(0, sink));
+    EXPECT_EQ(p.setup.h, 6);           // 25 us at 4 us a sample
+    EXPECT_EQ(p.setup.nt, 250);        // limited by the maximum time of 1000 us
+    EXPECT_EQ(p.setup.ns, 295);        // 0.9 m x 984.252 us/m x 4 / 3 / 4 us
+    EXPECT_DOUBLE_EQ(p.setup.t0, 100.0);
+    // "Automatic" without "Save Results" is interactive.
+    kv.push_back({"Processing Mode", "Automatic (all depths)"});
+    ASSERT_EQ(ReadMethodValues(Mode(), &doc, kv, v).status, CMethodRunOutcome::Status::Ok);
+    EXPECT_FALSE(SonicVelocityParamsFrom(v).automatic);
+}
+
+TEST(SonicVelocity, RepickKeepsAStrongerStoredPickAndFillsMissingOnes) {
+    // Two image rows: P at 20, S at 40, Stoneley at 80 (jf = 66 at 1500 m/s).
+    CStrataquillDoc doc;
+    LoadSynthetic(doc);
+    CParamValues v;
+    KV kv = SyntheticParams();
+    kv.push_back({"Maximum Slowness", "1000"});
+    ASSERT_EQ(ReadMethodValues(Mode(), &doc, kv, v).status, CMethodRunOutcome::Status::Ok);
+    CSonicVelocityProcess p(&doc);
+    p.SetValues(v);
+    CRecordingSink sink;
+    ASSERT_TRUE(p.Accept(sink));
+    auto bump = [](std::vector<uint16_t>& r, int at, int height) {
+        for (int k = -3; k <= 3; ++k) r[size_t(at + k)] = uint16_t(std::max<int>(r[size_t(at + k)], height - 300 * std::abs(k)));
+    };
+    std::vector<uint16_t> row(100, 100);
+    bump(row, 20, 3000);
+    bump(row, 40, 4095);
+    bump(row, 80, 3500);
+    auto* vdl = new CImageTrace("VDL", 0, 1000, "us/m");
+    vdl->AppendVector(110.0f, row);
+    doc.AddTrace(std::unique_ptr<CTrace>(vdl), kImageTraceKind, 0);
+    CLineTrace* sp = AddOutputLineTrace(doc, "Sp", 0, 1000, "us/m", nullptr);
+    CLineTrace* ss = AddOutputLineTrace(doc, "Ss", 0, 1000, "us/m", nullptr);
+    sp->AppendSample(110.0f, NullValue);  // missing: filled
+    ss->AppendSample(110.0f, 410.0f);     // index 41, weaker than 40: replaced
+    p.params.save = true;
+    p.Repick();
+    EXPECT_FLOAT_EQ(sp->values[0], 200.0f);
+    EXPECT_FLOAT_EQ(ss->values[0], 400.0f);
+}
+
+}  // namespace
