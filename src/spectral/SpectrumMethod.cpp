@@ -250,7 +250,13 @@ public:
         return ValidateSpectrumValues(doc, checked, repo.get());
     }
 
-    bool Run(CMethodContext& ctx, const CParamValues& values, CMethodResult& result) const override {
+    bool Run(CMethodContext& ctx, const CParamValues& given, CMethodResult& result) const override {
+        // All depths: the automatic run, with the models looked up; one depth: the view.
+        CParamValues values = given;
+        CParamValue mode;
+        mode.index = ctx.depthIndex >= 0 ? 1 : 0;
+        mode.text = mode.index == 0 ? "Automatic" : "View Only";
+        values.Set(spectrum_keys::kMode, mode);
         auto p = MakeSpectrumProcess(&ctx.doc, values, ctx.repository, ctx.sink);
         if (!p) return false;
         CSpectralTrace* trace = FindSpectralTrace(ctx.doc, p->settings.spectrumTraceName);
