@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "processing/MethodParams.h"
+#include "document/MethodParams.h"
 #include "spectral/SpectrumProcess.h"
 
 namespace sq {
