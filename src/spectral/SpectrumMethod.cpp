@@ -194,12 +194,30 @@ std::unique_ptr<CSpectrumProcess> MakeSpectrumProcess(CStrataquillDoc* doc, cons
 }
 
 namespace {
+CMessageSink*& ViewSink() {
+    static CMessageSink* sink = nullptr;
+    return sink;
+}
+std::function<void()>& ViewRightButton() {
+    static std::function<void()> f;
+    return f;
+}
+}  // namespace
+
+void SetSpectrumViewHooks(CMessageSink* sink, std::function<void()> rightButton) {
+    ViewSink() = sink;
+    ViewRightButton() = std::move(rightButton);
+}
+
+namespace {
 
 // The content of a spectrum plot view in the program: it asks for its parameters
 // through the method's dialog and keeps the repository it opened.
 class CSpectrumContent : public CSpectrumProcess {
 public:
     explicit CSpectrumContent(CStrataquillDoc* doc) : CSpectrumProcess(doc) {
+        sink = ViewSink();
+        onRightButton = ViewRightButton();
         repository = [this]() -> CRepository* {
             if (!repo_) {
                 CRecordingSink quiet;

@@ -63,4 +63,9 @@ std::unique_ptr<CRepository> OpenProgramRepository(CMessageSink& sink);
 std::unique_ptr<CSpectrumProcess> MakeSpectrumProcess(CStrataquillDoc* doc, const CParamValues& values,
                                                       std::function<CRepository*()> opener, CMessageSink& sink);
 
+// Where the spectrum views of the program send their messages (the program's message
+// boxes; none: they are dropped), and what a right click in them does (the program
+// runs the method's menu command again).
+void SetSpectrumViewHooks(CMessageSink* sink, std::function<void()> rightButton);
+
 }  // namespace sq
