@@ -31,6 +31,7 @@
 #include "spectral/SpectralCalibration.h"
 #include "spectral/SpectralEditors.h"
 #include "spectral/SpectrumMethod.h"
+#include "spectral/ui/SpectralDialogs.h"
 
 namespace sq::ui {
 namespace {
@@ -564,4 +565,17 @@ CUiCommandRegistrar basisModelCommand{ID_SPECTRUM_MODEL,
                                       [](CCommandContext& c) { return RunEditor<CBasisModelDialog>(c, true); }};
 
 }  // namespace
+
+std::unique_ptr<QDialog> MakeWindowsDialog(CRepository& repo, CMessageSink& sink, QWidget* parent) {
+    return std::make_unique<CWindowsDialog>(repo, sink, parent);
+}
+std::unique_ptr<QDialog> MakeWindowModelDialog(CRepository& repo, CSpectrumProcess* job, CMessageSink& sink,
+                                               QWidget* parent) {
+    return std::make_unique<CWindowModelDialog>(repo, job, sink, parent);
+}
+std::unique_ptr<QDialog> MakeBasisModelDialog(CRepository& repo, CSpectrumProcess* job, CMessageSink& sink,
+                                              QWidget* parent) {
+    return std::make_unique<CBasisModelDialog>(repo, job, sink, parent);
+}
+
 }  // namespace sq::ui

@@ -30,6 +30,7 @@
 #include "processing/ui/MethodDialog.h"
 #include "repository/Repository.h"
 #include "spectral/SpectrumMethod.h"
+#include "spectral/ui/SpectralDialogs.h"
 
 namespace sq::ui {
 namespace {
@@ -394,4 +395,17 @@ struct CRegistration {
 } registration;
 
 }  // namespace
+
+std::unique_ptr<QDialog> MakeSpectrumDialog(const CMethod& method, CStrataquillDoc* doc, const CParamValues& values,
+                                            CMessageSink& sink, QWidget* parent) {
+    return std::make_unique<CSpectrumDialog>(method, doc, values, sink, parent);
+}
+
+bool ReadSpectrumDialog(QDialog& dialog, CParamValues& values) {
+    auto* d = dynamic_cast<CSpectrumDialog*>(&dialog);
+    if (!d || !d->ReadAndCheck()) return false;
+    values = d->Values();
+    return true;
+}
+
 }  // namespace sq::ui
