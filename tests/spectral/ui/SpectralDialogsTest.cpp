@@ -8,9 +8,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "display/ChildFrame.h"
+#include "display/CommandIds.h"
+#include "display/CrossPlotView.h"
+#include "display/MainFrame.h"
+#include "display/UiTestSupport.h"
+#include "document/LineTrace.h"
 #include "document/SpectralTrace.h"
 #include "document/StrataquillDoc.h"
 #include "repository/Repository.h"
+#include "spectral/SpectrumJob.h"
 #include "spectral/SpectrumProcess.h"
 #include "spectral/ui/SpectralDialogs.h"
 
@@ -141,6 +148,60 @@ private slots:
         sink.Clear();
         Button(*b, "Use Current Spectrum 3")->click();
         QCOMPARE(sink.Texts(), std::vector<std::string>{"Error: Can't find spectral view!"});
+    }
+
+    void spectrumViewPreparesTheSpectrumAndRunsAutomatically() {
+        {
+            CRecordingSink sink;
+            auto repo = CRepository::Open((dir_.path() + "/SQRepository.mdb").toStdString(), sink);
+            CSpectraWindowsRepository set(*repo);
+            QVERIFY(set.Open(sink));
+            CSpectraWindowsRecord r;
+            r.name = "Middle";
+            r.lowerEnergy = 0;
+            r.upperEnergy = 1500;
+            set.Add(r);
+        }
+        RegisterCrossPlotView();
+        auto frame = std::make_unique<CMainFrame>();
+        frame->show();
+        auto* script = sqtest::Script(*frame);
+        CStrataquillDoc* doc = frame->NewDocument();
+        AddSpectra(*doc);
+        bool automatic = false;
+        auto previous = SetParamAsker([&](const CMethod&, CStrataquillDoc* d, CParamValues& values) {
+            CParamValues read;
+            std::vector<std::pair<std::string, std::string>> given = {{"Isotope 1", "Middle"}};
+            if (automatic) given.push_back({"Processing Mode", "Automatic"});
+            ReadMethodValues(*FindMethod("spectrum"), d, given, read);
+            values = read;
+            return true;
+        });
+        frame->ExecuteCommand(ID_SPECTRUM_VIEW);
+        QCOMPARE(script->sink.Texts(),
+                 std::vector<std::string>{
+                     "Notice: This is a beta release of the spectral gamma module and should be used for testing only!"});
+        auto* view = dynamic_cast<CCrossPlotView*>(frame->ActiveView());
+        QVERIFY(view);
+        auto* content = dynamic_cast<CSpectrumProcess*>(view->Content());
+        QVERIFY(content);
+        QVERIFY(content->ready);
+        QCOMPARE(content->DisplayLength(), size_t(4));
+        QCOMPARE(content->DisplayValue(3), 0.4f);
+        QCOMPARE(content->windows[0].name, std::string("Middle"));
+        QCOMPARE(doc->TraceCount(), size_t(1));
+
+        automatic = true;
+        frame->ExecuteCommand(ID_SPECTRUM_VIEW);
+        QTRY_COMPARE(doc->TraceCount(), size_t(2));
+        QTRY_VERIFY(content->Job() && !content->Job()->IsRunning());
+        auto* rates = dynamic_cast<CLineTrace*>(doc->TraceAt(1));
+        QVERIFY(rates);
+        QCOMPARE(rates->name, std::string("Middle"));
+        QCOMPARE(rates->values.size(), size_t(3));
+        QVERIFY(rates->ValueAt(2) > 0.0f);
+        SetParamAsker(previous);
+        SetPlotViewFactory(nullptr);
     }
 
 private:
