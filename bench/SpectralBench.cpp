@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/SpectralTrace.h"
 #include "document/StrataquillDoc.h"
 #include "repository/Repository.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "repository/Repository.h"
 #include "spectral/SpectrumMath.h"
 

@@ -6,7 +6,7 @@
 #include <cctype>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"
 

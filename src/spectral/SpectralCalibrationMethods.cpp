@@ -6,7 +6,7 @@
 #include <cmath>
 #include <optional>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/SpectralTrace.h"
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"

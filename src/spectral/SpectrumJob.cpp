@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/SpectralTrace.h"
 #include "document/StrataquillDoc.h"
 #include "repository/Repository.h"

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <filesystem>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/SpectralTrace.h"
 #include "document/StrataquillDoc.h"
-#include "jobs/PlotViewModel.h"
+#include "view/PlotViewModel.h"
 #include "processing/Method.h"
 #include "repository/Repository.h"
 
@@ -321,29 +321,21 @@ public:
 
 CMethodRegistrar<CSpectrumMethod> registrar;
 
-// Spectrum-mode plot views of the program get the spectrum content; the other modes
-// keep whatever content they had.
-struct CSpectrumContentRegistrar {
-    CSpectrumContentRegistrar() {
-        PlotContentFactory previous = SetPlotContentFactory(nullptr);
-        SetPlotContentFactory([previous](int32_t mode, CStrataquillDoc* doc) -> std::unique_ptr<CProcess> {
-            if (mode == kPlotSpectrum) {
-                auto content = std::make_unique<CSpectrumContent>(doc);
-                content->askParameters = [](CSpectrumProcess& p) {
-                    const CMethod* method = FindMethod("spectrum");
-                    if (!method) return false;
-                    CParamValues values = SpectrumValuesFromSettings(p.settings, p.document);
-                    if (!AskMethodParams(*method, p.document, values)) return false;
-                    CRecordingSink quiet;
-                    const CSpectrumSettings s = SpectrumSettingsFromValues(values, p.document);
-                    return p.Apply(s, p.repository(), quiet).empty();
-                };
-                return content;
-            }
-            return previous ? previous(mode, doc) : std::make_unique<CProcess>(doc);
-        });
-    }
-} contentRegistrar;
+// Spectrum-mode plot views of the program get the spectrum content, which asks for its
+// parameters through the method's dialog.
+CPlotContentRegistrar contentRegistrar{kPlotSpectrum, [](CStrataquillDoc* doc) -> std::unique_ptr<CProcess> {
+    auto content = std::make_unique<CSpectrumContent>(doc);
+    content->askParameters = [](CSpectrumProcess& p) {
+        const CMethod* method = FindMethod("spectrum");
+        if (!method) return false;
+        CParamValues values = SpectrumValuesFromSettings(p.settings, p.document);
+        if (!AskMethodParams(*method, p.document, values)) return false;
+        CRecordingSink quiet;
+        const CSpectrumSettings s = SpectrumSettingsFromValues(values, p.document);
+        return p.Apply(s, p.repository(), quiet).empty();
+    };
+    return content;
+}};
 
 }  // namespace
 }  // namespace sq

@@ -6,7 +6,7 @@
 
 #include "canvas/Canvas.h"
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/SpectralTrace.h"
 #include "document/StrataquillDoc.h"
 #include "jobs/Job.h"

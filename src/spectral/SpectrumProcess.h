@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/Process.h"
+#include "view/Process.h"
 #include "spectral/SpectrumMath.h"
 
 namespace sq {

@@ -3,7 +3,7 @@
 #include <Eigen/Dense>
 #include <cmath>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "repository/Repository.h"
 
 namespace sq {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "spectral/BasisModel.h"
 #include "spectral/SpectrumMath.h"
 #include "spectral/WindowModel.h"

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/SpectralTrace.h"
 #include "document/StrataquillDoc.h"
-#include "fixtures/SyntheticBorehole.h"
+#include "testing/SyntheticBorehole.h"
 #include "processing/Method.h"
 #include "repository/RepoTestUtil.h"
 #include "repository/Repository.h"

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "processing/Method.h"
 
 namespace sq {

@@ -19,11 +19,9 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "display/ChildFrame.h"
 #include "display/CommandIds.h"
 #include "display/CommandRegistry.h"
 #include "display/CrossPlotView.h"
-#include "display/MainFrame.h"
 #include "document/MethodParams.h"
 #include "document/StrataquillDoc.h"
 #include "repository/Repository.h"
@@ -45,10 +43,10 @@ void OpenHelp(int topic) {
 }
 
 // The spectrum job of a spectrum-mode plot view of the document, if one is open.
-CSpectrumProcess* SpectrumJobOf(CMainFrame* frame, CStrataquillDoc* doc) {
-    if (!frame || !doc) return nullptr;
-    for (CChildFrame* f : frame->FramesOf(doc))
-        if (auto* v = dynamic_cast<CCrossPlotView*>(f->View()); v && v->PlotMode() == 3)
+CSpectrumProcess* SpectrumJobOf(CStrataquillDoc* doc) {
+    if (!doc) return nullptr;
+    for (CDocObserver* o : doc->Observers())
+        if (auto* v = dynamic_cast<CCrossPlotView*>(o); v && v->PlotMode() == 3)
             if (auto* p = dynamic_cast<CSpectrumProcess*>(v->Content())) return p;
     return nullptr;
 }
@@ -542,8 +540,8 @@ bool RunEditor(CCommandContext& c, bool withJob) {
     try {
         auto repo = OpenProgramRepository(*c.sink);
         if (!repo) return false;
-        CSpectrumProcess* job = withJob ? SpectrumJobOf(c.frame, c.doc) : nullptr;
-        QWidget* parent = QApplication::activeWindow();
+        CSpectrumProcess* job = withJob ? SpectrumJobOf(c.doc) : nullptr;
+        QWidget* parent = c.parent ? c.parent : QApplication::activeWindow();
         if constexpr (std::is_same_v<Dialog, CWindowsDialog>) {
             Dialog d(*repo, *c.sink, parent);
             d.exec();

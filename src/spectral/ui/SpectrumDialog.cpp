@@ -2,6 +2,7 @@
 // parameters from its controls, checks them with the method, stores and restores its
 // defaults under SpectralDialog, and is what the spectrum view shows when it asks for
 // its parameters.
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,7 +24,6 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "display/MainFrame.h"
 #include "display/UiServices.h"
 #include "document/SpectralTrace.h"
 #include "document/StrataquillDoc.h"
@@ -372,9 +372,11 @@ private:
     std::vector<std::pair<std::string, QLineEdit*>> edits_;
 };
 
-CMainFrame* MainFrameWindow() {
+// The menu entry of a command, wherever the program's main window keeps it.
+QAction* CommandAction(int id) {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = dynamic_cast<CMainFrame*>(w)) return f;
+        for (QAction* a : w->findChildren<QAction*>())
+            if (a->property("command").toInt() == id) return a;
     return nullptr;
 }
 
@@ -389,7 +391,7 @@ struct CRegistration {
         });
         static CMessageBoxSink boxes(nullptr);
         SetSpectrumViewHooks(&boxes, [] {
-            if (CMainFrame* f = MainFrameWindow()) f->ExecuteCommand(32841);
+            if (QAction* a = CommandAction(32841)) a->trigger();
         });
     }
 } registration;
