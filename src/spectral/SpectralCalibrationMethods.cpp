@@ -98,6 +98,8 @@ public:
         CMethodInfo i;
         i.name = "window-model-use-current-spectrum";
         i.menuText = "Use Current Spectrum";
+        // A button of the dialog of this menu command.
+        i.commandId = 32844;
         i.menuPlace = "Spectral Gamma > Add/Edit Windowed Calibration Model";
         i.summary = "Measures the windows of a stored window model on the spectrum at --index as one tested standard";
         i.dialogTitle = "Isotopic Concentration from Energy Window Models";
@@ -155,6 +157,7 @@ public:
         CMethodInfo i;
         i.name = "basis-model-use-current-spectrum";
         i.menuText = "Use Current Spectrum";
+        i.commandId = 32842;
         i.menuPlace = "Spectral Gamma > Add/Edit Spectrum Calibration Model";
         i.summary = "Stores the spectrum at --index as the spectrum of one tested standard of a basis spectra model";
         i.dialogTitle = "Add/Edit Basis Spectra";
