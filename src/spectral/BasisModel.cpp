@@ -1,0 +1,161 @@
+#include "spectral/BasisModel.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "base/MessageSink.h"
+#include "repository/Repository.h"
+#include "spectral/SpectrumMath.h"
+
+namespace sq {
+
+std::vector<float> ParseStoredSpectrum(const std::string& text) {
+    std::vector<float> out;
+    size_t start = 0;
+    for (size_t comma = text.find(','); comma != std::string::npos; comma = text.find(',', start)) {
+        const std::string item = text.substr(start, comma - start);
+        char* end = nullptr;
+        const double v = std::strtod(item.c_str(), &end);
+        out.push_back(end == item.c_str() || !std::isfinite(v) ? 0.0f : static_cast<float>(v));
+        start = comma + 1;
+    }
+    return out;
+}
+
+std::string FormatStoredSpectrum(const std::vector<float>& spectrum) {
+    std::string out;
+    out.reserve(spectrum.size() * 14);
+    for (float v : spectrum) out += FormatText("%12.8f,", static_cast<double>(v));
+    return out;
+}
+
+CBasisModel::CBasisModel(CRepository& repository, const std::string& name, float cutoff, CMessageSink& sink)
+    : cutoff_(cutoff) {
+    CBSpectraModelsRepository set(repository);
+    if (set.Open(sink)) {
+        if (auto r = set.FindByName(name)) {
+            record_ = *r;
+            found_ = true;
+        }
+    }
+    if (found_) Prepare(sink);
+}
+
+CBasisModel::CBasisModel(const CBSpectraModelsRecord& record, float cutoff, CMessageSink& sink)
+    : record_(record), cutoff_(cutoff), found_(true) {
+    Prepare(sink);
+}
+
+void CBasisModel::Prepare(CMessageSink& sink) {
+    n_ = 0;
+    for (const auto& s : record_.testNames)
+        if (!s.empty()) ++n_;
+    const std::string& name = record_.name;
+    for (int k = 0; k < n_ && problem_.empty(); ++k) {
+        const size_t ku = static_cast<size_t>(k);
+        const std::vector<float> raw = ParseStoredSpectrum(record_.spectrum[ku]);
+        if (raw.empty()) {
+            problem_ = FormatText("Error: basis model \"%s\" has no spectrum for standard %d.", name.c_str(), k + 1);
+            break;
+        }
+        std::vector<float> s = ExpandTo1024(raw);
+        if (s.empty()) {
+            problem_ = FormatText("Error: the spectrum of standard %d of basis model \"%s\" has %zu channels, not 256, "
+                                  "512 or 1024.",
+                                  k + 1, name.c_str(), raw.size());
+            break;
+        }
+        const float own = record_.iso[ku][ku];
+        if (own == 0.0f) {
+            problem_ = FormatText("Error: basis model \"%s\" gives standard %d no concentration of its isotope %d.",
+                                  name.c_str(), k + 1, k + 1);
+            break;
+        }
+        // The standard's spectrum goes onto the common axis first, so that the earlier
+        // basis spectra (already there) are subtracted channel for channel.
+        RebinToCommonAxis(s, record_.leftSpectrum[ku], record_.rightSpectrum[ku], cutoff_);
+        for (int j = 0; j < k; ++j) {
+            const float c = record_.iso[ku][size_t(j)];
+            const std::vector<float>& b = basis_[size_t(j)];
+            for (size_t i = 0; i < s.size(); ++i) s[i] -= b[i] * c;
+        }
+        for (float& v : s) v /= own;
+        basis_[ku] = std::move(s);
+    }
+    if (!problem_.empty()) {
+        sink.Warn(problem_);
+        return;
+    }
+    design_.resize(kCommonChannels, n_);
+    for (int k = 0; k < n_; ++k)
+        for (int i = 0; i < kCommonChannels; ++i) design_(i, k) = basis_[size_t(k)][size_t(i)];
+    if (n_ > 0) {
+        Eigen::FullPivLU<Eigen::MatrixXf> lu(design_.transpose() * design_);
+        if (!lu.isInvertible()) {
+            problem_ = "gaussj: Singular Matrix-2";
+            sink.Warn(problem_);
+        }
+    }
+}
+
+bool CBasisModel::Solve(const Eigen::VectorXf& y, const Eigen::VectorXf& weights, Eigen::VectorXf& a,
+                        Eigen::MatrixXf* covariance, CMessageSink& sink) const {
+    const Eigen::MatrixXf weighted = weights.asDiagonal() * design_;
+    const Eigen::MatrixXf alpha = design_.transpose() * weighted;
+    const Eigen::VectorXf beta = weighted.transpose() * y;
+    Eigen::FullPivLU<Eigen::MatrixXf> lu(alpha);
+    if (!lu.isInvertible()) {
+        sink.Warn("gaussj: Singular Matrix-2");
+        return false;
+    }
+    a = lu.solve(beta);
+    if (covariance) *covariance = lu.inverse();
+    return true;
+}
+
+bool CBasisModel::FitSpectrum(const std::vector<float>& spectrum, float liveTime, float left, float right,
+                              std::vector<float>& concentrations, std::vector<float>& errors,
+                              CMessageSink& sink) const {
+    const size_t n = static_cast<size_t>(n_);
+    concentrations.assign(n, 0.0f);
+    errors.assign(n, 0.0f);
+    if (n_ == 0) {
+        sink.Warn("lfit: no parameters to be fitted");
+        return false;
+    }
+    if (!problem_.empty()) return false;
+    std::vector<float> s = ExpandTo1024(spectrum);
+    if (s.empty()) return false;
+    RebinToCommonAxis(s, left, right, cutoff_);
+    const Eigen::Map<const Eigen::VectorXf> y(s.data(), kCommonChannels);
+
+    Eigen::VectorXf a;
+    if (!Solve(y, Eigen::VectorXf::Ones(kCommonChannels), a, nullptr, sink)) return false;
+
+    // Second pass: counting error of the measured channel plus the error of the last
+    // isotope's basis spectrum as measured on its standard.
+    const size_t last = n - 1;
+    const float tn = record_.timeSpectrum[last];
+    const float cnn = record_.iso[last][last];
+    const float an = std::fabs(a(n_ - 1));
+    const std::vector<float>& bn = basis_[last];
+    Eigen::VectorXf weights(kCommonChannels);
+    for (int j = 0; j < kCommonChannels; ++j) {
+        const float yj = s[size_t(j)];
+        const float m = yj > 0.0f && liveTime > 0.0f ? std::sqrt(liveTime * yj) / liveTime : 0.1f;
+        const float bj = bn[size_t(j)];
+        const float u = bj > 0.0f && tn > 0.0f ? std::sqrt(bj * tn * cnn) / tn * an : 1.0f;
+        float sigma = u + m;
+        if (sigma == 0.0f || !std::isfinite(sigma)) sigma = 1.0f;
+        weights(j) = 1.0f / (sigma * sigma);
+    }
+    Eigen::MatrixXf covariance;
+    if (!Solve(y, weights, a, &covariance, sink)) return false;
+    for (size_t k = 0; k < n; ++k) {
+        concentrations[k] = a(static_cast<int>(k));
+        errors[k] = std::sqrt(std::fabs(covariance(static_cast<int>(k), static_cast<int>(k))));
+    }
+    return true;
+}
+
+}  // namespace sq
