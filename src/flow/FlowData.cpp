@@ -233,7 +233,7 @@ std::string PrepareFlowData(const CFlowInputs& in, CFlowData& data) {
     if (deepest.ambientCount == 0) deepest.ambientCount = 1;  // one reading of 0
     if (deepest.transient.size() < 2) {
         const double level = data.units[n - 1].AmbientLevel();
-        deepest.transient = {{in.beginTime + 0.1, 0.0, level}, {in.beginTime + 0.2, 0.0, level}};
+        deepest.transient = {{in.beginTime + 0.1, 0.0, level, true}, {in.beginTime + 0.2, 0.0, level, true}};
     }
     for (const auto& iv : data.intervals)
         if (iv.ambientCount == 0) return "Error: Ambient flow not defined between all flow units.";
@@ -247,6 +247,7 @@ std::string PrepareFlowData(const CFlowInputs& in, CFlowData& data) {
         std::vector<std::pair<double, double>> times;  // elapsed time, water level of that reading
         for (const auto* iv : {&above, &below})
             for (const auto& r : iv->transient) {
+                if (r.filled) continue;
                 const double t = r.time - in.beginTime;
                 bool seen = false;
                 for (const auto& x : times) seen = seen || x.first == t;

@@ -34,6 +34,9 @@ struct CFlowReading {
     double time = 0.0;   // s, since the clock's zero
     double flow = 0.0;   // m3/s
     double level = 0.0;  // m, depth to water
+    // Stands for "no flow" below the deepest unit where nothing was measured there:
+    // it gives the flow below, but is no measurement time of the unit.
+    bool filled = false;
 };
 
 // The readings of the zone between two flow units (or above the top unit, or below
