@@ -13,7 +13,7 @@
 #include "processing/Method.h"
 
 using namespace sq;
-using namespace sq::testing;
+using namespace sq::fixtures;
 
 namespace {
 
