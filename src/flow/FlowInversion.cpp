@@ -152,7 +152,7 @@ CFlowSearchResult DampedFlowSearch(const CFlowForwardModel& model, double storag
 }
 
 CFlowFitResult InvertFlowUnit(const CFlowForwardModel& model, double storage,
-                              const std::function<void(const std::string&)>& status) {
+                              const std::function<void(const std::string&)>& status, int fitLimit) {
     CFlowFitResult out;
     out.search = DampedFlowSearch(model, storage, status);
     const bool freeS = storage >= 0.0;
@@ -175,7 +175,7 @@ CFlowFitResult InvertFlowUnit(const CFlowForwardModel& model, double storage,
 
     const int64_t before = model.evaluations;
     Eigen::LevenbergMarquardt<CFitFunctor> lm(f);
-    lm.setMaxfev(100);  // iterations of the fit (each a Jacobian and a step)
+    lm.setMaxfev(fitLimit);
     lm.setXtol(1e-10);
     lm.setFtol(1e-12);
     const auto info = lm.minimize(u);

@@ -38,8 +38,11 @@ struct CFlowFitResult {
 };
 
 // Search, then least squares from the search's result within the bounds above. With
-// S fixed only log T is fitted.
+// S fixed only log T is fitted. The fit stops after fitLimit residual evaluations
+// (converged is then false).
+constexpr int kFlowFitLimit = 100;
 CFlowFitResult InvertFlowUnit(const CFlowForwardModel& model, double storage,
-                              const std::function<void(const std::string&)>& status = {});
+                              const std::function<void(const std::string&)>& status = {},
+                              int fitLimit = kFlowFitLimit);
 
 }  // namespace sq

@@ -330,7 +330,7 @@ bool CFlowProcess::ProcessUnit(size_t unit, bool writeOutputs, CMessageSink& out
         if (status) status->SetStatus(text);
     };
     const double storageArg = settings.storageOut ? settings.storage : -settings.storage;
-    const CFlowFitResult fit = InvertFlowUnit(model, storageArg, report);
+    const CFlowFitResult fit = InvertFlowUnit(model, storageArg, report, fitLimit);
     status.reset();
 
     currentUnit = static_cast<int>(unit);

@@ -127,6 +127,7 @@ public:
     std::vector<double> modelValues;  // at the unit's times
     std::vector<double> wellModel;    // fit flow: model flow at the whole-well times
     int64_t evaluations = 0;          // forward-model evaluations so far
+    int fitLimit = kFlowFitLimit;     // residual evaluations of one unit's least-squares fit
 
     // Where messages of runs started from the view go; the program sets message boxes.
     CMessageSink* sink = nullptr;
