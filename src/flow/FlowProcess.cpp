@@ -197,6 +197,11 @@ std::function<std::unique_ptr<CStatusReporter>()>& CFlowProcess::StatusWindowFac
     return factory;
 }
 
+CMessageSink*& CFlowProcess::DefaultSink() {
+    static CMessageSink* sink = nullptr;
+    return sink;
+}
+
 std::function<void()>& FlowRightButtonCommand() {
     static std::function<void()> command;
     return command;
@@ -208,7 +213,7 @@ void CFlowProcess::OnRightButton() {
 
 int CFlowProcess::Process(bool fromMenu) {
     static CNullSink nullSink;
-    CMessageSink& out = sink ? *sink : nullSink;
+    CMessageSink& out = sink ? *sink : DefaultSink() ? *DefaultSink() : nullSink;
     if (job_ && job_->IsRunning()) return 1;  // the automatic run owns the content
     if (fromMenu) paramsValid = false;
     if (!paramsValid) {
