@@ -128,9 +128,15 @@ std::vector<double> CFlowForwardModel::Values(double T, double S) const {
 
 std::vector<double> CFlowForwardModel::ValuesAt(const std::vector<double>& times, double T, double S) const {
     std::vector<double> out(times.size(), 0.0);
+    // Records of several stations share their times: each time is inverted once.
+    double lastTime = 0.0, lastValue = 0.0;
     for (size_t j = 0; j < times.size(); ++j) {
         if (!(times[j] > 0.0)) continue;
-        out[j] = StehfestInvert([&](double p) { return Kernel(p, T, S) * history_(p); }, times[j]);
+        if (times[j] != lastTime) {
+            lastTime = times[j];
+            lastValue = StehfestInvert([&](double p) { return Kernel(p, T, S) * history_(p); }, times[j]);
+        }
+        out[j] = lastValue;
     }
     return out;
 }
