@@ -2,9 +2,9 @@
 // over 50 flow units, with the forward-model evaluations each takes.
 #include <benchmark/benchmark.h>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
-#include "fixtures/FlowRecords.h"
+#include "testing/FlowRecords.h"
 #include "flow/FlowInversion.h"
 #include "flow/FlowProcess.h"
 #include "processing/Method.h"

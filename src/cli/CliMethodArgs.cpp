@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "cli/Cli.h"
-#include "processing/MethodParams.h"
-#include "repository/JsonReader.h"
+#include "document/MethodParams.h"
+#include "base/Json.h"
 
 namespace sq::cli {
 namespace {

@@ -3,11 +3,11 @@
 // depth index, processes the unit at that index) and reports the fitted figures.
 #include <memory>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "flow/FlowParams.h"
 #include "flow/FlowProcess.h"
-#include "jobs/PlotViewModel.h"
+#include "view/PlotViewModel.h"
 #include "processing/Method.h"
 
 namespace sq {
@@ -138,16 +138,9 @@ public:
 CMethodRegistrar<CFlowMethod> registrar;
 
 // The plot view's flow mode holds a flow content.
-struct CFlowContentRegistrar {
-    CFlowContentRegistrar() {
-        auto previous = std::make_shared<PlotContentFactory>(SetPlotContentFactory({}));
-        SetPlotContentFactory([previous](int32_t mode, CStrataquillDoc* doc) -> std::unique_ptr<CProcess> {
-            if (mode == kPlotFlow) return std::make_unique<CFlowProcess>(doc);
-            if (*previous) return (*previous)(mode, doc);
-            return std::make_unique<CProcess>(doc);
-        });
-    }
-} contentRegistrar;
+CPlotContentRegistrar contentRegistrar{kPlotFlow, [](CStrataquillDoc* doc) -> std::unique_ptr<CProcess> {
+                                           return std::make_unique<CFlowProcess>(doc);
+                                       }};
 
 }  // namespace
 }  // namespace sq

@@ -4,30 +4,13 @@
 // works in double precision: the Stehfest sum cancels large terms of both signs, and in
 // single precision its rounding alone moves the fitted transmissivity by tens of
 // percent.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "numerics/LaplaceInversion.h"
+
 namespace sq {
-
-// The Stehfest weights V_1 .. V_10 (index 0 holds V_1).
-const std::array<double, 10>& StehfestWeights();
-
-// f(t) = (ln 2 / t) * sum_i V_i F(i ln 2 / t), for t > 0.
-template <class Transform>
-double StehfestInvert(const Transform& transform, double t) {
-    constexpr double kLn2 = 0.69314718055994530942;
-    const auto& v = StehfestWeights();
-    const double a = kLn2 / t;
-    double sum = 0.0;
-    for (int i = 0; i < 10; ++i) sum += v[static_cast<size_t>(i)] * transform(a * (i + 1));
-    return a * sum;
-}
-
-// K1(x) / K0(x) of the modified Bessel functions of the second kind, x > 0 (the
-// asymptotic series where both underflow).
-double BesselK1OverK0(double x);
 
 // The Laplace transform of a sampled history f(t): times ascending, values linearly
 // interpolated in time and held before the first and after the last sample, resampled

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "processing/MethodParams.h"
+#include "document/MethodParams.h"
 
 namespace sq {
 

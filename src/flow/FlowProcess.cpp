@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "flow/FlowParams.h"
 #include "flow/TypeCurveTables.h"

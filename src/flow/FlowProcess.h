@@ -11,9 +11,9 @@
 #include "flow/FlowData.h"
 #include "flow/FlowInversion.h"
 #include "jobs/Job.h"
-#include "jobs/Process.h"
+#include "view/Process.h"
 #include "jobs/StatusReporter.h"
-#include "processing/MethodParams.h"
+#include "document/MethodParams.h"
 
 namespace sq {
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "processing/MethodParams.h"
-#include "repository/JsonReader.h"
+#include "document/MethodParams.h"
+#include "base/Json.h"
 
 namespace sq {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "fixtures/RunCli.h"
+#include "support/RunCli.h"
 
 namespace fs = std::filesystem;
 

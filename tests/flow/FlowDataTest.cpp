@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
-#include "fixtures/FlowRecords.h"
+#include "testing/FlowRecords.h"
 #include "flow/FlowData.h"
 #include "flow/FlowProcess.h"
 #include "processing/Method.h"
@@ -77,7 +77,9 @@ TEST(FlowData, BeginTimesAreCheckedAndParsed) {
                           {"(3)", false, 0},        {" 1: 2: 3", true, 3723}};
     for (const auto& c : cases) {
         EXPECT_EQ(IsValidBeginTime(c.text), c.valid) << c.text;
-        if (c.valid) EXPECT_DOUBLE_EQ(ParseBeginTime(c.text), c.seconds) << c.text;
+        if (c.valid) {
+            EXPECT_DOUBLE_EQ(ParseBeginTime(c.text), c.seconds) << c.text;
+        }
     }
     EXPECT_EQ(FormatBeginTime(5415), " 1:30:15");
 }

@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "canvas/RecordingCanvas.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
-#include "fixtures/FlowRecords.h"
+#include "testing/FlowRecords.h"
 #include "flow/FlowModel.h"
 #include "flow/FlowProcess.h"
 #include "flow/TypeCurveTables.h"
-#include "jobs/PlotViewModel.h"
+#include "view/PlotViewModel.h"
 #include "processing/Method.h"
 
 using namespace sq;

@@ -5,9 +5,9 @@
 #include <Eigen/Dense>
 #include <cmath>
 
-#include "fixtures/FlowRecords.h"
+#include "testing/FlowRecords.h"
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "flow/FlowProcess.h"
 #include "processing/Method.h"

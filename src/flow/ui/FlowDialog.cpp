@@ -6,8 +6,9 @@
 #include <QWidget>
 #include <memory>
 
+#include <QAction>
+
 #include "display/CommandIds.h"
-#include "display/MainFrame.h"
 #include "display/StatusDlg.h"
 #include "display/UiServices.h"
 #include "flow/FlowParams.h"
@@ -32,10 +33,14 @@ bool ShowFlowDialog(const CMethod& method, CStrataquillDoc* doc, CParamValues& v
     return true;
 }
 
-CMainFrame* FindMainFrame() {
+// Runs a menu command of the main window as its menu entry would.
+void SendCommand(int id) {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* frame = qobject_cast<CMainFrame*>(w)) return frame;
-    return nullptr;
+        for (QAction* a : w->findChildren<QAction*>())
+            if (a->property("command").toInt() == id) {
+                a->trigger();
+                return;
+            }
 }
 
 struct CFlowUiRegistrar {
@@ -48,9 +53,7 @@ struct CFlowUiRegistrar {
         };
         static CMessageBoxSink boxes(nullptr);
         CFlowProcess::DefaultSink() = &boxes;
-        FlowRightButtonCommand() = [] {
-            if (CMainFrame* frame = FindMainFrame()) frame->ExecuteCommand(ID_TRANSMISSIVITY);
-        };
+        FlowRightButtonCommand() = [] { SendCommand(ID_TRANSMISSIVITY); };
     }
 } registrar;
 

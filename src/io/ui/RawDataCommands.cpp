@@ -4,10 +4,10 @@
 
 #include "display/CommandIds.h"
 #include "display/CommandRegistry.h"
-#include "display/MainFrame.h"
+#include "display/UiServices.h"
 #include "io/ClpImport.h"
 #include "io/RawDataImport.h"
-#include "io/ui/ClpImportDialog.h"
+#include "processing/ui/MethodDialog.h"
 
 namespace sq::ui {
 
@@ -30,12 +30,14 @@ CUiCommandRegistrar importRd{
 CUiCommandRegistrar importClp{ID_IMPORT_CLP_SONIC, [](CCommandContext& c) {
     if (!c.doc || !c.sink) return false;
     QString path = c.path;
-    if (path.isEmpty() && c.frame) path = c.frame->Services().GetOpenFileName("Import", "All Files (*)");
+    if (path.isEmpty() && c.services) path = c.services->GetOpenFileName("Import", "All Files (*)");
     if (path.isEmpty()) return false;
+    // Dialog 183: the acquisition values the files do not carry.
     auto ask = [&](CClpImportParams& p) {
-        CClpImportDialog dlg(c.frame);
+        CParamDialog dlg("CLP Sonic Import Dialog", ClpImportParamSpecs(), c.doc, ClpValuesFromParams(p), *c.sink,
+                         {}, 0, c.parent);
         if (dlg.exec() != QDialog::Accepted) return false;
-        p = dlg.Params();
+        p = ClpParamsFromValues(dlg.Values());
         return true;
     };
     return ImportClpAsking(*c.doc, path.toStdString(), ask, *c.sink);

@@ -9,7 +9,7 @@
 #include "display/UiTestSupport.h"
 #include "document/DocumentFile.h"
 #include "document/LineTrace.h"
-#include "fixtures/FlowRecords.h"
+#include "testing/FlowRecords.h"
 #include "flow/FlowProcess.h"
 #include "flow/ui/FlowDialog.h"
 #include "processing/ui/MethodDialog.h"

@@ -1,0 +1,339 @@
+#include "document/MethodParams.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "document/StrataquillDoc.h"
+#include "document/Trace.h"
+
+namespace sq {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string WithoutAmpersands(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&') {
+            // "&&" shows one ampersand
+            if (i + 1 < s.size() && s[i + 1] == '&') {
+                out += '&';
+                ++i;
+            }
+            continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+// A whole text as a double, as an edit control reads it: blanks around it allowed,
+// nothing else after the number.
+bool ReadWholeDouble(const std::string& text, double& v) {
+    std::string t = Trim(text);
+    if (t.empty()) return false;
+    const char* b = t.data();
+    if (*b == '+') ++b;
+    auto [p, ec] = std::from_chars(b, t.data() + t.size(), v);
+    return ec == std::errc() && p == t.data() + t.size() && std::isfinite(v);
+}
+
+bool ReadWholeInteger(const std::string& text, int64_t& v) {
+    std::string t = Trim(text);
+    if (t.empty()) return false;
+    const char* b = t.data();
+    if (*b == '+') ++b;
+    auto [p, ec] = std::from_chars(b, t.data() + t.size(), v);
+    return ec == std::errc() && p == t.data() + t.size();
+}
+
+bool TraceKindListed(unsigned kinds, int32_t kind) {
+    return kind >= 0 && kind < 4 && (kinds & (1u << kind)) != 0;
+}
+
+}  // namespace
+
+std::string NormalizeParamKey(const std::string& text) { return Lower(Trim(WithoutAmpersands(text))); }
+
+std::string CParamSpec::Key() const { return Trim(WithoutAmpersands(label)); }
+
+std::string FormatParamNumber(double v) {
+    char buf[64];
+    for (int precision = 6; precision <= 17; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, v);
+        double back = 0.0;
+        std::from_chars(buf, buf + std::char_traits<char>::length(buf), back);
+        if (back == v || static_cast<float>(back) == static_cast<float>(v)) break;
+    }
+    return buf;
+}
+
+CParamSpec CParamSpec::Number(std::string label, double def, std::optional<double> min, std::optional<double> max,
+                              std::string units) {
+    CParamSpec s;
+    s.label = std::move(label);
+    s.kind = EParamKind::Number;
+    s.defaultValue = FormatParamNumber(def);
+    if (min && max) {
+        s.hasRange = true;
+        s.min = *min;
+        s.max = *max;
+    }
+    s.units = std::move(units);
+    return s;
+}
+
+CParamSpec CParamSpec::Integer(std::string label, int64_t def, std::optional<int64_t> min,
+                               std::optional<int64_t> max) {
+    CParamSpec s;
+    s.label = std::move(label);
+    s.kind = EParamKind::Integer;
+    s.defaultValue = std::to_string(def);
+    if (min && max) {
+        s.hasRange = true;
+        s.min = static_cast<double>(*min);
+        s.max = static_cast<double>(*max);
+    }
+    return s;
+}
+
+CParamSpec CParamSpec::Text(std::string label, std::string def, int maxLength) {
+    CParamSpec s;
+    s.label = std::move(label);
+    s.kind = EParamKind::Text;
+    s.defaultValue = std::move(def);
+    s.maxLength = maxLength;
+    return s;
+}
+
+CParamSpec CParamSpec::Choice(std::string label, std::vector<std::string> choices, int def) {
+    CParamSpec s;
+    s.label = std::move(label);
+    s.kind = EParamKind::Choice;
+    if (def >= 0 && static_cast<size_t>(def) < choices.size()) s.defaultValue = choices[static_cast<size_t>(def)];
+    else s.optional = true;
+    s.choices = std::move(choices);
+    return s;
+}
+
+CParamSpec CParamSpec::Radio(std::string label, std::vector<std::string> choices, int def) {
+    CParamSpec s = Choice(std::move(label), std::move(choices), def);
+    s.kind = EParamKind::Radio;
+    return s;
+}
+
+CParamSpec CParamSpec::Flag(std::string label, bool def) {
+    CParamSpec s;
+    s.label = std::move(label);
+    s.kind = EParamKind::Flag;
+    s.defaultValue = def ? "1" : "0";
+    return s;
+}
+
+CParamSpec CParamSpec::Trace(std::string label, unsigned kinds, bool optional) {
+    CParamSpec s;
+    s.label = std::move(label);
+    s.kind = EParamKind::Trace;
+    s.traceKinds = kinds;
+    s.optional = optional;
+    return s;
+}
+
+CParamSpec CParamSpec::Model(std::string label, std::string table, bool optional) {
+    CParamSpec s;
+    s.label = std::move(label);
+    s.kind = EParamKind::Model;
+    s.table = std::move(table);
+    s.optional = optional;
+    return s;
+}
+
+CParamSpec CParamSpec::File(std::string label, std::string def) {
+    CParamSpec s;
+    s.label = std::move(label);
+    s.kind = EParamKind::File;
+    s.defaultValue = std::move(def);
+    return s;
+}
+
+const CParamValue& CParamValues::Get(const std::string& key) const {
+    auto it = values_.find(NormalizeParamKey(key));
+    if (it == values_.end()) throw std::out_of_range("no parameter \"" + key + "\"");
+    return it->second;
+}
+
+std::string NumberRangeMessage(double min, double max) {
+    return "Enter a number between " + FormatParamNumber(min) + " and " + FormatParamNumber(max) + ".";
+}
+std::string IntegerRangeMessage(int64_t min, int64_t max) {
+    return "Enter an integer between " + std::to_string(min) + " and " + std::to_string(max) + ".";
+}
+std::string TextLengthMessage(int maxLength) {
+    return "Enter no more than " + std::to_string(maxLength) + " characters.";
+}
+
+const char* ParamKindName(EParamKind kind) {
+    switch (kind) {
+    case EParamKind::Number: return "number";
+    case EParamKind::Integer: return "integer";
+    case EParamKind::Text: return "text";
+    case EParamKind::Choice: return "choice";
+    case EParamKind::Radio: return "radio";
+    case EParamKind::Flag: return "flag";
+    case EParamKind::Trace: return "trace";
+    case EParamKind::Model: return "model";
+    case EParamKind::File: return "file";
+    }
+    return "?";
+}
+
+EParamRead ReadParam(const CParamSpec& spec, const std::string& text, const CStrataquillDoc* doc, CParamValue& out,
+                     std::string& message) {
+    out = CParamValue{};
+    out.text = text;
+    message.clear();
+    switch (spec.kind) {
+    case EParamKind::Number: {
+        double v = 0.0;
+        if (!ReadWholeDouble(text, v)) {
+            message = "Enter a number.";
+            return EParamRead::Unusable;
+        }
+        out.number = v;
+        if (spec.hasRange && (v < spec.min || v > spec.max)) {
+            message = NumberRangeMessage(spec.min, spec.max);
+            return EParamRead::OutOfRange;
+        }
+        return EParamRead::Ok;
+    }
+    case EParamKind::Integer: {
+        int64_t v = 0;
+        if (!ReadWholeInteger(text, v)) {
+            message = "Enter an integer.";
+            return EParamRead::Unusable;
+        }
+        out.number = static_cast<double>(v);
+        if (spec.hasRange && (out.number < spec.min || out.number > spec.max)) {
+            message = IntegerRangeMessage(static_cast<int64_t>(spec.min), static_cast<int64_t>(spec.max));
+            return EParamRead::OutOfRange;
+        }
+        return EParamRead::Ok;
+    }
+    case EParamKind::Text:
+    case EParamKind::File:
+        if (spec.maxLength > 0 && text.size() > static_cast<size_t>(spec.maxLength)) {
+            message = TextLengthMessage(spec.maxLength);
+            return EParamRead::OutOfRange;
+        }
+        return EParamRead::Ok;
+    case EParamKind::Flag: {
+        std::string t = Lower(Trim(text));
+        if (t == "1" || t == "true" || t == "yes" || t == "on") out.number = 1.0;
+        else if (t == "0" || t == "false" || t == "no" || t == "off") out.number = 0.0;
+        else {
+            message = "expected 0 or 1";
+            return EParamRead::Unusable;
+        }
+        return EParamRead::Ok;
+    }
+    case EParamKind::Choice:
+    case EParamKind::Radio: {
+        std::string t = Trim(text);
+        if (t.empty() && spec.optional) return EParamRead::Ok;  // nothing chosen
+        for (size_t i = 0; i < spec.choices.size(); ++i) {
+            if (Lower(Trim(WithoutAmpersands(spec.choices[i]))) == Lower(t)) {
+                out.index = static_cast<int64_t>(i);
+                out.text = spec.choices[i];
+                return EParamRead::Ok;
+            }
+        }
+        int64_t k = -1;
+        if (spec.kind == EParamKind::Choice && ReadWholeInteger(t, k) && k >= 0 &&
+            static_cast<uint64_t>(k) < spec.choices.size()) {
+            out.index = k;
+            out.text = spec.choices[static_cast<size_t>(k)];
+            return EParamRead::Ok;
+        }
+        message = "no such item \"" + t + "\"";
+        return EParamRead::Unusable;
+    }
+    case EParamKind::Trace: {
+        std::string t = Trim(text);
+        if (t.empty()) {
+            out.index = -1;
+            return EParamRead::Ok;  // no selection: the method's own check speaks
+        }
+        if (!doc) {
+            message = "no document to take the trace from";
+            return EParamRead::Unusable;
+        }
+        int64_t k = -1;
+        if (t[0] == '#' && ReadWholeInteger(t.substr(1), k)) {
+            if (k < 0 || static_cast<uint64_t>(k) >= doc->TraceCount()) {
+                message = "the document has no trace " + t;
+                return EParamRead::Unusable;
+            }
+            if (!TraceKindListed(spec.traceKinds, doc->KindAt(static_cast<size_t>(k)))) {
+                message = "trace " + t + " is not of a kind this list offers";
+                return EParamRead::Unusable;
+            }
+            out.index = k;
+            out.text = doc->TraceAt(static_cast<size_t>(k))->name;
+            return EParamRead::Ok;
+        }
+        // By name: the last listed trace of that name, as a list of names selects it.
+        for (size_t i = doc->TraceCount(); i-- > 0;) {
+            if (doc->TraceAt(i)->name == t && TraceKindListed(spec.traceKinds, doc->KindAt(i))) {
+                out.index = static_cast<int64_t>(i);
+                return EParamRead::Ok;
+            }
+        }
+        message = "the document has no such trace \"" + t + "\"";
+        return EParamRead::Unusable;
+    }
+    case EParamKind::Model:
+        // The name is looked up by the method, which opens the repository.
+        out.text = Trim(text);
+        return EParamRead::Ok;
+    }
+    return EParamRead::Unusable;
+}
+
+CParamValues DefaultParamValues(const std::vector<CParamSpec>& specs, const CStrataquillDoc* doc) {
+    CParamValues values;
+    for (const auto& spec : specs) {
+        CParamValue v;
+        std::string message;
+        if (ReadParam(spec, spec.defaultValue, doc, v, message) != EParamRead::Ok) {
+            // A default that no longer reads (a trace the document lacks) opens empty.
+            v = CParamValue{};
+            v.text = spec.defaultValue;
+        }
+        values.Set(spec.Key(), v);
+    }
+    return values;
+}
+
+const CParamSpec* FindParam(const std::vector<CParamSpec>& specs, const std::string& key) {
+    const std::string k = NormalizeParamKey(key);
+    for (const auto& s : specs)
+        if (NormalizeParamKey(s.label) == k) return &s;
+    return nullptr;
+}
+
+}  // namespace sq

@@ -1,9 +1,0 @@
-#include "jobs/Process.h"
-
-namespace sq {
-
-int CProcess::Process(bool /*fromMenu*/) { return 1; }
-
-void CProcess::Draw(CCanvas& /*canvas*/) {}
-
-}  // namespace sq

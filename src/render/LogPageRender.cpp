@@ -1,0 +1,214 @@
+#include "render/LogPageRender.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFileInfo>
+#include <QPagedPaintDevice>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+
+#include "canvas/PlotFrame.h"
+#include "view/PlotViewModel.h"
+#include <cmath>
+
+#include "view/LogPage.h"
+#include "render/QtCanvas.h"
+#include "base/OutputFile.h"
+#include "document/StrataquillDoc.h"
+
+namespace sq::ui {
+
+namespace {
+// Pages are drawn into memory and then put in place whole, so that a failed write
+// reports the failure and leaves no partial file behind.
+bool PutInPlace(const QByteArray& bytes, const QString& path, std::string& error) {
+    if (bytes.isEmpty()) {
+        error = "nothing was drawn";
+        return false;
+    }
+    return WriteFileAtomically(path.toStdString(),
+                               std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                                        static_cast<size_t>(bytes.size())),
+                               error);
+}
+
+bool DrawSvg(CLogPage& page, QIODevice& device, int heightUnits) {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&device);
+    svg.setSize(QSize(800, heightUnits));
+    svg.setViewBox(QRect(0, 0, 800, heightUnits));
+    svg.setResolution(100);
+    svg.setTitle(QStringLiteral("Strataquill log page"));
+    QPainter p;
+    if (!p.begin(&svg)) return false;
+    p.fillRect(QRect(0, 0, 800, heightUnits), Qt::white);
+    p.setClipRect(QRect(0, 0, 800, heightUnits));
+    {
+        CQtCanvas canvas(p, CQtCanvas::ScreenTransform(800));
+        page.windowHeight = heightUnits;
+        page.Draw(canvas);
+    }
+    return p.end();
+}
+}  // namespace
+
+QImage RenderLogPageImage(CLogPage& page, int widthPx, int heightUnits) {
+    widthPx = std::max(1, widthPx);
+    heightUnits = std::max(1, heightUnits);
+    const int heightPx = std::max(1, int(std::lround(double(heightUnits) * widthPx / 800.0)));
+    QImage img(widthPx, heightPx, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setClipRect(QRect(0, 0, widthPx, heightPx));
+    {
+        CQtCanvas canvas(p, CQtCanvas::ScreenTransform(widthPx));
+        page.windowHeight = heightUnits;
+        page.Draw(canvas);
+    }
+    p.end();
+    return img;
+}
+
+bool RenderLogPageSvg(CLogPage& page, const QString& path, int heightUnits) {
+    heightUnits = std::max(1, heightUnits);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!DrawSvg(page, buffer, heightUnits)) return false;
+    std::string error;
+    return PutInPlace(bytes, path, error);
+}
+
+int PrintLogPages(CLogPage& page, QPagedPaintDevice& device, int from, int to) {
+    const double dpi = device.logicalDpiY() > 0 ? device.logicalDpiY() : 1200.0;
+    const int printable = std::max(1, int(std::floor(device.height() * 100.0 / dpi)));
+    const int count = page.PageCount(printable);
+    if (from < 1) from = 1;
+    if (to < 1 || to > count) to = count;
+    QPainter p;
+    if (!p.begin(&device)) return -1;
+    int drawn = 0;
+    for (int n = from; n <= to; ++n) {
+        if (drawn > 0) device.newPage();
+        p.setClipRect(QRect(0, 0, device.width(), device.height()));
+        CQtCanvas canvas(p, CQtCanvas::PaperTransform(dpi), true);
+        page.DrawPrintPage(canvas, n, printable);
+        ++drawn;
+    }
+    p.end();
+    page.EndPrinting();
+    return drawn;
+}
+
+CRenderResult RenderDocumentFile(CStrataquillDoc& doc, const std::string& path, std::optional<float> top,
+                                 double heightInches) {
+    CRenderResult r;
+    const QString qpath = QString::fromStdString(path);
+    const QString ext = QFileInfo(qpath).suffix().toLower();
+    if (ext != "png" && ext != "svg" && ext != "pdf") {
+        r.error = "unknown output type \"" + ext.toStdString() + "\" (use .png, .svg or .pdf)";
+        return r;
+    }
+    if (!(heightInches >= 1.0 && heightInches <= 1000.0)) {
+        r.error = "the height must lie between 1 and 1000 inches";
+        return r;
+    }
+    CLogPage page(doc);
+    const int heightUnits = int(std::lround(heightInches * 100.0));
+    page.SetWindowHeight(heightUnits);
+    page.ScrollTo(top ? page.ClampTop(page.SnapToGrid(*top)) : page.RangeTop());
+    r.top = page.topDepth;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (ext == "png") {
+        QImage img = RenderLogPageImage(page, 1200, heightUnits);  // 150 pixels per inch
+        if (img.save(&buffer, "PNG")) r.pages = 1;
+    } else if (ext == "svg") {
+        if (DrawSvg(page, buffer, std::max(1, heightUnits))) r.pages = 1;
+    } else {
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(600);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                      QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch));
+        pdf.setTitle(QString::fromStdString(doc.title));
+        pdf.setCreator(QStringLiteral("Strataquill"));
+        r.pages = PrintLogPages(page, pdf);
+        r.top = page.RangeTop();
+    }
+    buffer.close();
+    std::string reason;
+    if (r.pages < 0 || !PutInPlace(bytes, qpath, reason)) {
+        r.pages = -1;
+        r.error = "cannot write " + path;
+        return r;
+    }
+    return r;
+}
+
+namespace {
+// The plot view's logical window over a client area of w x h device units, y up.
+void DrawPlotModel(CPlotViewModel& model, QPainter& painter, int w, int h) {
+    painter.fillRect(QRect(0, 0, w, h), Qt::white);
+    const CSize extent = PlotWindowExtent(w, h);
+    CQtCanvas canvas(painter, QTransform::fromScale(double(w) / extent.cx, -double(h) / extent.cy));
+    model.Draw(canvas);
+}
+}  // namespace
+
+bool RenderPlotFile(CPlotViewModel& model, const std::string& path, int widthPx, int heightPx, std::string& error) {
+    const QString qpath = QString::fromStdString(path);
+    const QString ext = QFileInfo(qpath).suffix().toLower();
+    if (ext != "png" && ext != "svg" && ext != "pdf") {
+        error = "unknown output type \"" + ext.toStdString() + "\" (use .png, .svg or .pdf)";
+        return false;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bool drawn = false;
+    if (ext == "png") {
+        QImage img(widthPx, heightPx, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        DrawPlotModel(model, p, widthPx, heightPx);
+        p.end();
+        drawn = img.save(&buffer, "PNG");
+    } else if (ext == "svg") {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(QSize(widthPx, heightPx));
+        svg.setViewBox(QRect(0, 0, widthPx, heightPx));
+        svg.setTitle(QStringLiteral("Strataquill plot"));
+        QPainter p;
+        if (p.begin(&svg)) {
+            DrawPlotModel(model, p, widthPx, heightPx);
+            drawn = p.end();
+        }
+    } else {
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(600);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape,
+                                      QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch));
+        pdf.setCreator(QStringLiteral("Strataquill"));
+        QPainter p;
+        if (p.begin(&pdf)) {
+            const QRect area = p.viewport();
+            DrawPlotModel(model, p, area.width(), area.height());
+            drawn = p.end();
+        }
+    }
+    buffer.close();
+    std::string reason;
+    if (!drawn || !PutInPlace(bytes, qpath, reason)) {
+        error = "cannot write " + path + (reason.empty() ? "" : ": " + reason);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sq::ui

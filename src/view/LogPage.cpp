@@ -1,0 +1,562 @@
+#include "view/LogPage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "canvas/TraceDrawing.h"
+#include "document/ImageTrace.h"
+#include "document/LineTrace.h"
+#include "document/SonicTrace.h"
+#include "document/StrataquillDoc.h"
+
+namespace sq {
+
+namespace {
+
+const CPen kFramePen{kPenSolid, 2, Rgb(0, 0, 0)};
+
+int64_t TruncTo64(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int64_t>(std::clamp(v, -9.0e15, 9.0e15));
+}
+
+// Truncation of a depth that forgives the float error of the unit conversion: 1000 ft
+// stored as metres reads back as 999.99998 ft and must snap as 1000.
+int64_t TruncDepth(double v) {
+    if (!(v == v)) return 0;
+    const double tol = std::max(1e-4, std::fabs(v) * 1e-6);
+    return TruncTo64(v >= 0 ? v + tol : v - tol);
+}
+
+int32_t ClampTo32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, -0x7FFFFFFF, 0x7FFFFFFF));
+}
+
+// Samples drawn beyond the window's bottom edge are invisible; grid loops stop this
+// far below it.
+constexpr int32_t kClipMargin = 100;
+
+}  // namespace
+
+// ---- grid --------------------------------------------------------------------------
+
+static float DepthScaleOf(const CStrataquillDoc& doc) { return doc.depthScale > 0.0f ? doc.depthScale : 10.0f; }
+static int32_t SpacingOf(const CStrataquillDoc& doc) { return doc.majorSpacing > 0 ? doc.majorSpacing : 100; }
+
+float CLogPage::MajorInterval() const { return DepthScaleOf(doc_) * float(SpacingOf(doc_)) / 100.0f; }
+
+float CLogPage::SnapToGrid(float d) const {
+    int64_t q = TruncTo64(double(DepthScaleOf(doc_)) * SpacingOf(doc_));
+    if (q <= 0) return d;
+    return float(TruncDepth(d) * 100 / q) * MajorInterval();
+}
+
+float CLogPage::RangeTop() const { return SnapToGrid(doc_.FirstDepthMin()); }
+float CLogPage::RangeBottom() const { return SnapToGrid(doc_.LastDepthMax()) + MajorInterval(); }
+
+// ---- layout ------------------------------------------------------------------------
+
+void CLogPage::LayoutHeader() {
+    CHeader& h = doc_.header;
+    int count[4] = {0, 0, 0, 0};
+    for (const auto& t : doc_.traces) {
+        if (t->hidden) continue;
+        int idx = t->trackIndex >= 0 && t->trackIndex <= 3 ? t->trackIndex : 0;
+        ++count[idx];
+    }
+    const int K = std::max(count[0], count[1] + std::max(count[2], count[3]));
+    if (K > 0) {
+        h.headerBox.bottom = h.titleLineY - 30 * K - 1;
+        h.headerRows = K;
+    }
+    int offset[4] = {0, 0, 30 * count[1], 30 * count[1]};
+    for (auto& t : doc_.traces) {
+        int idx = t->trackIndex >= 0 && t->trackIndex <= 3 ? t->trackIndex : 0;
+        t->inRLeft = idx == 2 ? 1 : 0;
+        t->inRRight = idx == 3 ? 1 : 0;
+        if (t->hidden) {
+            t->headerRect = CRect{0, 16, 0, 16};
+            continue;
+        }
+        const CRect& tr = doc_.tracks[static_cast<size_t>(idx)].trackRect;
+        int32_t centre = h.headerBox.bottom + offset[idx] + 15;
+        offset[idx] += 30;
+        t->headerRect = CRect{tr.left, centre + 14, tr.right - 1, centre - 14};
+    }
+    MoveTracksTo(h.headerBox.bottom);
+}
+
+void CLogPage::MoveTracksTo(int32_t top) {
+    for (auto& tr : doc_.tracks) {
+        int64_t height = int64_t(tr.trackRect.top) - tr.trackRect.bottom;
+        tr.trackRect.top = top;
+        tr.trackRect.bottom = ClampTo32(int64_t(top) - height);
+    }
+    trackTop_ = top;
+}
+
+int32_t CLogPage::TrackTop() const { return trackTop_; }
+
+void CLogPage::SetWindowHeight(int32_t pageUnits) {
+    windowHeight = std::max<int32_t>(1, pageUnits);
+    LayoutHeader();
+    visibleHeight = windowHeight + TrackTop();
+    UpdateScrollRange();
+}
+
+void CLogPage::UpdateScrollRange() {
+    doc_.ComputePageHeight();
+    const double span = (double(RangeBottom()) - RangeTop()) * 100.0 / DepthScaleOf(doc_);
+    const int64_t a = TruncTo64(span - visibleHeight - 1), b = int64_t(visibleHeight) + 1;
+    scrollMax = ClampTo32(std::max(a, b));
+    PlaceThumb();
+}
+
+void CLogPage::PlaceThumb() {
+    double p = (double(topDepth) - RangeTop()) * 100.0 / DepthScaleOf(doc_);
+    int64_t pos = p == p ? static_cast<int64_t>(std::llround(std::clamp(p, -9.0e15, 9.0e15))) : 0;
+    scrollPos = ClampTo32(std::clamp<int64_t>(pos, 0, std::max(0, scrollMax)));
+}
+
+// ---- drawing -----------------------------------------------------------------------
+
+bool CLogPage::Draw(CCanvas& dc, const CDrawOptions& o) {
+    const int32_t oldHeight = doc_.pageHeight;
+    LayoutHeader();
+    if (!o.drawHeader) MoveTracksTo(0);  // printed pages after the first
+    visibleHeight = windowHeight + TrackTop();
+    UpdateScrollRange();
+    if (o.drawHeader) DrawHeaderBand(dc, o.printing);
+    if (o.drawTracks) {
+        const int32_t top = TrackTop(), ph = doc_.pageHeight;
+        dc.SetPen(kFramePen);
+        dc.SetBrush(CBrush{true, Rgb(255, 255, 255)});
+        dc.Polyline({{0, -ph}, {0, top}, {799, top}, {799, -ph}});
+        dc.Polyline({{kDepthColumnLeft, -ph}, {kDepthColumnLeft, top}, {kDepthColumnRight, top}, {kDepthColumnRight, -ph}});
+        DrawDepthColumn(dc);
+        for (const auto& tr : doc_.tracks) DrawTrackGrid(dc, tr, o.printing);
+
+        CTraceDrawArea area;
+        area.printing = o.printing;
+        area.bottomDepth = topDepth + float(windowHeight) * DepthScaleOf(doc_) * 0.01f;
+        for (auto& t : doc_.traces) {
+            t->topDepth = topDepth;
+            t->UpdatePlotRatio();
+        }
+        for (const auto& t : doc_.traces)
+            if (t->Kind() != kLineTraceKind && !t->hidden) t->Draw(dc, area);
+        for (const auto& t : doc_.traces)
+            if (t->Kind() == kLineTraceKind && !t->hidden) t->Draw(dc, area);
+
+        dc.SetPen(kFramePen);
+        dc.MoveTo(0, -ph);
+        dc.LineTo(799, -ph);
+    }
+    return doc_.pageHeight != oldHeight;
+}
+
+void CLogPage::DrawHeaderBand(CCanvas& dc, bool printing) {
+    LayoutHeader();
+    CHeader& h = doc_.header;
+    const CRect& box = h.headerBox;
+    dc.FillRect(box, Rgb(255, 255, 255));
+    dc.SetPen(kFramePen);
+    dc.SetBrush(CBrush{true, Rgb(255, 255, 255)});
+    CFont font;
+    font.family = "Arial";
+    font.height = 13;
+    font.weight = 400;
+    dc.SetFont(font);
+    dc.SetTextColor(Rgb(0, 0, 0));
+    dc.SetBackground(false, Rgb(255, 255, 255));
+    dc.SetTextAlign(kAlignLeft | kAlignBaseline);
+    const CTextMetrics tm = dc.TextMetrics();
+    const int32_t baseline = (tm.ascent - tm.internalLeading) / -2 - 12;
+    dc.TextOut(5, baseline, "Borehole ID:  " + h.boreholeId);
+    dc.TextOut(305, baseline, "Filename:  " + h.fileName);
+    dc.TextOut(265, baseline, VerticalUnitLabel(doc_.VerticalUnit()));
+
+    // Rows exist (K > 0) when any trace is visible.
+    const bool rows = std::any_of(doc_.traces.begin(), doc_.traces.end(), [](const auto& t) { return !t->hidden; });
+    if (rows) {
+        dc.MoveTo(box.left, h.titleLineY);
+        dc.LineTo(248, h.titleLineY);
+        dc.MoveTo(300, h.titleLineY);
+        dc.LineTo(box.right - 1, h.titleLineY);
+    }
+    dc.Polyline({{box.left, box.bottom}, {box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom},
+                 {box.left, box.bottom}});
+    if (rows) {
+        dc.MoveTo(kDepthColumnLeft, box.top);
+        dc.LineTo(kDepthColumnRight, box.bottom);
+        dc.MoveTo(kDepthColumnLeft, box.top);
+        dc.LineTo(kDepthColumnLeft, box.bottom);
+        dc.MoveTo(kDepthColumnRight, box.top);
+        dc.LineTo(kDepthColumnRight, box.bottom);
+    }
+    for (size_t i = 0; i < doc_.traces.size(); ++i) {
+        const CTrace& t = *doc_.traces[i];
+        if (t.hidden) continue;
+        t.DrawHeader(dc, t.headerRect);
+        if (h.IsSelected(i) && !printing) {
+            dc.SetPen(kFramePen);
+            dc.SetBrush(CBrush{true, Rgb(255, 255, 255)});
+            const CRect& b = t.headerRect;
+            dc.RoundRect(CRect{b.left, b.top - 1, b.right, b.bottom + 1}, 30, 30);
+        }
+    }
+}
+
+void CLogPage::DrawDepthColumn(CCanvas& dc) {
+    const int32_t top = TrackTop(), ph = doc_.pageHeight, spacing = SpacingOf(doc_);
+    const int64_t stop = std::max<int64_t>(-int64_t(ph), int64_t(-windowHeight) - kClipMargin);
+    CFont font;
+    font.family = "Arial";
+    font.height = 17;
+    font.weight = 500;
+    font.escapement = doc_.textHorizontal == 0 ? 900 : 0;
+    dc.SetFont(font);
+    dc.SetTextColor(Rgb(0, 0, 0));
+    dc.SetBackground(false, Rgb(255, 255, 255));
+    dc.SetTextAlign(kAlignCenter | kAlignBaseline);
+    dc.SetPen(kFramePen);
+    const CTextMetrics tm = dc.TextMetrics();
+    const float interval = MajorInterval();
+    for (int64_t k = 1;; ++k) {
+        const int64_t y64 = int64_t(top) - k * spacing;
+        if (y64 <= stop) break;
+        const int32_t y = static_cast<int32_t>(y64);
+        dc.MoveTo(250, y);
+        dc.LineTo(254, y);
+        dc.MoveTo(299, y);
+        dc.LineTo(294, y);
+        const double depth = double(topDepth) + double(k) * interval;
+        const std::string label = std::to_string(static_cast<long long>(std::llround(depth)));
+        if (font.escapement == 0)
+            dc.TextOut(274, y - (tm.ascent - tm.internalLeading) / 2, label);
+        else
+            dc.TextOut(274 - tm.height / 2, y, label);
+    }
+}
+
+void CLogPage::DrawTrackGrid(CCanvas& dc, const CTrack& track, bool printing) const {
+    if (!track.visible) return;
+    const CRect& r = track.trackRect;
+    const int32_t left = r.left, right = r.right, top = r.top;
+    const int64_t W = int64_t(right) - left - 1;
+    const int32_t spacing = track.majorSpacing > 0 ? track.majorSpacing : SpacingOf(doc_);
+    const int32_t ph = doc_.pageHeight;
+    const int64_t stop = std::max<int64_t>(5 * int64_t(r.bottom), int64_t(-windowHeight) - kClipMargin);
+    const ColorRef black = Rgb(0, 0, 0);
+    const CPen minorPen{kPenSolid, 0, printing ? black : Rgb(200, 200, 200)};
+    const CPen majorPen{kPenSolid, 1, printing ? black : Rgb(100, 100, 100)};
+    const CPen outlinePen{kPenSolid, 1, black};
+    std::vector<CSegment> segs;
+
+    dc.SetPen(minorPen);
+    if (track.minorLines > 0) {
+        const int32_t step = std::max(1, spacing / (track.minorLines + 1));
+        for (int64_t y = top; y > stop; y -= step)
+            for (int32_t x = left; x < right - 1; x += 4)
+                segs.push_back({{x, int32_t(y)}, {std::min(x + 2, right - 1), int32_t(y)}});
+    }
+    if (track.minorDivisions > 0) {
+        const int64_t N = int64_t(track.minorDivisions + 1) * (int64_t(track.majorDivisions) + 1);
+        for (int64_t i = 1; i < N && N > 0; ++i) {
+            const int32_t x = left + static_cast<int32_t>(double(i) / double(N) * double(W));
+            for (int64_t y = top; y > stop; y -= 4) segs.push_back({{x, int32_t(y)}, {x, int32_t(y - 2)}});
+        }
+    }
+    if (!segs.empty()) dc.Segments(segs);
+    segs.clear();
+
+    dc.SetPen(majorPen);
+    for (int64_t y = top; y > stop; y -= spacing) segs.push_back({{left, int32_t(y)}, {right - 1, int32_t(y)}});
+    for (int64_t i = 1; i <= track.majorDivisions; ++i) {
+        const int32_t x = left + static_cast<int32_t>(double(i) / double(track.majorDivisions + 1) * double(W));
+        segs.push_back({{x, top}, {x, -ph}});
+    }
+    if (!segs.empty()) dc.Segments(segs);
+
+    dc.SetPen(outlinePen);
+    dc.Polyline({{left, -ph}, {left, top}, {right - 1, top}, {right - 1, -ph}});
+}
+
+// ---- scrolling ---------------------------------------------------------------------
+
+float CLogPage::ClampTop(float wanted) const {
+    const float d0 = RangeTop(), d1 = RangeBottom();
+    const float ds = DepthScaleOf(doc_);
+    const float dmax = d1 - float(visibleHeight) * ds / 100.0f;
+    float top = wanted;
+    if (top > dmax) {
+        int64_t q = TruncTo64(double(ds) * SpacingOf(doc_));
+        top = q > 0 ? MajorInterval() * float(1 + TruncDepth(dmax) * 100 / q) : dmax;
+    }
+    // A document shorter than the window: the top never rises above D0.
+    if (top < d0) top = d0;
+    return top;
+}
+
+bool CLogPage::Scroll(ScrollCode code, int32_t thumb) {
+    const float I = MajorInterval(), d0 = RangeTop(), d1 = RangeBottom();
+    const float ds = DepthScaleOf(doc_);
+    float wanted = topDepth;
+    switch (code) {
+    case ScrollCode::LineUp: wanted = topDepth - I; break;
+    case ScrollCode::PageUp: wanted = topDepth - 4 * I; break;
+    case ScrollCode::LineDown: wanted = topDepth + I; break;
+    case ScrollCode::PageDown: wanted = topDepth + 4 * I; break;
+    case ScrollCode::ThumbTrack:
+    case ScrollCode::ThumbPosition: {
+        const double d = double(d0) + double(thumb) * ds / 100.0;
+        if (d <= d0 || I <= 0.0f) {
+            wanted = d0;
+        } else {
+            // The first grid depth at or below d (a small tolerance absorbs rounding).
+            double k = std::ceil((d - d0) / I - 1e-4);
+            wanted = float(double(d0) + k * I);
+        }
+        break;
+    }
+    case ScrollCode::Top: wanted = d0; break;
+    case ScrollCode::Bottom: wanted = d1 - 4 * ds; break;
+    }
+    const float top = ClampTop(wanted);
+    const bool changed = top != topDepth;
+    topDepth = top;
+    PlaceThumb();
+    return changed;
+}
+
+void CLogPage::ScrollTo(float d) {
+    topDepth = d;
+    PlaceThumb();
+}
+
+// ---- mouse -------------------------------------------------------------------------
+
+bool CLogPage::InHeaderBand(CPoint p) const { return doc_.header.headerBox.Contains(p.x, p.y); }
+
+int CLogPage::HitTestHeader(CPoint p) {
+    LayoutHeader();
+    return doc_.header.HitTest(p);
+}
+
+bool CLogPage::Click(CPoint p) {
+    LayoutHeader();
+    doc_.header.extendSelection = ctrlDown ? 1 : 0;
+    return doc_.header.ToggleSelectionAt(p);
+}
+
+float CLogPage::DepthAtY(int32_t y) const {
+    if (y >= TrackTop()) return 0.0f;
+    return topDepth - DepthScaleOf(doc_) * float(y - TrackTop()) * 0.01f;
+}
+
+CTrace* CLogPage::SingleSelectedTrace() const {
+    const CHeader& h = doc_.header;
+    if (h.SelectedCount() != 1) return nullptr;
+    for (size_t i = 0; i < doc_.traces.size(); ++i)
+        if (h.IsSelected(i)) return doc_.traces[i].get();
+    return nullptr;
+}
+
+float CLogPage::ValueAtPoint(CPoint p) const {
+    const CTrace* t = SingleSelectedTrace();
+    if (!t) return 0.0f;
+    if (t->Kind() == kLineTraceKind) return static_cast<const CLineTrace*>(t)->ValueAtDepth(cursorDepth);
+    const auto* img = dynamic_cast<const CImageTrace*>(t);
+    if (!img || !(img->FirstDepth() < cursorDepth && img->LastDepth() > cursorDepth)) return 0.0f;
+    const std::vector<uint16_t>* v = img->NearestVector(cursorDepth);
+    if (!v || v->empty()) return 0.0f;
+    const int64_t count = static_cast<int64_t>(v->size());
+    const int64_t x = p.x;
+    if (const auto* sonic = dynamic_cast<const CSonicTrace*>(img)) {
+        // The waveform sample under x as the sonic drawing spreads the time window.
+        const CRect tr = sonic->TrackRect();
+        const int64_t T = int64_t(sonic->rxSampleCount1) * sonic->rxSampleRate1 +
+                          int64_t(sonic->rxSampleCount2) * sonic->rxSampleRate2;
+        const int64_t t0 = int64_t(sonic->rxHoldoff) * 10, last = count - 1;
+        const int64_t W = int64_t(tr.right) - tr.left - 1;
+        if (T == 0 || W <= 0 || x < tr.left || x >= tr.right) return 0.0f;
+        const int64_t i0 = std::clamp<int64_t>((TruncTo64(sonic->scaleMin) - t0) * last / T, 0, last);
+        const int64_t i1 = std::clamp<int64_t>((TruncTo64(sonic->scaleMax) - t0) * last / T, 0, last);
+        if (i0 >= i1) return 0.0f;
+        const int64_t j = std::clamp<int64_t>(i0 + (x - tr.left) * (i1 - i0) / W, i0, i1 - 1);
+        return float(int((*v)[static_cast<size_t>(j)]) - 2047);
+    }
+    int64_t idx = -1;
+    switch (t->trackIndex) {
+    case 0: if (x >= 0 && x <= 250) idx = count * x / 251; break;
+    case 1: if (x >= 300 && x <= 800) idx = count * (x - 300) / 501; break;
+    case 2: if (x >= 300 && x <= 550) idx = count * (x - 300) / 251; break;
+    case 3: if (x >= 550 && x <= 800) idx = count * (x - 550) / 251; break;
+    default: break;
+    }
+    if (idx < 0 || idx >= count) return 0.0f;
+    return float((*v)[static_cast<size_t>(idx)]);
+}
+
+bool CLogPage::MouseMove(CPoint p) {
+    bool changed = false;
+    doc_.propertyPage = 0;
+    if (InHeaderBand(p)) {
+        cursorDepth = 0.0f;
+    } else {
+        cursorDepth = DepthAtY(p.y);
+        if (editMode) {
+            if (!(lastEditPoint == CPoint{0, 0})) changed = StrokeEdit(lastEditPoint, p);
+            lastEditPoint = p;
+        }
+    }
+    cursorValue = ValueAtPoint(p);
+    return changed;
+}
+
+bool CLogPage::ShiftDown() {
+    editMode = doc_.header.SelectedCount() == 1;
+    return editMode;
+}
+
+void CLogPage::ShiftUp() {
+    editMode = false;
+    lastEditPoint = CPoint{0, 0};
+}
+
+bool CLogPage::StrokeEdit(CPoint a, CPoint b) {
+    auto* t = dynamic_cast<CLineTrace*>(SingleSelectedTrace());
+    if (!t || t->SampleCount() == 0) return false;
+    const double smin = t->scaleMin, range = double(t->scaleMax) - t->scaleMin;
+    auto valueAt = [&](int32_t x) -> double {
+        switch (t->trackIndex) {
+        case 1: return smin + range * (x - 300) * 0.002;
+        case 2: return smin + range * (x - 300) * 0.004;
+        case 3: return smin + range * (x - 550) * 0.004;
+        default: return smin + range * x * 0.004;
+        }
+    };
+    double h = DepthAtY(a.y), l = DepthAtY(b.y), vh = valueAt(a.x), vl = valueAt(b.x);
+    if (h > l) {
+        std::swap(h, l);
+        std::swap(vh, vl);
+    }
+    const double step = t->MeanStep(), first = t->FirstDepth(), last = t->LastDepth();
+    const double span = std::fabs(h - l);
+    const size_t n = t->SampleCount();
+    if (t->values.size() < n) t->values.resize(n, NullValue);
+    // New samples beyond the ends are limited so that a stroke far off the data
+    // cannot make an unbounded trace.
+    constexpr int kMaxNewSamples = 100000;
+    auto within = [&](double d) { return d >= first - step / 2 && d <= last + step / 2; };
+    if (within(l)) {
+        int lo = 0, hi = 0;
+        t->FindBracket(float(l), lo, hi);
+        size_t i = static_cast<size_t>(std::clamp(lo, 0, int(n - 1)));
+        double v = vl;
+        const double dv = span > 0 ? (vh - vl) * step / span : 0.0;
+        for (;;) {
+            t->SetValue(i, float(v));
+            v += dv;
+            if (t->DepthAt(i) < h || i == 0) break;
+            --i;
+        }
+        if (step > 0) {
+            std::vector<float> newDepths, newValues;
+            double d = t->FirstDepth();
+            while (d > h && int(newDepths.size()) < kMaxNewSamples) {
+                d -= step;
+                newDepths.push_back(ToCanonical(t->verticalUnit, float(d)));
+                newValues.push_back(float(v));
+                v += dv;
+            }
+            std::reverse(newDepths.begin(), newDepths.end());
+            std::reverse(newValues.begin(), newValues.end());
+            t->depths.insert(t->depths.begin(), newDepths.begin(), newDepths.end());
+            t->values.insert(t->values.begin(), newValues.begin(), newValues.end());
+        }
+    } else if (within(h)) {
+        int lo = 0, hi = 0;
+        t->FindBracket(float(h), lo, hi);
+        size_t i = static_cast<size_t>(std::clamp(lo, 0, int(n - 1)));
+        double v = vh;
+        const double dv = span > 0 ? (vl - vh) * step / span : 0.0;
+        for (;;) {
+            t->SetValue(i, float(v));
+            v += dv;
+            if (t->DepthAt(i) > l || i + 1 >= n) break;
+            ++i;
+        }
+        if (step > 0) {
+            double d = t->LastDepth();
+            for (int added = 0; d < l && added < kMaxNewSamples; ++added) {
+                d += step;
+                t->AppendSample(ToCanonical(t->verticalUnit, float(d)), float(v));
+                v += dv;
+            }
+        }
+    } else {
+        return false;
+    }
+    doc_.SetModified();
+    return true;
+}
+
+// ---- printing ----------------------------------------------------------------------
+
+int CLogPage::PageCount(int32_t printableHeight) {
+    LayoutHeader();
+    const float ds = DepthScaleOf(doc_), I = MajorInterval();
+    const int32_t band = doc_.header.headerBox.top - doc_.header.headerBox.bottom;
+    const float lastDepth = doc_.LastDepthMax();
+    float top = RangeTop();
+    int32_t cover = std::max(1, printableHeight - band);
+    int pages = 0;
+    constexpr int kMaxPages = 100000;
+    while (lastDepth > top && pages < kMaxPages) {
+        ++pages;
+        float next = SnapToGrid(top + float(cover) * ds / 100.0f);
+        if (!(next > top)) next = top + std::max(I, 1.0f);
+        top = next;
+        cover = std::max(1, printableHeight);
+    }
+    return std::max(pages, 1);
+}
+
+float CLogPage::PageTop(int page, int32_t printableHeight) {
+    LayoutHeader();
+    const float ds = DepthScaleOf(doc_), I = MajorInterval();
+    const int32_t band = doc_.header.headerBox.top - doc_.header.headerBox.bottom;
+    float top = RangeTop();
+    int32_t cover = std::max(1, printableHeight - band);
+    for (int p = 1; p < page; ++p) {
+        float next = SnapToGrid(top + float(cover) * ds / 100.0f);
+        if (!(next > top)) next = top + std::max(I, 1.0f);
+        top = next;
+        cover = std::max(1, printableHeight);
+    }
+    return SnapToGrid(top);
+}
+
+void CLogPage::DrawPrintPage(CCanvas& dc, int page, int32_t printableHeight) {
+    // The screen's window and scroll state survive the printed pages.
+    const int32_t savedWindow = windowHeight, savedVisible = visibleHeight, savedMax = scrollMax;
+    topDepth = PageTop(page, printableHeight);
+    windowHeight = std::max(1, printableHeight);
+    CDrawOptions o;
+    o.printing = true;
+    o.drawHeader = page <= 1;
+    Draw(dc, o);
+    windowHeight = savedWindow;
+    visibleHeight = savedVisible;
+    scrollMax = savedMax;
+}
+
+void CLogPage::EndPrinting() {
+    topDepth = RangeTop();
+    scrollPos = 0;
+    LayoutHeader();
+}
+
+}  // namespace sq

@@ -1,0 +1,132 @@
+#pragma once
+// The page of the log view without any window: layout of the header band and the
+// tracks, the drawing of a page for a top depth into a canvas, scrolling and its
+// snapping to the major grid, the depth and value under a page point, the Shift-drag
+// stroke edit of a line trace, and the page count of printing. The Qt log view owns
+// one and forwards its events; tests and the command-line render use it directly.
+//
+// Coordinates are page units (hundredths of an inch, y up). The page is 800 units
+// wide; y 0 is the top of the header band, the tracks start at its bottom.
+#include <cstdint>
+
+#include "canvas/Canvas.h"
+#include "canvas/Rect.h"
+
+namespace sq {
+
+class CStrataquillDoc;
+class CTrack;
+class CTrace;
+
+enum class ScrollCode { LineUp, LineDown, PageUp, PageDown, ThumbTrack, ThumbPosition, Top, Bottom };
+
+class CLogPage {
+public:
+    static constexpr int32_t kPageWidth = 800;
+    static constexpr int32_t kDepthColumnLeft = 249;
+    static constexpr int32_t kDepthColumnRight = 300;
+
+    explicit CLogPage(CStrataquillDoc& doc) : doc_(doc) {}
+    CStrataquillDoc& Doc() const { return doc_; }
+
+    // ---- view state ----------------------------------------------------------------
+    float topDepth = 0.0f;        // display-unit depth at the tracks' top edge
+    int32_t windowHeight = 1100;  // height of the window (or printed page) in page units
+    int32_t visibleHeight = 0;    // windowHeight plus the (negative) track top
+    float cursorDepth = 0.0f;
+    float cursorValue = 0.0f;
+    bool editMode = false;
+    CPoint lastEditPoint{0, 0};   // (0, 0): none
+    bool ctrlDown = false;
+    int32_t scrollMax = 0;        // scroll range is 0..scrollMax, page units
+    int32_t scrollPos = 0;
+
+    // ---- grid ----------------------------------------------------------------------
+    // Major grid interval I in display units: depthScale x majorSpacing / 100.
+    float MajorInterval() const;
+    // trunc(d) x 100 div trunc(depthScale x majorSpacing), times I.
+    float SnapToGrid(float d) const;
+    // Scroll range ends: D0 = snapped FirstDepthMin, D1 = snapped LastDepthMax + I.
+    float RangeTop() const;
+    float RangeBottom() const;
+
+    // ---- layout --------------------------------------------------------------------
+    // Lays the header band out (rows, band bottom, every trace's header box and
+    // inRLeft/inRRight) and moves the tracks' tops to the band's bottom.
+    void LayoutHeader();
+    // Track top after layout: the header band's bottom (or 0 on printed pages after
+    // the first).
+    int32_t TrackTop() const;
+    // Sets the window height (page units, positive; the Qt view passes
+    // 800 x client height / client width) and recomputes visibleHeight and the
+    // scroll range.
+    void SetWindowHeight(int32_t pageUnits);
+    // Recomputes the page height and the scroll range (first step of drawing).
+    void UpdateScrollRange();
+
+    // ---- drawing -------------------------------------------------------------------
+    struct CDrawOptions {
+        bool printing = false;
+        bool drawHeader = true;  // false: printed pages after the first
+        bool drawTracks = true;  // false: only the header band (selection changed)
+    };
+    // Draws the page at `topDepth` for `windowHeight`. Returns true when the
+    // document's page height changed (the caller then sends hint 0).
+    bool Draw(CCanvas& dc, const CDrawOptions& o);
+    bool Draw(CCanvas& dc) { return Draw(dc, CDrawOptions{}); }
+    void DrawHeaderBand(CCanvas& dc, bool printing);
+    void DrawDepthColumn(CCanvas& dc);
+    void DrawTrackGrid(CCanvas& dc, const CTrack& track, bool printing) const;
+
+    // ---- scrolling -----------------------------------------------------------------
+    // Applies a scroll bar action (thumb: position in page units below D0). Returns
+    // true when topDepth changed (the caller redraws). scrollPos is updated.
+    bool Scroll(ScrollCode code, int32_t thumb = 0);
+    // Puts `d` at the top, clamped and snapped as scrolling does; the thumb follows.
+    void ScrollTo(float d);
+    // The new top for a wanted top: clamped to D0 and to the deepest top that still
+    // fills the window (snapped one interval down).
+    float ClampTop(float wanted) const;
+
+    // ---- mouse ---------------------------------------------------------------------
+    bool InHeaderBand(CPoint p) const;
+    // The header hit test after layout: -1 title area, 1-based trace position, 0 none.
+    int HitTestHeader(CPoint p);
+    // A left click: selection toggled in the header with Ctrl extending it. Returns
+    // true when a mark changed (the caller sends hint 3).
+    bool Click(CPoint p);
+    // Display depth at page y: topDepth - depthScale x (y - track top) x 0.01 below the
+    // track top, else 0.
+    float DepthAtY(int32_t y) const;
+    // Value under a point for the single selected trace (0 otherwise), at cursorDepth.
+    float ValueAtPoint(CPoint p) const;
+    // A mouse move: sets cursorDepth and cursorValue; in edit mode applies the stroke
+    // from lastEditPoint. Returns true when the document changed (caller redraws).
+    bool MouseMove(CPoint p);
+    // Shift pressed: edit mode when exactly one trace is selected. Returns editMode.
+    bool ShiftDown();
+    // Shift released: edit mode off, lastEditPoint cleared (the caller sends hint 0).
+    void ShiftUp();
+    // The stroke edit of the single selected line trace from a to b. Returns true when
+    // the trace changed (the document is then marked modified).
+    bool StrokeEdit(CPoint a, CPoint b);
+
+    // ---- printing ------------------------------------------------------------------
+    // Number of pages for a printable height in page units.
+    int PageCount(int32_t printableHeight);
+    // Top depth of page `page` (1-based).
+    float PageTop(int page, int32_t printableHeight);
+    // Sets topDepth to the page's top and draws it for the printer.
+    void DrawPrintPage(CCanvas& dc, int page, int32_t printableHeight);
+    // Back to the snapped FirstDepthMin with the scroll position 0.
+    void EndPrinting();
+
+private:
+    CTrace* SingleSelectedTrace() const;
+    void MoveTracksTo(int32_t top);
+    void PlaceThumb();
+    CStrataquillDoc& doc_;
+    int32_t trackTop_ = -61;
+};
+
+}  // namespace sq

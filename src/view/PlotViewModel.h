@@ -1,0 +1,81 @@
+#pragma once
+// The window-free half of the plot view: its mode, axis fields, depth index and owned
+// content, the frame drawing with the mode's title and axis names, and the depth-index
+// rule. The Qt view (display/CrossPlotView) and the command-line renderer sit on it.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "canvas/Canvas.h"
+#include "canvas/PlotFrame.h"
+#include "view/Process.h"
+
+namespace sq {
+
+class CStrataquillDoc;
+
+// The plot modes.
+enum PlotMode : int32_t {
+    kPlotModeNone = -1,  // before Set mode: the generic view
+    kPlotFrequency = 0,
+    kPlotModeVelocity = 1,
+    kPlotWaveView = 2,
+    kPlotSpectrum = 3,
+    kPlotCrossPlot = 4,
+    kPlotFlow = 5,
+};
+
+// The title of a mode, trailing blanks included ("Generic View     " for none).
+std::string PlotModeTitle(int32_t mode);
+
+// Makes the content object of one mode for a document.
+using PlotContentMaker = std::function<std::unique_ptr<CProcess>(CStrataquillDoc* doc)>;
+// Registers the content of a mode; the method that brings the content registers it
+// (with a static CPlotContentRegistrar), so this layer knows no method. An empty maker
+// removes the registration. Returns the maker registered before (tests put it back).
+PlotContentMaker RegisterPlotContent(int32_t mode, PlotContentMaker maker);
+struct CPlotContentRegistrar {
+    CPlotContentRegistrar(int32_t mode, PlotContentMaker maker) { RegisterPlotContent(mode, std::move(maker)); }
+};
+// The registered content of a mode; a mode without one gets a plain CProcess (usable,
+// draws nothing).
+std::unique_ptr<CProcess> MakePlotContent(int32_t mode, CStrataquillDoc* doc);
+
+// The upper end of the depth slider for a document: the sample count of its first
+// trace minus one, 0 when that is negative or there are no traces.
+int32_t PlotSliderMax(const CStrataquillDoc& doc);
+// The depth index a plot view shows for a wanted index: with traces, the smaller of
+// index and (sample count of the first trace - 1); never below 0.
+int32_t ClampDepthIndex(const CStrataquillDoc& doc, int32_t index);
+
+class CPlotViewModel {
+public:
+    explicit CPlotViewModel(CStrataquillDoc* doc) : document(doc) {}
+
+    // Sets the mode (anything but 0..5 gives mode 2) and makes its content.
+    void SetMode(int32_t newMode);
+    // The wanted index, bounded as ClampDepthIndex says; the content's current index is
+    // set and its result marked not ready. Returns the index set. The caller then runs
+    // the content's Process(false).
+    int32_t SetDepthIndex(int32_t index);
+
+    // Copies the axis fields from the content (and the names the mode fixes).
+    void FillAxes();
+    // The frame: title with the borehole identifier, axes, names, units, end values.
+    void DrawFrame(CCanvas& canvas);
+    // The content, when it has a result for its current index.
+    void DrawContent(CCanvas& canvas);
+    void Draw(CCanvas& canvas) {
+        DrawFrame(canvas);
+        DrawContent(canvas);
+    }
+
+    CStrataquillDoc* document = nullptr;  // not owned
+    CPlotAxes axes;
+    int32_t mouseX = 0, mouseY = 0;  // last mouse position, device pixels
+    int32_t depthIndex = 0;
+    int32_t mode = kPlotModeNone;
+    std::unique_ptr<CProcess> content;
+};
+
+}  // namespace sq

@@ -1,0 +1,538 @@
+// The log page: header layout, depth column, grids, scrolling and its snapping, the
+// depth and value under a point, the stroke edit and the printed pages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <memory>
+
+#include "view/LogPage.h"
+#include "canvas/RecordingCanvas.h"
+#include "document/ImageTrace.h"
+#include "document/LineTrace.h"
+#include "document/SonicTrace.h"
+#include "document/StrataquillDoc.h"
+
+using namespace sq;
+using Op = CRecordingCanvas::Op;
+
+namespace {
+
+// A line trace from `from` to `to` in the given unit, one sample per `step`.
+std::unique_ptr<CLineTrace> Line(const std::string& name, int32_t unit, float from, float to, float step,
+                                 float value = 50.0f) {
+    auto t = std::make_unique<CLineTrace>(name, 0, 0, 0, 0.0f, 100.0f, "u");
+    t->verticalUnit = unit;
+    t->depthScale = 10.0f;
+    for (float d = from; d <= to + step / 2; d += step) t->AppendSample(ToCanonical(unit, d), value);
+    return t;
+}
+
+CLineTrace* AddLine(CStrataquillDoc& doc, int track, const std::string& name, int32_t unit = kFeet,
+                    float from = 1000, float to = 1500, float step = 0.5f) {
+    return static_cast<CLineTrace*>(doc.AddTrace(Line(name, unit, from, to, step), kLineTraceKind, track));
+}
+
+// The document of the depth label example: 1000 to 1500 ft at 10 ft per inch.
+struct FeetDoc {
+    CStrataquillDoc doc;
+    CLogPage page{doc};
+    FeetDoc(float from = 1000, float to = 1500) {
+        AddLine(doc, 0, "GR", kFeet, from, to);
+        page.SetWindowHeight(1100);
+        page.ScrollTo(page.RangeTop());
+    }
+};
+
+}  // namespace
+
+TEST(LogPageGrid, FeetDocumentRangeAndFirstDepthLabel) {
+    FeetDoc f;
+    EXPECT_FLOAT_EQ(f.page.MajorInterval(), 10.0f);
+    EXPECT_FLOAT_EQ(f.page.RangeTop(), 1000.0f);
+    EXPECT_FLOAT_EQ(f.page.RangeBottom(), 1510.0f);
+    CRecordingCanvas dc;
+    f.page.Draw(dc);
+    const int32_t top = f.page.TrackTop();
+    EXPECT_EQ(top, -56);  // one row of trace headers: -25 - 30 - 1
+    // Labels below the top: the first at one major spacing down, reading 1010.
+    std::vector<const CRecordingCanvas::Item*> labels;
+    for (const auto* t : dc.Of(Op::Text)) {
+        if (t->font.height == 17) labels.push_back(t);
+    }
+    ASSERT_GE(labels.size(), 10u);
+    EXPECT_EQ(labels[0]->text, "1010");
+    EXPECT_EQ(labels[1]->text, "1020");
+    EXPECT_EQ(labels[0]->align, kAlignCenter | kAlignBaseline);
+    EXPECT_EQ(labels[0]->points[0].x, 274);
+    EXPECT_EQ(labels[0]->font.escapement, 0);
+    EXPECT_EQ(labels[0]->font.weight, 500);
+    // Centred vertically on the line at top - 100: the baseline lies half the cap
+    // height below it.
+    const int32_t lineY = top - 100;
+    EXPECT_LT(labels[0]->points[0].y, lineY);
+    EXPECT_GT(labels[0]->points[0].y, lineY - 17);
+    // Tick marks on both sides of the depth column at the label line.
+    auto lines = dc.Of(Op::LineTo);
+    auto hasLine = [&](CPoint a, CPoint b) {
+        return std::any_of(lines.begin(), lines.end(), [&](const auto* i) { return i->points[0] == a && i->points[1] == b; });
+    };
+    EXPECT_TRUE(hasLine({250, lineY}, {254, lineY}));
+    EXPECT_TRUE(hasLine({299, lineY}, {294, lineY}));
+}
+
+TEST(LogPageGrid, VerticalLabelsAreRotated) {
+    FeetDoc f;
+    f.doc.textHorizontal = 0;
+    f.page.topDepth = 1200.4f;  // labels round to the nearest integer
+    CRecordingCanvas dc;
+    f.page.Draw(dc);
+    const CRecordingCanvas::Item* first = nullptr;
+    for (const auto* t : dc.Of(Op::Text)) {
+        if (t->font.height == 17) {
+            first = t;
+            break;
+        }
+    }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text, "1210");
+    EXPECT_EQ(first->font.escapement, 900);
+    EXPECT_EQ(first->points[0], (CPoint{274 - 17 / 2, f.page.TrackTop() - 100}));
+}
+
+TEST(LogPageGrid, TrackGridPensAndLines) {
+    CStrataquillDoc doc;
+    CLogPage page(doc);
+    page.SetWindowHeight(400);
+    CTrack track = doc.tracks[0];  // x 0..250, 1 major division, 4 minor, 4 minor lines
+    track.trackRect.top = -61;
+    CRecordingCanvas dc;
+    page.DrawTrackGrid(dc, track, false);
+    auto lines = dc.Of(Op::LineTo);
+    auto count = [&](ColorRef c, auto pred) {
+        return std::count_if(lines.begin(), lines.end(), [&](const auto* i) { return i->pen.color == c && pred(i); });
+    };
+    const ColorRef minor = Rgb(200, 200, 200), major = Rgb(100, 100, 100);
+    // Major horizontals every 100 units from the top, solid across x 0..249.
+    EXPECT_EQ(count(major, [](const auto* i) { return i->points[0] == CPoint{0, -161} && i->points[1] == CPoint{249, -161}; }), 1);
+    // The one major vertical at x = trunc(1/2 * 249) = 124.
+    EXPECT_EQ(count(major, [](const auto* i) { return i->points[0].x == 124 && i->points[1].x == 124; }), 1);
+    // Minor horizontals every 20 units, dotted in 2-unit dashes every 4 units.
+    EXPECT_GT(count(minor, [](const auto* i) { return i->points[0] == CPoint{4, -81} && i->points[1] == CPoint{6, -81}; }), 0);
+    // Minor verticals at left + trunc(i / 10 * 249): x 24 is the first.
+    EXPECT_GT(count(minor, [](const auto* i) { return i->points[0].x == 24 && i->points[1].x == 24; }), 0);
+    // Nothing below the window (400 units) plus the margin is walked.
+    for (const auto* i : lines) {
+        if (i->pen.color == minor) {
+            EXPECT_GT(i->points[0].y, -400 - 101);
+        }
+    }
+    // On paper every pen is black.
+    CRecordingCanvas paper;
+    page.DrawTrackGrid(paper, track, true);
+    for (const auto* i : paper.Of(Op::LineTo)) EXPECT_EQ(i->pen.color, Rgb(0, 0, 0));
+    // An invisible track draws nothing.
+    track.visible = 0;
+    CRecordingCanvas none;
+    page.DrawTrackGrid(none, track, false);
+    EXPECT_TRUE(none.items.empty());
+}
+
+TEST(LogPageHeader, LayoutWithHiddenTraces) {
+    CStrataquillDoc doc;
+    CLogPage page(doc);
+    CTrace* a = AddLine(doc, 0, "A");
+    CTrace* b = AddLine(doc, 0, "B");
+    CTrace* c = AddLine(doc, 1, "C");
+    CTrace* d = AddLine(doc, 2, "D");
+    CTrace* e = AddLine(doc, 3, "E");
+    b->hidden = true;
+    doc.tracks[2].visible = doc.tracks[3].visible = 1;
+    CRecordingCanvas dc;
+    page.SetWindowHeight(1100);
+    page.Draw(dc);
+    // Visible: L 1, R 1, RL 1, RR 1: K = max(1, 1 + 1) = 2 rows.
+    EXPECT_EQ(doc.header.headerRows, 2);
+    EXPECT_EQ(doc.header.headerBox.bottom, -86);
+    EXPECT_EQ(page.TrackTop(), -86);
+    for (const auto& t : doc.tracks) EXPECT_EQ(t.trackRect.top, -86);
+    EXPECT_EQ(a->headerRect, (CRect{0, -57, 249, -85}));
+    EXPECT_EQ(b->headerRect, (CRect{0, 16, 0, 16}));
+    EXPECT_EQ(c->headerRect, (CRect{300, -57, 799, -85}));
+    EXPECT_EQ(d->headerRect, (CRect{300, -27, 549, -55}));
+    EXPECT_EQ(e->headerRect, (CRect{550, -27, 799, -55}));
+    EXPECT_EQ(d->inRLeft, 1);
+    EXPECT_EQ(e->inRRight, 1);
+    EXPECT_EQ(a->inRLeft + a->inRRight, 0);
+    // The hidden trace keeps its place but is neither headed nor drawn.
+    EXPECT_EQ(doc.TraceAt(1), b);
+    auto texts = dc.Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "B"), 0);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "A"), 1);
+    EXPECT_EQ(page.HitTestHeader({100, -70}), 1);
+    EXPECT_EQ(page.HitTestHeader({600, -40}), 5);
+    EXPECT_EQ(page.HitTestHeader({400, -10}), -1);
+    // Title row: identity, file name and the unit label of the first trace.
+    EXPECT_EQ(texts[0], "Borehole ID:  ");
+    EXPECT_EQ(texts[1], "Filename:  ");
+    EXPECT_EQ(texts[2], "Ft");
+}
+
+TEST(LogPageHeader, AllHiddenKeepsTheBandAndSelectionFramesOnScreenOnly) {
+    CStrataquillDoc doc;
+    CLogPage page(doc);
+    CTrace* a = AddLine(doc, 0, "A");
+    a->hidden = true;
+    page.SetWindowHeight(1100);
+    EXPECT_EQ(doc.header.headerBox.bottom, -61);
+    EXPECT_EQ(doc.header.headerRows, 0);
+    a->hidden = false;
+    page.ctrlDown = false;
+    page.LayoutHeader();
+    EXPECT_TRUE(page.Click({100, -40}));  // one row: the box spans y -27 to -55
+    EXPECT_TRUE(doc.header.IsSelected(0));
+    CRecordingCanvas screen, paper;
+    page.DrawHeaderBand(screen, false);
+    page.DrawHeaderBand(paper, true);
+    ASSERT_EQ(screen.Of(Op::RoundRect).size(), 1u);
+    EXPECT_EQ(screen.Of(Op::RoundRect)[0]->rect, (CRect{0, -28, 249, -54}));
+    EXPECT_TRUE(paper.Of(Op::RoundRect).empty());
+}
+
+TEST(LogPageHeader, ClicksWithAndWithoutCtrl) {
+    CStrataquillDoc doc;
+    CLogPage page(doc);
+    AddLine(doc, 0, "A");
+    AddLine(doc, 1, "B");
+    page.SetWindowHeight(1100);
+    const CPoint onA{100, -40}, onB{500, -40};
+    page.Click(onA);
+    page.ctrlDown = true;
+    page.Click(onB);
+    EXPECT_EQ(doc.header.SelectedCount(), 2);
+    page.ctrlDown = false;
+    page.Click(onB);
+    EXPECT_EQ(doc.header.SelectedCount(), 1);
+    EXPECT_TRUE(doc.header.IsSelected(1));
+    // With Ctrl, clicking the only selected box clears the selection.
+    page.ctrlDown = true;
+    page.Click(onB);
+    EXPECT_EQ(doc.header.SelectedCount(), 0);
+}
+
+TEST(LogPageScroll, SnappingCases) {
+    // D0 = 1000, D1 = 1510, I = 10; visible height 1100 - 56 = 1044 units.
+    struct Case {
+        const char* what;
+        float from;
+        ScrollCode code;
+        int32_t thumb;
+        float top;
+    } cases[] = {
+        {"line down", 1000, ScrollCode::LineDown, 0, 1010},
+        {"page down", 1000, ScrollCode::PageDown, 0, 1040},
+        {"line up at the top stays", 1000, ScrollCode::LineUp, 0, 1000},
+        {"page up above D0 clamps", 1020, ScrollCode::PageUp, 0, 1000},
+        {"thumb between grid depths goes to the next grid depth", 1000, ScrollCode::ThumbTrack, 155, 1020},
+        {"thumb on a grid depth", 1000, ScrollCode::ThumbPosition, 300, 1030},
+        {"thumb at 0", 1200, ScrollCode::ThumbTrack, 0, 1000},
+        {"top", 1300, ScrollCode::Top, 0, 1000},
+        // Dmax = 1510 - 104.4 = 1405.6: deeper tops become 10 x (1 + 140) = 1410.
+        {"bottom", 1000, ScrollCode::Bottom, 0, 1410},
+        {"page down past the end", 1400, ScrollCode::PageDown, 0, 1410},
+        {"thumb past the end", 1000, ScrollCode::ThumbTrack, 4900, 1410},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FeetDoc f;
+        EXPECT_EQ(f.page.visibleHeight, 1044);
+        f.page.topDepth = c.from;
+        bool changed = f.page.Scroll(c.code, c.thumb);
+        EXPECT_FLOAT_EQ(f.page.topDepth, c.top);
+        EXPECT_EQ(changed, c.from != c.top);
+        // The thumb follows: (top - D0) x 100 / depthScale, within the range.
+        EXPECT_EQ(f.page.scrollPos, std::min<int32_t>(f.page.scrollMax, int32_t((c.top - 1000) * 10 + 0.5f)));
+    }
+}
+
+TEST(LogPageScroll, RangeAndShortDocuments) {
+    FeetDoc f;
+    // (D1 - D0) x 100 / 10 - 1044 - 1 = 4055.
+    EXPECT_EQ(f.page.scrollMax, 4055);
+    // A document shorter than the window never scrolls above its first grid depth.
+    FeetDoc s(1000, 1020);
+    EXPECT_EQ(s.page.scrollMax, 1045);  // at least visible height + 1
+    EXPECT_FALSE(s.page.Scroll(ScrollCode::LineDown));
+    EXPECT_FLOAT_EQ(s.page.topDepth, 1000.0f);
+    EXPECT_FALSE(s.page.Scroll(ScrollCode::Bottom));
+    EXPECT_FLOAT_EQ(s.page.topDepth, 1000.0f);
+}
+
+TEST(LogPageMouse, DepthAndValueUnderThePoint) {
+    CStrataquillDoc doc;
+    CLogPage page(doc);
+    CLineTrace* gr = AddLine(doc, 0, "GR", kMeters, 0, 100, 1);
+    for (size_t i = 0; i < gr->values.size(); ++i) gr->values[i] = float(i);
+    auto img = std::make_unique<CImageTrace>("IMG", 0, 4, "");
+    img->verticalUnit = kMeters;
+    for (int d = 0; d <= 100; ++d) img->AppendVector(float(d), {10, 20, 30, 40});
+    doc.AddTrace(std::move(img), kImageTraceKind, 1);
+    page.SetWindowHeight(1100);
+    page.topDepth = 20;
+    const int32_t top = page.TrackTop();
+    EXPECT_EQ(top, -56);
+    // Nothing selected: depth only.
+    page.MouseMove({100, top - 150});
+    EXPECT_FLOAT_EQ(page.cursorDepth, 35.0f);
+    EXPECT_FLOAT_EQ(page.cursorValue, 0.0f);
+    // In the header band: depth 0.
+    page.MouseMove({100, -30});
+    EXPECT_FLOAT_EQ(page.cursorDepth, 0.0f);
+    // The selected line trace gives its value at the depth.
+    doc.header.Select(0);
+    page.MouseMove({100, top - 155});
+    EXPECT_NEAR(page.cursorValue, 35.5f, 1e-3);
+    // The selected image trace gives the element under x in its (Right) track.
+    doc.header.Select(0, false);
+    doc.header.Select(1);
+    struct {
+        int32_t x;
+        float v;
+    } cases[] = {{300, 10}, {426, 20}, {551, 30}, {799, 40}, {200, 0}};
+    for (const auto& c : cases) {
+        page.MouseMove({c.x, top - 150});
+        EXPECT_FLOAT_EQ(page.cursorValue, c.v) << c.x;
+    }
+}
+
+TEST(LogPageMouse, SonicValueFollowsTheDrawnTimeAxis) {
+    CStrataquillDoc doc;
+    CLogPage page(doc);
+    auto s = std::make_unique<CSonicTrace>("RX1", 150.0f, 190.0f, "us");
+    s->verticalUnit = kMeters;
+    s->rxSampleCount1 = 256;
+    s->rxSampleRate1 = 4;
+    s->rxHoldoff = 11;
+    std::vector<uint16_t> wf(257);
+    for (size_t k = 0; k < wf.size(); ++k) wf[k] = uint16_t(2047 + k);
+    for (int d = 0; d <= 10; ++d) s->AppendVector(float(d), wf);
+    doc.AddTrace(std::move(s), kSonicTraceKind, 0);
+    doc.header.Select(0);
+    page.SetWindowHeight(1100);
+    page.topDepth = 0;
+    // Cells 10..19 over x 0..249: x 0 is sample 10, x 130 is sample 10 + 130 * 10 / 249 = 15.
+    page.MouseMove({0, page.TrackTop() - 50});
+    EXPECT_FLOAT_EQ(page.cursorValue, 10.0f);
+    page.MouseMove({130, page.TrackTop() - 50});
+    EXPECT_FLOAT_EQ(page.cursorValue, 15.0f);
+}
+
+TEST(LogPageEdit, StrokeRedrawsSamplesBetweenItsEnds) {
+    CStrataquillDoc doc;
+    CLogPage page(doc);
+    CLineTrace* t = AddLine(doc, 0, "GR", kMeters, 0, 10, 1);  // 11 samples, value 50
+    page.SetWindowHeight(1100);
+    page.topDepth = 0;
+    const int32_t top = page.TrackTop();
+    auto yOf = [&](float d) { return int32_t(top - d * 10); };
+    doc.header.Select(0);
+    ASSERT_TRUE(page.ShiftDown());
+    doc.modified = false;
+    // From value 50 at 2 m up... to value 100 at 5 m: ramp from 100 at 5 m toward 50,
+    // stepping (50 - 100) x t / 3 per sample with t = MeanStep = 10 / 11.
+    EXPECT_FALSE(page.MouseMove({125, yOf(2)}));  // first point only
+    EXPECT_TRUE(page.MouseMove({250, yOf(5)}));
+    EXPECT_TRUE(doc.modified);
+    const float step = -50.0f * (10.0f / 11.0f) / 3.0f;
+    EXPECT_FLOAT_EQ(t->values[5], 100.0f);
+    EXPECT_NEAR(t->values[4], 100.0f + step, 1e-3);
+    EXPECT_NEAR(t->values[2], 100.0f + 3 * step, 1e-3);
+    EXPECT_NEAR(t->values[1], 100.0f + 4 * step, 1e-3);  // the first sample above 2 m ends it
+    EXPECT_FLOAT_EQ(t->values[0], 50.0f);
+    EXPECT_FLOAT_EQ(t->values[6], 50.0f);
+    EXPECT_EQ(t->SampleCount(), 11u);
+    page.ShiftUp();
+    EXPECT_FALSE(page.editMode);
+    EXPECT_EQ(page.lastEditPoint, (CPoint{0, 0}));
+}
+
+TEST(LogPageEdit, StrokeBeyondTheEndsExtendsTheTrace) {
+    CStrataquillDoc doc;
+    CLogPage page(doc);
+    CLineTrace* t = AddLine(doc, 0, "GR", kMeters, 5, 10, 1);  // 6 samples, step 5/6
+    page.SetWindowHeight(1100);
+    page.topDepth = 0;
+    doc.header.Select(0);
+    const int32_t top = page.TrackTop();
+    auto yOf = [&](float d) { return int32_t(top - d * 10); };
+    const float step = 5.0f / 6.0f;
+    // Upward from 6 m to 3 m: samples above 5 m are inserted until one lies at or
+    // above 3 m.
+    ASSERT_TRUE(page.StrokeEdit({0, yOf(3)}, {0, yOf(6)}));
+    EXPECT_LE(t->FirstDepth(), 3.0f + 1e-4f);
+    EXPECT_GT(t->FirstDepth(), 3.0f - step);
+    EXPECT_EQ(t->SampleCount(), 6u + 3u);  // 4.17, 3.33, 2.5
+    EXPECT_EQ(t->values.size(), t->depths.size());
+    for (size_t i = 1; i < t->SampleCount(); ++i) EXPECT_LT(t->DepthAt(i - 1), t->DepthAt(i));
+    // Downward beyond the last sample: appended at the mean step.
+    const size_t before = t->SampleCount();
+    ASSERT_TRUE(page.StrokeEdit({0, yOf(9)}, {0, yOf(12)}));
+    EXPECT_GE(t->LastDepth(), 12.0f - 1e-4f);
+    EXPECT_GT(t->SampleCount(), before);
+    for (size_t i = 1; i < t->SampleCount(); ++i) EXPECT_LT(t->DepthAt(i - 1), t->DepthAt(i));
+    // Both ends far from the data: nothing changes.
+    doc.modified = false;
+    EXPECT_FALSE(page.StrokeEdit({0, yOf(50)}, {0, yOf(60)}));
+    EXPECT_FALSE(doc.modified);
+    // Feet: the new depths are stored in metres.
+    CStrataquillDoc feet;
+    CLogPage fp(feet);
+    CLineTrace* ft = AddLine(feet, 0, "GR", kFeet, 100, 110, 1);
+    fp.SetWindowHeight(1100);
+    fp.topDepth = 90;
+    feet.header.Select(0);
+    ASSERT_TRUE(fp.StrokeEdit({0, fp.TrackTop() - 50}, {0, fp.TrackTop() - 150}));  // 95 ft .. 105 ft
+    EXPECT_NEAR(ft->depths.front() * 3.28084f, ft->FirstDepth(), 1e-3);
+    EXPECT_LE(ft->FirstDepth(), 95.0f + 1e-3f);
+}
+
+TEST(LogPageEdit, NeedsExactlyOneSelectedLineTrace) {
+    CStrataquillDoc doc;
+    CLogPage page(doc);
+    AddLine(doc, 0, "A", kMeters, 0, 10, 1);
+    AddLine(doc, 0, "B", kMeters, 0, 10, 1);
+    page.SetWindowHeight(1100);
+    EXPECT_FALSE(page.ShiftDown());
+    doc.header.Select(0);
+    doc.header.Select(1);
+    EXPECT_FALSE(page.ShiftDown());
+    EXPECT_FALSE(page.StrokeEdit({0, -100}, {0, -120}));
+}
+
+TEST(LogPagePrint, PagesAndTheirTops) {
+    CStrataquillDoc doc;
+    CLogPage page(doc);
+    AddLine(doc, 0, "GR", kMeters, 0, 250, 1);  // 2500 page units at 10 m per inch
+    page.SetWindowHeight(700);
+    const int32_t visible = page.visibleHeight, range = page.scrollMax;
+    // Printable 1000 units: page 1 covers 1000 - 56 = 944 units (94.4 m) and snaps to
+    // 90; later pages 100 m each: tops 0, 90, 190 and 290 > 250 ends the count.
+    EXPECT_EQ(page.PageCount(1000), 3);
+    EXPECT_FLOAT_EQ(page.PageTop(1, 1000), 0.0f);
+    EXPECT_FLOAT_EQ(page.PageTop(2, 1000), 90.0f);
+    EXPECT_FLOAT_EQ(page.PageTop(3, 1000), 190.0f);
+    CRecordingCanvas first, second;
+    first.printing = second.printing = true;
+    page.DrawPrintPage(first, 1, 1000);
+    page.DrawPrintPage(second, 2, 1000);
+    EXPECT_FLOAT_EQ(page.topDepth, 90.0f);
+    EXPECT_EQ(page.windowHeight, 700);  // the screen's window and scroll range are kept
+    EXPECT_EQ(page.visibleHeight, visible);
+    EXPECT_EQ(page.scrollMax, range);
+    auto t1 = first.Texts(), t2 = second.Texts();
+    EXPECT_EQ(std::count(t1.begin(), t1.end(), "Borehole ID:  "), 1);
+    EXPECT_EQ(std::count(t2.begin(), t2.end(), "Borehole ID:  "), 0);
+    // Page 2 starts its tracks at y 0: its first label (100 m) lies at -100.
+    const auto labels = second.Of(Op::Text);
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels[0]->text, "100");
+    EXPECT_EQ(page.TrackTop(), 0);
+    page.EndPrinting();
+    EXPECT_FLOAT_EQ(page.topDepth, 0.0f);
+    EXPECT_EQ(page.scrollPos, 0);
+    // A short document prints one page.
+    CStrataquillDoc shortDoc;
+    CLogPage sp(shortDoc);
+    AddLine(shortDoc, 0, "GR", kMeters, 0, 50, 1);
+    EXPECT_EQ(sp.PageCount(1000), 1);
+}
+
+TEST(LogPageDraw, TracesDrawAtTheViewTopImagesUnderCurves) {
+    CStrataquillDoc doc;
+    CLogPage page(doc);
+    page.SetWindowHeight(500);
+    AddLine(doc, 1, "GR", kMeters, 0, 300, 1);
+    auto img = std::make_unique<CImageTrace>("IMG", 0, 4, "");
+    img->verticalUnit = kMeters;
+    for (int d = 0; d <= 100; ++d) img->AppendVector(float(d), {10, 20, 30, 40});
+    doc.AddTrace(std::move(img), kImageTraceKind, 1);
+    auto hidden = Line("HID", kMeters, 0, 100, 1);
+    hidden->hidden = true;
+    hidden->color = Rgb(1, 2, 3);
+    doc.AddTrace(std::move(hidden), kLineTraceKind, 0);
+    page.topDepth = 30;
+    CRecordingCanvas dc;
+    EXPECT_TRUE(page.Draw(dc));  // the page height grew to 3000 with the new traces
+    for (const auto& t : doc.traces) EXPECT_FLOAT_EQ(t->topDepth, 30.0f);
+    // Image rows come before the curve; nothing of the hidden trace is drawn.
+    size_t lastFill = 0, firstCurve = dc.items.size();
+    for (size_t i = 0; i < dc.items.size(); ++i) {
+        const auto& it = dc.items[i];
+        if (it.op == Op::FillRect && it.rect.bottom < page.TrackTop()) lastFill = i;
+        if (it.op == Op::LineTo && it.pen.color == Rgb(0, 0, 0) && it.pen.width == 0 && it.points[0].x == 550)
+            firstCurve = std::min(firstCurve, i);
+        if (it.op == Op::LineTo) {
+            EXPECT_NE(it.pen.color, Rgb(1, 2, 3));
+        }
+    }
+    EXPECT_LT(lastFill, firstCurve);
+    EXPECT_LT(firstCurve, dc.items.size());
+    // Only samples strictly between the top and top + window height are drawn.
+    for (const auto& it : dc.items) {
+        if (it.op == Op::LineTo && it.pen.width == 0 && it.points[0].x == 550) {
+            EXPECT_LT(it.points[0].y, page.TrackTop());
+            EXPECT_GT(it.points[1].y, page.TrackTop() - 500);
+        }
+    }
+    EXPECT_FALSE(page.Draw(dc));
+}
+
+TEST(LogPageDraw, OddDocumentsDrawWithoutFault) {
+    struct Case {
+        const char* what;
+        std::function<void(CStrataquillDoc&)> make;
+    } cases[] = {
+        {"empty document", [](CStrataquillDoc&) {}},
+        {"trace without samples", [](CStrataquillDoc& d) { d.AddTrace(std::make_unique<CLineTrace>(), 0, 0); }},
+        {"zero depth scale and spacing",
+         [](CStrataquillDoc& d) {
+             AddLine(d, 0, "A", kMeters, 0, 50, 1);
+             d.depthScale = 0;
+             d.majorSpacing = 0;
+             for (auto& t : d.tracks) t.majorSpacing = 0;
+             d.traces[0]->depthScale = 0;
+         }},
+        {"negative depths and huge values",
+         [](CStrataquillDoc& d) {
+             CLineTrace* t = AddLine(d, 0, "A", kMeters, -100, 100, 1);
+             t->values[3] = 1e30f;
+             t->values[4] = -1e30f;
+             t->values[5] = std::numeric_limits<float>::quiet_NaN();
+         }},
+        {"zero-width scale and empty image vectors",
+         [](CStrataquillDoc& d) {
+             CLineTrace* t = AddLine(d, 1, "A", kMeters, 0, 50, 1);
+             t->scaleMin = t->scaleMax = 5;
+             auto img = std::make_unique<CImageTrace>("I", 0, 1, "");
+             img->AppendVector(1.0f, {});
+             img->AppendVector(2.0f, {5});
+             d.AddTrace(std::move(img), kImageTraceKind, 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CStrataquillDoc doc;
+        c.make(doc);
+        CLogPage page(doc);
+        page.SetWindowHeight(1100);
+        page.ScrollTo(page.RangeTop());
+        CRecordingCanvas dc;
+        page.Draw(dc);
+        EXPECT_FALSE(dc.items.empty());
+        page.Scroll(ScrollCode::PageDown);
+        page.Scroll(ScrollCode::ThumbTrack, 12345);
+        EXPECT_GE(page.PageCount(1000), 1);
+        page.MouseMove({100, -300});
+    }
+}
