@@ -124,7 +124,7 @@ CFlowTruthOptions ExampleFlowRecord() {
 }
 
 std::string FlowTruthText(const CFlowTruthOptions& o, const std::string& file) {
-    std::string s = "\n[" + file + "]\n";
+    std::string s = "# Truth of the flowmeter record in examples/ (written by tools/make-examples).\n\n[" + file + "]\n";
     char buf[1024];
     std::snprintf(buf, sizeof buf,
                   "traces=Flow (%s), Time (%s), Water Level (%s), Flow Units, Caliper (%s)\n"

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "support/RunCli.h"
+#include "testing/FlowRecords.h"
 
 namespace fs = std::filesystem;
 
@@ -51,4 +53,10 @@ TEST(FlowCli, PlotWritesThePage) {
     f.read(head.data(), 8);
     EXPECT_EQ(head.substr(1, 3), "PNG");
     fs::remove(png);
+}
+
+TEST(FlowCli, CommittedFlowExampleIsWhatTheGeneratorWrites) {
+    std::ifstream f(std::string(SQ_SOURCE_DIR) + "/examples/synthetic-flow-truth.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, sq::fixtures::FlowTruthText(sq::fixtures::ExampleFlowRecord(), "synthetic-flow.stv"));
 }

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
 
     {
         std::ofstream truth(dir / "synthetic-truth.txt", std::ios::binary);
-        truth << SyntheticTruthText() << FlowTruthText(ExampleFlowRecord(), "synthetic-flow.stv");
+        truth << SyntheticTruthText();
         if (!truth) {
             std::fprintf(stderr, "make-examples: cannot write the truth file\n");
             return 1;
@@ -118,6 +118,12 @@ int main(int argc, char** argv) {
     const fs::path flowStv = dir / "synthetic-flow.stv";
     if (!SaveDocument(flow, flowStv.string(), error)) {
         std::fprintf(stderr, "make-examples: %s\n", error.c_str());
+        return 1;
+    }
+    std::ofstream flowTruth(dir / "synthetic-flow-truth.txt", std::ios::binary);
+    flowTruth << FlowTruthText(ExampleFlowRecord(), "synthetic-flow.stv");
+    if (!flowTruth) {
+        std::fprintf(stderr, "make-examples: cannot write the flow truth file\n");
         return 1;
     }
     std::printf("%s (%zu traces)\n", flowStv.c_str(), flow.TraceCount());
