@@ -13,6 +13,7 @@
 #include "document/DocumentFile.h"
 #include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
+#include "testing/FlowRecords.h"
 #include "testing/SyntheticBorehole.h"
 #include "io/LasExport.h"
 #include "io/RawDataImport.h"
@@ -109,5 +110,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%s (%zu traces, %ju bytes)\n", stv.c_str(), doc.TraceCount(), uintmax_t(fs::file_size(stv)));
+
+    // A pumping test recorded with a flowmeter at a station above each of two units.
+    CStrataquillDoc flow;
+    BuildFlowTruthDocument(flow, ExampleFlowRecord());
+    flow.header.boreholeId = "SYNTHETIC-FLOW";
+    const fs::path flowStv = dir / "synthetic-flow.stv";
+    if (!SaveDocument(flow, flowStv.string(), error)) {
+        std::fprintf(stderr, "make-examples: %s\n", error.c_str());
+        return 1;
+    }
+    std::ofstream flowTruth(dir / "synthetic-flow-truth.txt", std::ios::binary);
+    flowTruth << FlowTruthText(ExampleFlowRecord(), "synthetic-flow.stv");
+    if (!flowTruth) {
+        std::fprintf(stderr, "make-examples: cannot write the flow truth file\n");
+        return 1;
+    }
+    std::printf("%s (%zu traces)\n", flowStv.c_str(), flow.TraceCount());
     return 0;
 }
