@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <boost/math/tools/roots.hpp>
 #include <cmath>
 
 #include "document/MessageSink.h"
 #include "numerics/BrentMinimum.h"
 #include "sonic/StoneleyModel.h"
+#include "StoneleyTruth.h"
 
 using namespace sq;
+using sq::test::ModelStoneleyVelocity;
 
 namespace {
 
@@ -27,20 +28,6 @@ CStoneleyModel FastFormation(double f) {
 // The low-frequency (tube-wave) Stoneley velocity: 1/Vst^2 = 1/Vf^2 + rhoF/(rho Vs^2).
 double TubeWaveVelocity(double vf, double rhoF, double rho, double vs) {
     return 1.0 / std::sqrt(1.0 / (vf * vf) + rhoF / (rho * vs * vs));
-}
-
-// The Stoneley velocity on the model's own dispersion curve: the root of D in Vst
-// between 0.5 Vf and just below min(Vf, Vs), where D is real.
-double ModelStoneleyVelocity(CStoneleyModel m) {
-    auto d = [&](double vst) {
-        m.vst = vst;
-        return m.Dispersion().re;
-    };
-    const double hi = std::min(m.vf, m.vs) * (1.0 - 1e-9);
-    boost::uintmax_t iterations = 200;
-    auto [a, b] = boost::math::tools::toms748_solve(d, 0.5 * m.vf, hi, boost::math::tools::eps_tolerance<double>(40),
-                                                    iterations);
-    return 0.5 * (a + b);
 }
 
 TEST(StoneleyModel, TubeWaveVelocityOfTheWorkedCaseGivesTheShearVelocity) {
