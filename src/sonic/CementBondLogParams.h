@@ -3,7 +3,7 @@
 // shared by the methods and the dialog.
 #include <vector>
 
-#include "processing/MethodParams.h"
+#include "document/MethodParams.h"
 #include "sonic/CementBondLog.h"
 
 namespace sq {

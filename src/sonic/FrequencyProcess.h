@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "jobs/Process.h"
-#include "processing/MethodParams.h"
+#include "document/MethodParams.h"
 
 namespace sq {
 
