@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"
 #include "sonic/StoneleyModel.h"

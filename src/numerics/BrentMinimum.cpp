@@ -3,7 +3,7 @@
 #include <boost/math/tools/minima.hpp>
 #include <utility>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 
 namespace sq {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
 #include "repository/Repository.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"
 #include "repository/Repository.h"

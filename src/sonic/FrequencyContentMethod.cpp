@@ -7,7 +7,7 @@
 
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
-#include "jobs/PlotViewModel.h"
+#include "view/PlotViewModel.h"
 #include "processing/Method.h"
 #include "sonic/FrequencyProcess.h"
 
@@ -125,16 +125,9 @@ public:
 
 CMethodRegistrar<CFrequencyContentMethod> registrar;
 
-// The plot view's content of mode 0; the other modes keep whatever made them before.
-struct CFrequencyContentInstaller {
-    CFrequencyContentInstaller() {
-        PlotContentFactory previous = SetPlotContentFactory({});
-        SetPlotContentFactory([previous](int32_t mode, CStrataquillDoc* doc) -> std::unique_ptr<CProcess> {
-            if (mode == kPlotFrequency) return std::make_unique<CFrequencyProcess>(doc);
-            return previous ? previous(mode, doc) : std::make_unique<CProcess>(doc);
-        });
-    }
-} installer;
+// The plot view's content of mode 0.
+CPlotContentRegistrar contentRegistrar{kPlotFrequency,
+                                       [](CStrataquillDoc* doc) { return std::make_unique<CFrequencyProcess>(doc); }};
 
 }  // namespace
 

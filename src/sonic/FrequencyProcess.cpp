@@ -7,7 +7,7 @@
 
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
-#include "jobs/BandPassFilter.h"
+#include "sonic/BandPassFilter.h"
 
 namespace sq {
 

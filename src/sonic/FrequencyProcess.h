@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/Process.h"
+#include "view/Process.h"
 #include "document/MethodParams.h"
 
 namespace sq {

@@ -6,10 +6,10 @@
 
 #include "../repository/RepoTestUtil.h"
 #include "CasedHole.h"
-#include "fixtures/RunCli.h"
+#include "support/RunCli.h"
 #include "SonicPropsTestUtil.h"
 #include "document/DocumentFile.h"
-#include "jobs/PlotViewModel.h"
+#include "view/PlotViewModel.h"
 #include "sonic/FrequencyProcess.h"
 
 using namespace sq;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "numerics/BrentMinimum.h"
 #include "sonic/StoneleyModel.h"
 #include "StoneleyTruth.h"

@@ -15,7 +15,7 @@
 
 #include "display/CommandRegistry.h"
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"
