@@ -111,6 +111,7 @@ public:
         CMethodInfo i;
         i.name = "cement-bond-log-use-current";
         i.menuText = "Use Current";
+        i.commandId = 32819;  // a button of the cement bond log's dialog, which that command opens
         i.menuPlace = "Sonic Logs > Cement Bond Log";
         i.summary = "The CBL model's bonded and unbonded amplitudes measured at two depths (the Use Current button)";
         i.dialogTitle = "Cement Bond Log Processing";

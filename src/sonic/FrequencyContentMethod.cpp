@@ -71,8 +71,8 @@ public:
             CParamSpec::Trace(kFrequencyTraceKey, kSonicTraces, true).Help("the sonic trace to analyse"),
             CParamSpec::Choice(kFrequencyWindowKey, WindowEntries(doc), def)
                 .Help("window length; the entries follow the first sonic trace's sample interval and count"),
-            CParamSpec::Number(kFrequencyHighPassKey, 0.0, 0.0, 40.0, "kHz"),
-            CParamSpec::Number(kFrequencyLowPassKey, 0.0, 0.0, 40.0, "kHz"),
+            CParamSpec::Number(kFrequencyHighPassKey, 0.0, 0.0, 40.0),
+            CParamSpec::Number(kFrequencyLowPassKey, 0.0, 0.0, 40.0),
         };
     }
 

@@ -92,12 +92,12 @@ public:
             CParamSpec::Trace(kVpKey, kLineTraces, true),
             CParamSpec::Trace(kVsKey, kLineTraces, true),
             CParamSpec::Trace(kRhoKey, kLineTraces, true).Help("g/cc"),
-            CParamSpec::Flag(kVpVsKey).Help("needs Vp and Vs"),
-            CParamSpec::Flag(kPoissonKey).Help("Poisson's ratio; needs Vp and Vs"),
-            CParamSpec::Flag(kRatiosKey).Help("needs Vp and Vs"),
-            CParamSpec::Flag(kYoungKey).Help("needs Vp, Vs and density"),
-            CParamSpec::Flag(kLameKey).Help("Lambda and Shear Modulus - Mu; need Vp, Vs and density"),
-            CParamSpec::Flag(kBulkKey).Help("needs Vp, Vs and density"),
+            CParamSpec::Flag(kVpVsKey, true).Help("needs Vp and Vs"),
+            CParamSpec::Flag(kPoissonKey, true).Help("Poisson's ratio; needs Vp and Vs"),
+            CParamSpec::Flag(kRatiosKey, true).Help("needs Vp and Vs"),
+            CParamSpec::Flag(kYoungKey, true).Help("needs Vp, Vs and density"),
+            CParamSpec::Flag(kLameKey, true).Help("Lambda and Shear Modulus - Mu; need Vp, Vs and density"),
+            CParamSpec::Flag(kBulkKey, true).Help("needs Vp, Vs and density"),
         };
     }
 

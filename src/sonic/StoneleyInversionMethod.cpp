@@ -260,8 +260,8 @@ public:
         std::vector<CParamSpec> specs;
         for (const CInput& in : InputsOf(Kind)) specs.push_back(CParamSpec::Trace(in.label, kLineTraces, true));
         if (Kind == EInversion::ShearAndDensity) {
-            specs.push_back(CParamSpec::Number(kHighFrequency, 0.0, {}, {}, "Hz").Help("1000 to 40000 Hz"));
-            specs.push_back(CParamSpec::Number(kLowFrequency, 0.0, {}, {}, "Hz").Help("1000 to 40000 Hz"));
+            specs.push_back(CParamSpec::Number(kHighFrequency, 0.0).Help("in Hz, 1000 to 40000"));
+            specs.push_back(CParamSpec::Number(kLowFrequency, 0.0).Help("in Hz, 1000 to 40000"));
         } else {
             specs.push_back(CParamSpec::Number(FrequencyLabel(Kind), 0.0).Help("in Hz, 1000 to 40000"));
         }

@@ -83,13 +83,14 @@ TEST(MechanicalProperties, EqualVelocitiesGiveMissingValuesNotInfinity) {
     AddConstant(l.doc, "VS2", "FT/S", l.depths, static_cast<float>(4000.0 / 0.3048));
     ASSERT_EQ(RunMethod(l.doc, "mechanical-properties",
                         {{"Compressional Velocity Trace (Vp)", "DTP"}, {"Shear Velocity Trace (Vs)", "VS2"},
-                         {"Poisson's Ration", "1"}})
+                         {"Poisson's Ration", "1"}, {"Young's Modulus", "0"}, {"Lame Parameters (includes shear modulus)", "0"}, {"Bulk Modulus", "0"}})
                   .outcome.status,
               CMethodRunOutcome::Status::Ok);
     EXPECT_EQ(LineNamed(l.doc, "Poisson's Ratio")->values[0], NullValue);
 }
 
 TEST(MechanicalProperties, DialogChecks) {
+    // Every box is ticked when the dialog opens.
     struct Case {
         const char* what;
         Given given;
@@ -101,10 +102,11 @@ TEST(MechanicalProperties, DialogChecks) {
           "Error: No density trace selected."}},
         {"bulk with Vp only", {{"Bulk Modulus", "1"}, {"Compressional Velocity Trace (Vp)", "DTP"}},
          {"Error: No shear velocity trace selected.", "Error: No density trace selected."}},
-        {"ratios need Vp and Vs", {{"Lame Ratios (mu/lambda, rho/lambda, rho/mu)", "1"}},
+        {"ratios need Vp and Vs", {{"Lame Ratios (mu/lambda, rho/lambda, rho/mu)", "1"}, {"Young's Modulus", "0"}, {"Lame Parameters (includes shear modulus)", "0"}, {"Bulk Modulus", "0"}},
          {"Error: No compressional velocity trace selected.", "Error: No shear velocity trace selected."}},
         {"slowness is no velocity",
-         {{"Poisson's Ration", "1"}, {"Compressional Velocity Trace (Vp)", "DT"}, {"Shear Velocity Trace (Vs)", "RHOB"}},
+         {{"Poisson's Ration", "1"}, {"Compressional Velocity Trace (Vp)", "DT"}, {"Shear Velocity Trace (Vs)", "RHOB"},
+          {"Young's Modulus", "0"}, {"Lame Parameters (includes shear modulus)", "0"}, {"Bulk Modulus", "0"}},
          {"Error: Compressional velocity trace units must be of type velocity.",
           "Error: Shear velocity trace units must be of type velocity."}},
     };
