@@ -115,11 +115,30 @@ bool AskMethodParams(const CMethod& method, CStrataquillDoc* doc, CParamValues& 
 }
 
 CMethodRunOutcome ReadMethodValues(const CMethod& method, const CStrataquillDoc* doc,
-                                   const std::vector<std::pair<std::string, std::string>>& given,
+                                   const std::vector<std::pair<std::string, std::string>>& givenText,
                                    CParamValues& values) {
     CMethodRunOutcome out;
     const std::vector<CParamSpec> specs = method.Params(doc);
     values = DefaultParamValues(specs, doc);
+    // A label may hold "=" itself ("(0 = none)"): KEY=VALUE split at its first "=" then
+    // gives no key; the longest key that the whole text starts with, followed by "=",
+    // takes it.
+    std::vector<std::pair<std::string, std::string>> given = givenText;
+    for (auto& [key, text] : given) {
+        if (FindParam(specs, key)) continue;
+        const std::string whole = key + "=" + text;
+        size_t best = 0;
+        for (const auto& spec : specs) {
+            const std::string k = spec.Key();
+            if (k.size() > best && whole.size() > k.size() && whole[k.size()] == '=' &&
+                NormalizeParamKey(whole.substr(0, k.size())) == NormalizeParamKey(k))
+                best = k.size();
+        }
+        if (best > 0) {
+            key = whole.substr(0, best);
+            text = whole.substr(best + 1);
+        }
+    }
     // Every key first, so that an unknown key is reported before any range.
     for (const auto& [key, text] : given) {
         if (!FindParam(specs, key)) {
