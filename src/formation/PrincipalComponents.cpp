@@ -16,13 +16,11 @@
 namespace sq {
 
 std::vector<std::string> ValidatePrincipalComponentLogs(const std::vector<std::string>& names) {
+    if (names.empty() || names[0].empty()) return {"Error: Not enough logs selected."};
     size_t k = 0;
     while (k < names.size() && !names[k].empty()) ++k;
     for (size_t j = k; j < names.size(); ++j)
-        if (!names[j].empty()) {
-            if (k == 0) return {"Error: Not enough logs selected."};
-            return {"Error: Selected logs must be contiguous beginning with the first log."};
-        }
+        if (!names[j].empty()) return {"Error: Selected logs must be contiguous beginning with the first log."};
     for (size_t a = 0; a < k; ++a)
         for (size_t b = a + 1; b < k; ++b)
             if (names[a] == names[b]) return {"Error: No duplicate logs allowed."};
