@@ -70,8 +70,9 @@ void WidenToDecades(float& min, float& max) {
     int up = 0;
     for (double v = max; up < 5 && std::trunc(v) > 1.0; v /= 10.0) ++up;
     const double top = std::pow(10.0, up);
+    // Decades compare as the decimal numbers they are (0.01 is not above 0.01f).
     int down = 0;
-    for (double v = top; down < 5 && v > min; v /= 10.0) ++down;
+    for (double v = top; down < 5 && v > min * (1.0 + 1e-6); v /= 10.0) ++down;
     max = static_cast<float>(top);
     min = static_cast<float>(top * std::pow(10.0, -down));
 }
