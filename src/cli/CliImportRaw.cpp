@@ -47,13 +47,19 @@ int RunImportRd(const CArgs& a) {
 int RunImportClp(const CArgs& a) {
     const std::string& in = Positional(a, 0, "CLP data file");
     const std::string out = Required(a, "-o");
-    CClpImportParams p;
-    p.holdoff = ParseInt(a.Get("--holdoff", "110"), "holdoff");
-    p.nearGain = ParseInt(a.Get("--near-gain", "1"), "near receiver gain");
-    p.farGain = ParseInt(a.Get("--far-gain", "1"), "far receiver gain");
-    p.depthOffset = ParseDouble(a.Get("--depth-offset", "0"), "depth offset");
-    std::string fault;
-    if (!p.InRange(fault)) throw CCliError{fault, 2};
+    // Each option stands for one value of the acquisition dialog, read as it reads it.
+    const std::vector<CParamSpec> specs = ClpImportParamSpecs();
+    const char* options[] = {"--holdoff", "--near-gain", "--far-gain", "--depth-offset"};
+    CParamValues values = DefaultParamValues(specs, nullptr);
+    for (size_t k = 0; k < specs.size(); ++k) {
+        if (!a.options.count(options[k])) continue;
+        CParamValue v;
+        std::string message;
+        if (ReadParam(specs[k], a.Get(options[k]), nullptr, v, message) != EParamRead::Ok)
+            throw CCliError{std::string(options[k]) + ": " + message, 2};
+        values.Set(specs[k].Key(), v);
+    }
+    const CClpImportParams p = ClpParamsFromValues(values);
     CConsoleSink sink(AnswerFromArgs(a));
     CStrataquillDoc doc;
     if (!ImportClp(doc, in, p, sink)) throw CCliError{in + ": not imported"};

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "cli/Cli.h"
-#include "processing/MethodParams.h"
+#include "document/MethodParams.h"
 #include "repository/JsonReader.h"
 
 namespace sq::cli {

@@ -55,18 +55,58 @@ CSonicTrace* NewClpTrace(CStrataquillDoc& doc, const char* name, int32_t gain, i
 
 }  // namespace
 
+namespace {
+constexpr const char* kHoldoffKey = "Enter holdoff time";
+constexpr const char* kNearGainKey = "Near reciever gain";
+constexpr const char* kFarGainKey = "Far reciever gain";
+constexpr const char* kOffsetKey = "Depth offset to transmitter";
+}  // namespace
+
+std::vector<CParamSpec> ClpImportParamSpecs() {
+    const CClpImportParams d;
+    return {
+        CParamSpec::Integer(kHoldoffKey, d.holdoff, 0, 1000).Units("us"),
+        CParamSpec::Integer(kNearGainKey, d.nearGain, 1, 64),
+        CParamSpec::Integer(kFarGainKey, d.farGain, 1, 64),
+        CParamSpec::Number(kOffsetKey, d.depthOffset, -50.0, 50.0),
+    };
+}
+
+CClpImportParams ClpParamsFromValues(const CParamValues& v) {
+    CClpImportParams p;
+    p.holdoff = static_cast<int32_t>(v.Integer(kHoldoffKey));
+    p.nearGain = static_cast<int32_t>(v.Integer(kNearGainKey));
+    p.farGain = static_cast<int32_t>(v.Integer(kFarGainKey));
+    p.depthOffset = v.Number(kOffsetKey);
+    return p;
+}
+
+CParamValues ClpValuesFromParams(const CClpImportParams& p) {
+    CParamValues v;
+    auto set = [&](const char* key, double x, const std::string& text) {
+        CParamValue value;
+        value.number = x;
+        value.text = text;
+        v.Set(key, value);
+    };
+    set(kHoldoffKey, p.holdoff, std::to_string(p.holdoff));
+    set(kNearGainKey, p.nearGain, std::to_string(p.nearGain));
+    set(kFarGainKey, p.farGain, std::to_string(p.farGain));
+    set(kOffsetKey, p.depthOffset, FormatParamNumber(p.depthOffset));
+    return v;
+}
+
 bool CClpImportParams::InRange(std::string& fault) const {
-    if (holdoff < 0 || holdoff > 1000) {
-        fault = "the holdoff time must be an integer from 0 to 1000";
-        return false;
-    }
-    if (nearGain < 1 || nearGain > 64 || farGain < 1 || farGain > 64) {
-        fault = "the receiver gains must be integers from 1 to 64";
-        return false;
-    }
-    if (!(depthOffset >= -50.0 && depthOffset <= 50.0)) {
-        fault = "the depth offset must be a number from -50 to 50";
-        return false;
+    const CParamValues values = ClpValuesFromParams(*this);
+    for (const auto& spec : ClpImportParamSpecs()) {
+        const double x = values.Number(spec.Key());
+        if (spec.hasRange && !(x >= spec.min && x <= spec.max)) {
+            fault = spec.Key() + ": " +
+                    (spec.kind == EParamKind::Integer
+                         ? IntegerRangeMessage(static_cast<int64_t>(spec.min), static_cast<int64_t>(spec.max))
+                         : NumberRangeMessage(spec.min, spec.max));
+            return false;
+        }
     }
     return true;
 }

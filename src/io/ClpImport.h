@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "document/MethodParams.h"
 
 namespace sq {
 
@@ -21,9 +24,16 @@ struct CClpImportParams {
     int32_t nearGain = 1;       // 1 to 64
     int32_t farGain = 1;        // 1 to 64
     double depthOffset = 0.0;   // file depth units, -50 to 50
-    // The ranges the values must lie in; false with a description of the first fault.
+    // The ranges of ClpImportParamSpecs; false with the first value's range message.
     bool InRange(std::string& fault) const;
 };
+
+// The acquisition values as the dialog asks for them: labels, defaults (those of
+// CClpImportParams) and ranges.
+std::vector<CParamSpec> ClpImportParamSpecs();
+// The values of those parameters as acquisition values, and back.
+CClpImportParams ClpParamsFromValues(const CParamValues& values);
+CParamValues ClpValuesFromParams(const CClpImportParams& params);
 
 // The wave file of a data file: its path with the second-to-last character replaced
 // by 'W'. Empty for a path shorter than two characters.

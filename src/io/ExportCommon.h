@@ -44,16 +44,20 @@ inline void ReportWriteFailure(const COutputFile& f, CMessageSink& sink) {
     sink.Warn("File I/O Error: " + f.ErrorText());
 }
 
-// The checks both line exports make before writing: the document's line traces (false
-// with "Error: No line traces present to export." when there are none) and the output
-// file (false with "Error: unable to create file.").
+// The check of both line exports that comes before a file is chosen: false with
+// "Error: No line traces present to export." when the document has no line trace.
+inline bool CheckLineExport(const CStrataquillDoc& doc, CMessageSink& sink) {
+    if (!LineTracesOf(doc).empty()) return true;
+    sink.Notify("Error: No line traces present to export.");
+    return false;
+}
+
+// The checks both line exports make before writing: the document's line traces (as
+// CheckLineExport) and the output file (false with "Error: unable to create file.").
 inline bool BeginLineExport(const CStrataquillDoc& doc, const std::string& path, CMessageSink& sink,
                             std::vector<const CLineTrace*>& traces, COutputFile& f) {
+    if (!CheckLineExport(doc, sink)) return false;
     traces = LineTracesOf(doc);
-    if (traces.empty()) {
-        sink.Notify("Error: No line traces present to export.");
-        return false;
-    }
     if (!f.Create(path)) {
         sink.Notify("Error: unable to create file.");
         return false;

@@ -8,7 +8,7 @@
 
 namespace sq {
 
-bool ExportImageAscii(CStrataquillDoc& doc, const std::string& path, CMessageSink& sink) {
+const CImageTrace* ImageTraceToExport(CStrataquillDoc& doc, CMessageSink& sink) {
     const CImageTrace* chosen = nullptr;
     int images = 0;
     for (int position : doc.header.SelectedPositions()) {
@@ -18,13 +18,18 @@ bool ExportImageAscii(CStrataquillDoc& doc, const std::string& path, CMessageSin
     }
     if (images == 0) {
         sink.Notify("Error: No image trace selected for export.");
-        return false;
+        return nullptr;
     }
     if (images > 1) {
         sink.Notify("Error: Only one image trace must be selected for export.");
-        return false;
+        return nullptr;
     }
-    return WriteImageAscii(*chosen, path, sink);
+    return chosen;
+}
+
+bool ExportImageAscii(CStrataquillDoc& doc, const std::string& path, CMessageSink& sink) {
+    const CImageTrace* chosen = ImageTraceToExport(doc, sink);
+    return chosen && WriteImageAscii(*chosen, path, sink);
 }
 
 bool WriteImageAscii(const CImageTrace& trace, const std::string& path, CMessageSink& sink) {

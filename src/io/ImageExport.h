@@ -14,6 +14,9 @@ class CMessageSink;
 // "Error: Only one image trace must be selected for export." otherwise; selected line
 // traces are ignored). False after a message when nothing was written.
 bool ExportImageAscii(CStrataquillDoc& doc, const std::string& path, CMessageSink& sink);
+// The selection check of that command, made before a file is chosen: the one selected
+// image trace, or null after its message.
+const CImageTrace* ImageTraceToExport(CStrataquillDoc& doc, CMessageSink& sink);
 
 // Writes the table of one image trace ("Error: unable to create file.", "File I/O
 // Error: %s" on failure).

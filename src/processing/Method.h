@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "processing/MethodParams.h"
+#include "document/MethodParams.h"
 #include "repository/JsonReader.h"
 
 namespace sq {

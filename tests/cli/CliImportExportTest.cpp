@@ -110,14 +110,14 @@ TEST(CliImportExport, UnitConversion) {
     doc.AddTrace(std::move(t), kLineTraceKind, 0);
     std::string error;
     ASSERT_TRUE(SaveDocument(doc, dir / "r.stv", error));
-    Result r = RunCli("run unit-conversion " + Quote(dir / "r.stv") + " --trace 0 --units mmho/cm -o " + Quote(dir / "c.stv"));
+    Result r = RunCli("run unit-conversion " + Quote(dir / "r.stv") + " --set 'Select Trace=#0' --set 'Select New Units=mmho/cm' -o " + Quote(dir / "c.stv"));
     ASSERT_EQ(r.status, 0) << r.out;
     CStrataquillDoc back;
     ASSERT_TRUE(LoadDocument(back, dir / "c.stv", error));
     auto* lt = dynamic_cast<const CLineTrace*>(back.TraceAt(0));
     EXPECT_EQ(lt->units, "mmho/cm");
     EXPECT_FLOAT_EQ(lt->values[0], 0.4f);
-    r = RunCli("run unit-conversion " + Quote(dir / "r.stv") + " --trace 0 --units ft -o " + Quote(dir / "c.stv"));
+    r = RunCli("run unit-conversion " + Quote(dir / "r.stv") + " --set 'Select Trace=R' --set 'Select New Units=ft' -o " + Quote(dir / "c.stv"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Error: You must select the new units.\n");
 }

@@ -30,10 +30,7 @@ QString AskExportPath(CCommandContext& c, const char* extension, const QString& 
 bool ExportLines(CCommandContext& c, const char* extension, const QString& filter,
                  bool (*exportFn)(const CStrataquillDoc&, const std::string&, CMessageSink&)) {
     if (!c.doc || !c.frame || !c.sink) return false;
-    if (LineTracesOf(*c.doc).empty()) {  // before the file dialog opens
-        c.sink->Notify("Error: No line traces present to export.");
-        return false;
-    }
+    if (!CheckLineExport(*c.doc, *c.sink)) return false;  // before the file dialog opens
     QString path = AskExportPath(c, extension, filter);
     if (path.isEmpty()) return false;
     return exportFn(*c.doc, path.toStdString(), *c.sink);
@@ -60,13 +57,11 @@ CUiCommandRegistrar exportLas{ID_EXPORT_LAS, [](CCommandContext& c) {
 CUiCommandRegistrar exportImage{ID_EXPORT_IMAGE_ASCII, [](CCommandContext& c) {
     if (!c.doc || !c.frame || !c.sink) return false;
     // The selection is checked before the file dialog opens.
-    int images = 0;
-    for (int p : c.doc->header.SelectedPositions())
-        if (dynamic_cast<const CImageTrace*>(c.doc->TraceAt(static_cast<size_t>(p)))) ++images;
-    if (images != 1) return ExportImageAscii(*c.doc, std::string(), *c.sink);  // says which fault
+    const CImageTrace* image = ImageTraceToExport(*c.doc, *c.sink);
+    if (!image) return false;
     QString path = AskExportPath(c, "dat", "Data Files (*.dat);;All Files (*)");
     if (path.isEmpty()) return false;
-    return ExportImageAscii(*c.doc, path.toStdString(), *c.sink);
+    return WriteImageAscii(*image, path.toStdString(), *c.sink);
 }};
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "display/MainFrame.h"
 #include "io/ClpImport.h"
 #include "io/RawDataImport.h"
-#include "io/ui/ClpImportDialog.h"
+#include "processing/ui/MethodDialog.h"
 
 namespace sq::ui {
 
@@ -32,10 +32,12 @@ CUiCommandRegistrar importClp{ID_IMPORT_CLP_SONIC, [](CCommandContext& c) {
     QString path = c.path;
     if (path.isEmpty() && c.frame) path = c.frame->Services().GetOpenFileName("Import", "All Files (*)");
     if (path.isEmpty()) return false;
+    // Dialog 183: the acquisition values the files do not carry.
     auto ask = [&](CClpImportParams& p) {
-        CClpImportDialog dlg(c.frame);
+        CParamDialog dlg("CLP Sonic Import Dialog", ClpImportParamSpecs(), c.doc, ClpValuesFromParams(p), *c.sink,
+                         {}, 0, QApplication::activeWindow());
         if (dlg.exec() != QDialog::Accepted) return false;
-        p = dlg.Params();
+        p = ClpParamsFromValues(dlg.Values());
         return true;
     };
     return ImportClpAsking(*c.doc, path.toStdString(), ask, *c.sink);

@@ -144,9 +144,18 @@ bool RunMethodInProgram(const CMethod& method, CStrataquillDoc& doc, CMessageSin
 
 CMethodDialog::CMethodDialog(const CMethod& method, CStrataquillDoc* doc, const CParamValues& initial,
                              CMessageSink& sink, QWidget* parent)
-    : QDialog(parent), method_(method), doc_(doc), sink_(sink), specs_(method.Params(doc)), values_(initial) {
-    const CMethodInfo info = method.Info();
-    setWindowTitle(Q(info.dialogTitle.empty() ? info.name : info.dialogTitle));
+    : CParamDialog(method.Info().dialogTitle.empty() ? method.Info().name : method.Info().dialogTitle,
+                   method.Params(doc), doc, initial, sink,
+                   [&method, doc](const CParamValues& values) {
+                       return doc ? method.Validate(*doc, values) : std::vector<std::string>{};
+                   },
+                   method.Info().helpTopic, parent) {}
+
+CParamDialog::CParamDialog(const std::string& title, std::vector<CParamSpec> specs, CStrataquillDoc* doc,
+                           const CParamValues& initial, CMessageSink& sink, CheckFn check, int helpTopic,
+                           QWidget* parent)
+    : QDialog(parent), doc_(doc), sink_(sink), specs_(std::move(specs)), check_(std::move(check)), values_(initial) {
+    setWindowTitle(Q(title));
     auto* outer = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     outer->addLayout(form);
@@ -223,28 +232,28 @@ CMethodDialog::CMethodDialog(const CMethod& method, CStrataquillDoc* doc, const 
         controls_[NormalizeParamKey(spec.label)] = control;
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    if (info.helpTopic > 0) {
+    if (helpTopic > 0) {
         // The help page of the topic, when the program folder has one; no button otherwise.
         const QString page =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QString("help/%1.html").arg(info.helpTopic));
+            QDir(QCoreApplication::applicationDirPath()).filePath(QString("help/%1.html").arg(helpTopic));
         if (QFileInfo::exists(page)) {
             QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
             connect(help, &QPushButton::clicked, this,
                     [page] { QDesktopServices::openUrl(QUrl::fromLocalFile(page)); });
         }
     }
-    connect(buttons, &QDialogButtonBox::accepted, this, &CMethodDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CParamDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     outer->addWidget(buttons);
     Fill(initial);
 }
 
-QWidget* CMethodDialog::Control(const std::string& key) const {
+QWidget* CParamDialog::Control(const std::string& key) const {
     auto it = controls_.find(NormalizeParamKey(key));
     return it == controls_.end() ? nullptr : it->second;
 }
 
-void CMethodDialog::Fill(const CParamValues& values) {
+void CParamDialog::Fill(const CParamValues& values) {
     for (const auto& spec : specs_) {
         QWidget* c = Control(spec.label);
         const std::string key = spec.Key();
@@ -276,7 +285,7 @@ void CMethodDialog::Fill(const CParamValues& values) {
     }
 }
 
-bool CMethodDialog::ReadAndCheck() {
+bool CParamDialog::ReadAndCheck() {
     CParamValues read;
     for (const auto& spec : specs_) {
         QWidget* c = Control(spec.label);
@@ -316,8 +325,8 @@ bool CMethodDialog::ReadAndCheck() {
         }
         read.Set(spec.Key(), v);
     }
-    if (doc_) {
-        const auto messages = method_.Validate(*doc_, read);
+    if (check_) {
+        const auto messages = check_(read);
         for (const auto& m : messages) sink_.Warn(m);
         if (!messages.empty()) return false;
     }
@@ -325,7 +334,7 @@ bool CMethodDialog::ReadAndCheck() {
     return true;
 }
 
-void CMethodDialog::accept() {
+void CParamDialog::accept() {
     if (ReadAndCheck()) QDialog::accept();
 }
 

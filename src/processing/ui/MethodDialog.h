@@ -34,16 +34,18 @@ void ClearStoredDefaults(const CMethod& method);
 bool RunMethodInProgram(const CMethod& method, CStrataquillDoc& doc, CMessageSink& sink, const CParamValues& values,
                         CMethodResult* result = nullptr);
 
-// A dialog made from the parameter description: labelled edits with their ranges,
-// drop lists of the document's traces, radio groups, check boxes; OK, Cancel and Help.
-// OK reads every control as the method's description says, then the method's
-// Validate; each message is shown in a box and the dialog stays open. Accepted: the
-// values are in Values().
-class CMethodDialog : public QDialog {
+// A dialog made from a parameter description: labelled edits with their ranges, drop
+// lists of the document's traces, radio groups, check boxes; OK, Cancel and Help (when
+// the program folder has a page for the topic). OK reads every control as the
+// description says, then the check function; each message is shown in a box and the
+// dialog stays open. Accepted: the values are in Values().
+class CParamDialog : public QDialog {
     Q_OBJECT
 public:
-    CMethodDialog(const CMethod& method, CStrataquillDoc* doc, const CParamValues& initial, CMessageSink& sink,
-                  QWidget* parent = nullptr);
+    using CheckFn = std::function<std::vector<std::string>(const CParamValues& values)>;
+    CParamDialog(const std::string& title, std::vector<CParamSpec> specs, CStrataquillDoc* doc,
+                 const CParamValues& initial, CMessageSink& sink, CheckFn check = {}, int helpTopic = 0,
+                 QWidget* parent = nullptr);
     const CParamValues& Values() const { return values_; }
     // The control of a key (tests).
     QWidget* Control(const std::string& key) const;
@@ -54,12 +56,20 @@ public:
 
 private:
     void Fill(const CParamValues& values);
-    const CMethod& method_;
     CStrataquillDoc* doc_;
     CMessageSink& sink_;
     std::vector<CParamSpec> specs_;
+    CheckFn check_;
     std::map<std::string, QWidget*> controls_;  // normalised key -> control
     CParamValues values_;
+};
+
+// The generated dialog of a method: its parameters, its Validate as the check.
+class CMethodDialog : public CParamDialog {
+    Q_OBJECT
+public:
+    CMethodDialog(const CMethod& method, CStrataquillDoc* doc, const CParamValues& initial, CMessageSink& sink,
+                  QWidget* parent = nullptr);
 };
 
 // Shows the method's dialog (its own when registered, else the generated one) with the

@@ -1,4 +1,4 @@
-#include "processing/MethodParams.h"
+#include "document/MethodParams.h"
 
 #include <algorithm>
 #include <cctype>
