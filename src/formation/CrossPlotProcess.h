@@ -11,7 +11,7 @@
 
 #include "formation/GraphicalModel.h"
 #include "jobs/Process.h"
-#include "processing/MethodParams.h"
+#include "document/MethodParams.h"
 
 namespace sq {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "formation/EquationModel.h"
-#include "processing/MethodParams.h"
+#include "document/MethodParams.h"
 
 namespace sq {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "formation/GraphicalModel.h"
-#include "processing/MethodParams.h"
+#include "document/MethodParams.h"
 
 namespace sq {
 
