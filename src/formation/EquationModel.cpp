@@ -290,7 +290,10 @@ bool SolveIterative(int eq, int k0, int g, const std::vector<float>& G, const st
         for (int j = 0; j < n; ++j) x[j] = starts[static_cast<size_t>(j)][at[static_cast<size_t>(j)]];
         const ENewtonResult r = SolveNewton(system, x, sink);
         for (int j = 0; j < n; ++j) c[static_cast<size_t>(k0 + j)] = x[j];
-        if (r == ENewtonResult::Converged && x.allFinite() && Reproduces(eq, G, L, c)) return true;
+        // Single precision cannot bring residuals of a few hundred (resistivity ratios)
+        // below the absolute tolerance: a solve that stops near float precision counts
+        // when its coefficients give the ground truth back.
+        if (r != ENewtonResult::NotANumber && x.allFinite() && Reproduces(eq, G, L, c)) return true;
         int j = n - 1;
         while (j >= 0 && ++at[static_cast<size_t>(j)] == starts[static_cast<size_t>(j)].size()) at[static_cast<size_t>(j--)] = 0;
         if (j < 0) return false;
