@@ -83,7 +83,7 @@ std::vector<CParamSpec> EquationParams() {
         s.push_back(CParamSpec::Text(EquationValueKey(k)).Help(k == 1 ? "known results at those depths" : ""));
     }
     s.push_back(CParamSpec::Model(kEquationModelKey, "EquationModels", true)
-                    .Help("a stored model: its equation and coefficients replace the ones given"));
+                    .Help("a stored model (Save, Delete); without Basic Equation it also gives the equation and coefficients"));
     s.push_back(CParamSpec::Text(kEquationDescriptionKey, "", 255).Help("Save: the selected model's description"));
     s.push_back(CParamSpec::Text(kEquationNewNameKey, "", 255).Help("New: the new model's name"));
     s.push_back(CParamSpec::Text(kEquationNewDescriptionKey, "", 255).Help("New: the new model's description"));
@@ -129,6 +129,13 @@ public:
         const int button = std::max(0, v.Index(kEquationButtonKey));
         std::optional<CEquationModelsRecord> record;
         std::unique_ptr<CEquationModelsRepository> set;
+        // The coefficients as they stand (after a calibration, also a failed one).
+        auto report = [&] {
+            std::vector<CJsonValue> coefs;
+            for (float c : in.coef) coefs.push_back(JsonNumber(c));
+            result.SetResult("equation", static_cast<double>(in.equation));
+            result.SetResult("coefficients", JsonArray(std::move(coefs)));
+        };
         try {
             if (!selected.empty() || button != 0) {
                 CRepository* repo = ctx.Repository();
@@ -142,9 +149,12 @@ public:
                     ctx.sink.Warn("Error: The repository holds no equation model named \"" + selected + "\".");
                     return false;
                 }
-                // As choosing it in the list: its equation and coefficients.
-                in.equation = record->formula;
-                for (size_t j = 0; j < 4; ++j) in.coef[j] = record->coef[j];
+                // As choosing it in the list: its equation and coefficients, unless an
+                // equation is given with its own coefficients.
+                if (in.equation < 0) {
+                    in.equation = record->formula;
+                    for (size_t j = 0; j < 4; ++j) in.coef[j] = record->coef[j];
+                }
             }
             bool ok = true;
             switch (button) {
@@ -160,7 +170,10 @@ public:
                     ctx.sink.Warn("Error: No model selected.");
                     return false;
                 }
-                if (CalibrationRequested(in) && !CalibrateEquation(ctx.doc, in, ctx.sink)) return false;
+                if (CalibrationRequested(in) && !CalibrateEquation(ctx.doc, in, ctx.sink)) {
+                    report();
+                    return false;
+                }
                 record->description = v.Text(kEquationDescriptionKey);
                 for (size_t j = 0; j < 4; ++j) record->coef[j] = in.coef[j];
                 record->formula = in.equation;
@@ -177,7 +190,10 @@ public:
                     ctx.sink.Warn("Error: A model with this name already exists in the repository!");
                     return false;
                 }
-                if (CalibrationRequested(in) && !CalibrateEquation(ctx.doc, in, ctx.sink)) return false;
+                if (CalibrationRequested(in) && !CalibrateEquation(ctx.doc, in, ctx.sink)) {
+                    report();
+                    return false;
+                }
                 CEquationModelsRecord r;
                 r.name = name;
                 r.description = v.Text(kEquationNewDescriptionKey);
@@ -196,10 +212,7 @@ public:
                 result.SetResult("deleted", record->name);
                 break;
             }
-            std::vector<CJsonValue> coefs;
-            for (float c : in.coef) coefs.push_back(JsonNumber(c));
-            result.SetResult("equation", static_cast<double>(in.equation));
-            result.SetResult("coefficients", JsonArray(std::move(coefs)));
+            report();
             return ok;
         } catch (const CRepositoryError& e) {
             ReportRepositoryError(ctx.sink, e);

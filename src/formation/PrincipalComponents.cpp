@@ -86,18 +86,22 @@ bool RunPrincipalComponents(CStrataquillDoc& doc, const std::vector<std::string>
         sink.Warn("Error: No depth has data in every selected log.");
         return false;
     }
-    // Mean and covariance over the complete depths; sums in double so that a long log
-    // keeps its precision.
+    // Mean and covariance over the complete depths; sums in double, block by block, so
+    // that a long log keeps its precision.
+    constexpr Eigen::Index kBlock = 4096;
     Eigen::VectorXd mean = Eigen::VectorXd::Zero(n);
-    for (Eigen::Index i = 0; i < used; ++i) mean += X.col(i).cast<double>();
+    for (Eigen::Index b = 0; b < used; b += kBlock) {
+        const Eigen::Index w = std::min(kBlock, used - b);
+        mean += X.middleCols(b, w).cast<double>().rowwise().sum();
+    }
     mean /= static_cast<double>(used);
     Eigen::MatrixXd cov = Eigen::MatrixXd::Zero(n, n);
-    Eigen::VectorXd centred(n);
-    for (Eigen::Index i = 0; i < used; ++i) {
-        centred = X.col(i).cast<double>() - mean;
-        cov.selfadjointView<Eigen::Lower>().rankUpdate(centred);
+    Eigen::MatrixXd block;
+    for (Eigen::Index b = 0; b < used; b += kBlock) {
+        const Eigen::Index w = std::min(kBlock, used - b);
+        block = X.middleCols(b, w).cast<double>().colwise() - mean;
+        cov.noalias() += block * block.transpose();
     }
-    cov = cov.selfadjointView<Eigen::Lower>();
     cov /= static_cast<double>(used);
     Eigen::MatrixXf axes;
     Eigen::VectorXf variances;
