@@ -271,9 +271,23 @@ int CCrossPlotProcess::Process(bool fromMenu) {
     return ready ? 1 : 0;
 }
 
+namespace {
+std::function<void()>& RightButtonAction() {
+    static std::function<void()> action;
+    return action;
+}
+}  // namespace
+
+std::function<void()> SetCrossPlotRightButtonAction(std::function<void()> action) {
+    std::function<void()> old = std::move(RightButtonAction());
+    RightButtonAction() = std::move(action);
+    return old;
+}
+
 void CCrossPlotProcess::OnRightButton() {
     // The program routes this to the menu command, which reopens the dialog.
     if (onRightButton) onRightButton();
+    else if (RightButtonAction()) RightButtonAction()();
     else Process(true);
 }
 

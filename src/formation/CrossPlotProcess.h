@@ -129,6 +129,10 @@ private:
     std::unique_ptr<CRepository> ownRepository_;
 };
 
+// What the right button does in every cross plot without an action of its own (the
+// program sends the menu command); returns the previous action.
+std::function<void()> SetCrossPlotRightButtonAction(std::function<void()> action);
+
 // The values of the cross plot's parameters into settings (trace choices by name).
 CCrossPlotSettings CrossPlotSettingsFromValues(const CStrataquillDoc* doc, const CParamValues& values);
 

@@ -11,6 +11,8 @@
 #include "document/LineTrace.h"
 #include "document/MessageSink.h"
 #include "document/StrataquillDoc.h"
+#include "formation/CrossPlotProcess.h"
+#include "formation/ui/CrossPlotDialog.h"
 #include "formation/ui/EquationModelDialog.h"
 #include "formation/ui/GraphicalModelDialog.h"
 #include "processing/Method.h"
@@ -117,6 +119,40 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(doc.TraceCount(), size_t(3));
         QCOMPARE(QString::fromStdString(doc.TraceAt(2)->name), QString("Porosity"));
+    }
+
+    void crossPlotDialogChecksAndAdjustsScales() {
+        CStrataquillDoc doc;
+        for (const char* name : {"RT", "PHI"}) {
+            auto t = std::make_unique<CLineTrace>(name, 0, 0, 0, 0.0f, 1.0f, "");
+            t->AppendSample(10.0f, 1.0f);
+            doc.AddTrace(std::move(t), kLineTraceKind, 0);
+        }
+        const CMethod& method = *FindMethod("cross-plot");
+        CRecordingSink sink;
+        ui::CCrossPlotDialog d(method, &doc, DefaultParamValues(method.Params(&doc), &doc), sink);
+        QCOMPARE(d.modelType->text(), QString("Model Type: N/A"));
+        d.mode[1]->setChecked(true);
+        d.hMin->setText("0.1");
+        d.hMax->setText("200");
+        d.accept();
+        QCOMPARE(sink.Texts(), std::vector<std::string>{"Error: you must select vertical and horizontal traces."});
+        QCOMPARE(d.hMax->text(), QString("1000"));
+        QVERIFY(d.hLog->isChecked() && d.vLog->isChecked());
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        d.hTrace->setCurrentText("RT");
+        d.vTrace->setCurrentText("PHI");
+        d.vMin->setText("0.01");
+        d.vMax->setText("1");
+        sink.Clear();
+        d.accept();
+        QVERIFY(sink.entries.empty());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        const CCrossPlotSettings s = CrossPlotSettingsFromValues(&doc, d.Values());
+        QCOMPARE(s.mode, 1);
+        QCOMPARE(s.hName, std::string("RT"));
+        QCOMPARE(s.hMin, 0.1f);
+        QCOMPARE(s.hMax, 1000.0f);
     }
 };
 
