@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "io/LasExport.h"
 #include "io/LasImport.h"

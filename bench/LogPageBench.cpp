@@ -8,7 +8,7 @@
 #include <cmath>
 #include <memory>
 
-#include "canvas/LogPage.h"
+#include "view/LogPage.h"
 #include "canvas/RecordingCanvas.h"
 #include "document/LineTrace.h"
 #include "document/SonicTrace.h"
@@ -19,7 +19,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "display/QtCanvas.h"
+#include "render/QtCanvas.h"
 #endif
 
 using namespace sq;

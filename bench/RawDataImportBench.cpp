@@ -2,14 +2,12 @@
 // 512 samples (about 83 MB), from memory and from a file.
 #include <benchmark/benchmark.h>
 
-#if __has_include("fixtures/RawDataWriter.h")  // the builders come with the tests
-
 #include <filesystem>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
-#include "fixtures/RawDataWriter.h"
 #include "io/RawDataImport.h"
+#include "testing/RawDataWriter.h"
 
 using namespace sq;
 using namespace sq::fixtures;
@@ -73,7 +71,5 @@ void BM_ImportWaveformsFromFile(benchmark::State& state) {
 BENCHMARK(BM_ImportWaveformsFromFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-#endif
 
 BENCHMARK_MAIN();

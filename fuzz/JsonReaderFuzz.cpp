@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "repository/JsonReader.h"
+#include "base/Json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sq::CJsonValue v;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/DocumentFile.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "io/ChannelFormula.h"
 #include "io/ProbeSonic.h"

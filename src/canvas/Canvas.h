@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "document/Rect.h"
+#include "canvas/Rect.h"
 
 namespace sq {
 

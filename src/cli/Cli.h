@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "document/MessageSink.h"
+#include "base/Json.h"
+#include "base/MessageSink.h"
 #include "repository/Repository.h"
 
 namespace sq {
@@ -104,35 +105,7 @@ std::string Required(const CArgs& a, const std::string& option);
 int ParseInt(const std::string& text, const char* what);
 double ParseDouble(const std::string& text, const char* what);
 
-// Minimal JSON writer for --json output.
-class CJson {
-public:
-    explicit CJson(std::ostream& os) : os_(os) {}
-    CJson& BeginObject();
-    CJson& EndObject();
-    CJson& BeginArray();
-    CJson& EndArray();
-    CJson& Key(const std::string& k);
-    CJson& Value(const std::string& s);
-    CJson& Value(const char* s) { return Value(std::string(s)); }
-    CJson& Value(double v);
-    CJson& Value(float v);
-    CJson& Value(int64_t v);
-    CJson& Value(int v) { return Value(static_cast<int64_t>(v)); }
-    CJson& Value(bool b);
-    template <class T>
-    CJson& Array(const std::vector<T>& v) {
-        BeginArray();
-        for (const auto& x : v) Value(x);
-        return EndArray();
-    }
-    static std::string Escape(const std::string& s);
-
-private:
-    void Separator();
-    std::ostream& os_;
-    std::vector<bool> first_{true};
-    bool afterKey_ = false;
-};
+// The JSON writer of --json output lives with the reader.
+using sq::CJson;
 
 }  // namespace sq::cli

@@ -5,7 +5,7 @@
 
 #include "cli/Cli.h"
 #include "document/MethodParams.h"
-#include "repository/JsonReader.h"
+#include "base/Json.h"
 
 namespace sq::cli {
 namespace {

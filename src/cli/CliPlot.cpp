@@ -6,9 +6,9 @@
 
 #include "cli/Cli.h"
 #include "cli/CliMethodArgs.h"
-#include "display/LogPageRender.h"
+#include "render/LogPageRender.h"
 #include "document/StrataquillDoc.h"
-#include "jobs/PlotViewModel.h"
+#include "view/PlotViewModel.h"
 #include "processing/Method.h"
 
 namespace sq::cli {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "cli/Cli.h"
-#include "display/LogPageRender.h"
+#include "render/LogPageRender.h"
 #include "document/StrataquillDoc.h"
 
 namespace sq::cli {

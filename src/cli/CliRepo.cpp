@@ -8,8 +8,9 @@
 #include <sstream>
 
 #include "cli/Cli.h"
+#include "base/OutputFile.h"
 #include "document/DocumentFile.h"
-#include "repository/JsonReader.h"
+#include "base/Json.h"
 #include "repository/Repository.h"
 
 namespace sq::cli {

@@ -4,12 +4,13 @@
 //
 //     static sq::ui::CUiCommandRegistrar reg{sq::ui::ID_IMPORT_LAS, RunLasImport};
 //
-// A menu entry whose command has no handler stays in its menu, disabled.
+// A menu entry whose command has no handler stays in its menu, disabled; a handler may
+// bring the rule that says when its entry is enabled.
 #include <QString>
 #include <functional>
 #include <map>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 
 class QWidget;
 
@@ -19,10 +20,13 @@ class CStrataquillDoc;
 
 namespace sq::ui {
 
-class CMainFrame;
+class CUiServices;
 
+// What a command gets from the window: the parent of its dialogs, the services that ask
+// the user (file dialogs, message boxes), the document it works on and the sink.
 struct CCommandContext {
-    CMainFrame* frame = nullptr;   // the main window (parent of dialogs)
+    QWidget* parent = nullptr;       // the main window (parent of dialogs)
+    CUiServices* services = nullptr;  // file dialogs and questions (tests: scripted)
     CStrataquillDoc* doc = nullptr;  // import: the new document; others: the active one
     CMessageSink* sink = nullptr;    // message boxes (tests: a recording sink)
     // Import commands: the file to read; empty when the importer asks for it.
@@ -32,13 +36,20 @@ struct CCommandContext {
 // Import commands return false when the import failed (the new document is then
 // closed again); the result of other commands is not used.
 using CommandHandler = std::function<bool(CCommandContext&)>;
+// When a registered command is enabled, given the active document (null without one).
+// Without a rule a command other than an import is enabled while a document is open.
+using EnableRule = std::function<bool(const CStrataquillDoc* doc)>;
 
-void RegisterUiCommand(int id, CommandHandler handler);
+void RegisterUiCommand(int id, CommandHandler handler, EnableRule enabled = {});
 void UnregisterUiCommand(int id);
 const CommandHandler* FindUiCommand(int id);
+// The rule registered with a command; empty when it has none (or no handler).
+const EnableRule* FindUiEnableRule(int id);
 
 struct CUiCommandRegistrar {
-    CUiCommandRegistrar(int id, CommandHandler handler) { RegisterUiCommand(id, std::move(handler)); }
+    CUiCommandRegistrar(int id, CommandHandler handler, EnableRule enabled = {}) {
+        RegisterUiCommand(id, std::move(handler), std::move(enabled));
+    }
 };
 
 // An import command from a core importer that reads a named file into a document:

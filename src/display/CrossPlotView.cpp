@@ -16,7 +16,7 @@
 #include "display/CommandIds.h"
 #include "display/JobRunner.h"
 #include "display/MainFrame.h"
-#include "display/QtCanvas.h"
+#include "render/QtCanvas.h"
 
 namespace sq::ui {
 

@@ -6,7 +6,7 @@
 
 #include "display/DocumentView.h"
 #include "document/StrataquillDoc.h"
-#include "jobs/PlotViewModel.h"
+#include "view/PlotViewModel.h"
 
 class QPrinter;
 

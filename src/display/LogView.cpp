@@ -14,8 +14,8 @@
 #include <cmath>
 
 #include "display/CommandIds.h"
-#include "display/LogPageRender.h"
-#include "display/QtCanvas.h"
+#include "render/LogPageRender.h"
+#include "render/QtCanvas.h"
 #include "display/QtClipboard.h"
 
 namespace sq::ui {

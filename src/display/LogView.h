@@ -6,7 +6,7 @@
 #include <QAbstractScrollArea>
 #include <memory>
 
-#include "canvas/LogPage.h"
+#include "view/LogPage.h"
 #include "display/DocumentView.h"
 #include "document/StrataquillDoc.h"
 

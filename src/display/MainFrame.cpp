@@ -12,7 +12,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSettings>
 #include <QSlider>
@@ -21,17 +20,14 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
-#include <QWhatsThis>
 #include <cstdio>
 
-#include "display/AboutBox.h"
 #include "display/ChildFrame.h"
 #include "display/CrossPlotView.h"
 #include "display/CommandIds.h"
 #include "display/CommandRegistry.h"
 #include "display/DocumentView.h"
 #include "display/LogView.h"
-#include "display/QtClipboard.h"
 #include "display/TraceTabDlg.h"
 #include "document/DocumentFile.h"
 #include "document/StrataquillDoc.h"
@@ -40,13 +36,7 @@ namespace sq::ui {
 
 namespace {
 
-PlotViewFactory& PlotFactory() {
-    static PlotViewFactory f;
-    return f;
-}
-
 const char* kIdleText = "Press F1 for help; Left click header to select; Right click for menu.";
-const char* kFileFilter = "Strataquill Files (*.stv)";
 
 QString Readout(const char* fmt, double v) {
     char buf[64];
@@ -55,9 +45,6 @@ QString Readout(const char* fmt, double v) {
 }
 
 }  // namespace
-
-void SetPlotViewFactory(PlotViewFactory factory) { PlotFactory() = std::move(factory); }
-const PlotViewFactory& GetPlotViewFactory() { return PlotFactory(); }
 
 // Follows one document for the main frame: a reset of the document resets the depth
 // slider, and every change refreshes the enabled state of the commands.
@@ -150,146 +137,6 @@ QAction* CMainFrame::MakeAction(int id, const QString& menuText) {
 QAction* CMainFrame::Action(int id) const {
     auto it = actions_.find(id);
     return it == actions_.end() ? nullptr : it->second;
-}
-
-void CMainFrame::CreateActions() {
-    struct Item {
-        int id;
-        const char* text;
-    };
-    static const Item items[] = {
-        {ID_FILE_NEW, "&New\tCtrl+N"},
-        {ID_FILE_OPEN, "&Open...\tCtrl+O"},
-        {ID_FILE_CLOSE, "&Close"},
-        {ID_FILE_SAVE, "&Save\tCtrl+S"},
-        {ID_FILE_SAVE_AS, "Save &As..."},
-        {ID_IMPORT_RD, "&RD File"},
-        {ID_IMPORT_TEXT, "Te&xt File"},
-        {ID_IMPORT_LAS, "&LAS File"},
-        {ID_IMPORT_CLP_SONIC, "MSI &CLP Sonic"},
-        {ID_EXPORT_WELLCAD, "&WellCAD File"},
-        {ID_EXPORT_TEXT, "Te&xt File"},
-        {ID_EXPORT_LAS, "&LAS File"},
-        {ID_EXPORT_IMAGE_ASCII, "&ASCII"},
-        {ID_EXPORT_IMAGE_SEG2, "SEG-2"},
-        {ID_FILE_PRINT, "&Print...\tCtrl+P"},
-        {ID_FILE_PRINT_PREVIEW, "Print Pre&view"},
-        {ID_FILE_PRINT_SETUP, "P&rint Setup..."},
-        {ID_FILE_PRINT_TO_FILE, "Print to F&ile"},
-        {ID_APP_EXIT, "E&xit"},
-        {ID_EDIT_UNDO, "&Undo\tCtrl+Z"},
-        {ID_EDIT_CUT, "Cu&t\tCtrl+X"},
-        {ID_EDIT_COPY, "&Copy\tCtrl+C"},
-        {ID_EDIT_PASTE, "&Paste\tCtrl+V"},
-        {ID_EDIT_DELETE, "&Delete"},
-        {ID_TRACE_PROPERTIES, "Trace &Properties"},
-        {ID_TEMPLATES, "T&emplates"},
-        {ID_CREATE_EDIT_LOG, "Create/Edit &Log"},
-        {ID_DEPTH_SHIFT, "Depth &Shift Trace"},
-        {ID_FILTER_TRACE, "&Filter Trace"},
-        {ID_FORMULA_LOG, "Fo&rmula Log"},
-        {ID_DEPTH_CUTOFF, "&Depth Cutoff"},
-        {ID_UNIT_CONVERSIONS, "&Unit Conversions"},
-        {ID_DEPTH_MERGE, "Depth &Merge Logs"},
-        {ID_BH_VOLUMETRIC, "BH &Volumetric Calculations"},
-        {ID_NORMAL_RES_CORR, "Normal Resistivity &BH Corrections"},
-        {ID_SALINITY, "&Salinity"},
-        {ID_DENSITY_COMP, "&Density Compensation"},
-        {ID_GAMMA_CALIBRATION, "&Gamma Calibration"},
-        {ID_LITHOLOGY, "&Lithology (Z/A Ratio)"},
-        {ID_FIRST_ARRIVAL, "First &Arrival (Wave View)"},
-        {ID_VELOCITY_ARRIVAL, "&Velocity from Arrival Times"},
-        {ID_FLUID_VELOCITY, "&Fluid Velocity"},
-        {ID_MODE_VELOCITY, "&Mode Velocity"},
-        {ID_FREQUENCY_CONTENT, "Fre&quency Content"},
-        {ID_AMPLITUDE, "Ampli&tude"},
-        {ID_SHEAR_VELOCITY, "&Shear Velocity"},
-        {ID_STONELEY_DENSITY, "&Density"},
-        {ID_SHEAR_AND_DENSITY, "Shear &and Density"},
-        {ID_CEMENT_BOND, "&Cement Bond Log"},
-        {ID_MECHANICAL_PROPS, "Mechanical &Properties"},
-        {ID_SPECTRUM_VIEW, "&Process/Calibrate (Spectrum View)"},
-        {ID_ENERGY_WINDOWS, "&Add/Edit Windows"},
-        {ID_WINDOWED_MODEL, "Add/Edit &Windowed Calibration Model"},
-        {ID_SPECTRUM_MODEL, "Add/Edit &Spectrum Calibration Model"},
-        {ID_SPECTRAL_BH_CORR, "&Borehole Corrections"},
-        {ID_TRANSMISSIVITY, "&Transmissivity and Storage"},
-        {ID_CROSS_PLOT, "&Cross Plot"},
-        {ID_GRAPHICAL_MODEL, "&Graphical Model"},
-        {ID_EQUATION_MODEL, "&Equation Model"},
-        {ID_PRINCIPAL_COMPONENTS, "&Principal Components"},
-        {ID_VIEW_TOOLBAR, "&Toolbar"},
-        {ID_VIEW_STATUS_BAR, "&Status Bar"},
-        {ID_WINDOW_NEW, "&New Window"},
-        {ID_WINDOW_CASCADE, "&Cascade"},
-        {ID_WINDOW_TILE_HORZ, "Tile &Horizontally"},
-        {ID_WINDOW_TILE_VERT, "Tile &Vertically"},
-        {ID_WINDOW_ARRANGE, "&Arrange Icons"},
-        {ID_HELP_FINDER, "&Help Topics"},
-        {ID_APP_ABOUT, "&About Strataquill..."},
-        {ID_CONTEXT_HELP, "Context Help\tShift+F1"},
-        {ID_HELP, "Help\tF1"},
-        {ID_NEXT_PANE, "Next Window\tF6"},
-        {ID_PREV_PANE, "Previous Window\tShift+F6"},
-        {ID_STEP_BACK, "Step Back"},
-        {ID_STEP_FORWARD, "Step Forward"},
-    };
-    for (const Item& it : items) MakeAction(it.id, QString::fromUtf8(it.text));
-
-    // Accelerator table.
-    auto keys = [this](int id, std::initializer_list<QKeySequence> seqs) {
-        QAction* a = Action(id);
-        a->setShortcuts(QList<QKeySequence>(seqs));
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);  // keys work while the action is in no visible menu
-    };
-    keys(ID_EDIT_COPY, {QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Insert")});
-    keys(ID_FILE_NEW, {QKeySequence("Ctrl+N")});
-    keys(ID_FILE_OPEN, {QKeySequence("Ctrl+O")});
-    keys(ID_FILE_PRINT, {QKeySequence("Ctrl+P")});
-    keys(ID_FILE_SAVE, {QKeySequence("Ctrl+S")});
-    keys(ID_EDIT_PASTE, {QKeySequence("Ctrl+V"), QKeySequence("Shift+Insert")});
-    keys(ID_EDIT_UNDO, {QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")});
-    keys(ID_EDIT_DELETE, {QKeySequence(Qt::Key_Delete)});
-    keys(ID_EDIT_CUT, {QKeySequence("Ctrl+X"), QKeySequence("Shift+Delete")});
-    keys(ID_HELP, {QKeySequence(Qt::Key_F1)});
-    keys(ID_CONTEXT_HELP, {QKeySequence("Shift+F1")});
-    keys(ID_NEXT_PANE, {QKeySequence(Qt::Key_F6)});
-    keys(ID_PREV_PANE, {QKeySequence("Shift+F6")});
-
-    Action(ID_TRACE_PROPERTIES)->setStatusTip("Modify the current plotting parameters");
-    Action(ID_VIEW_TOOLBAR)->setCheckable(true);
-    Action(ID_VIEW_STATUS_BAR)->setCheckable(true);
-    Action(ID_VIEW_TOOLBAR)->setChecked(true);
-    Action(ID_VIEW_STATUS_BAR)->setChecked(true);
-
-    QStyle* st = style();
-    Action(ID_FILE_NEW)->setIcon(st->standardIcon(QStyle::SP_FileIcon));
-    Action(ID_FILE_OPEN)->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
-    Action(ID_FILE_SAVE)->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
-    Action(ID_EDIT_CUT)->setIcon(QIcon::fromTheme("edit-cut"));
-    Action(ID_EDIT_COPY)->setIcon(QIcon::fromTheme("edit-copy"));
-    Action(ID_EDIT_PASTE)->setIcon(QIcon::fromTheme("edit-paste"));
-    Action(ID_FILE_PRINT)->setIcon(QIcon::fromTheme("document-print"));
-    Action(ID_APP_ABOUT)->setIcon(st->standardIcon(QStyle::SP_MessageBoxInformation));
-    Action(ID_CONTEXT_HELP)->setIcon(st->standardIcon(QStyle::SP_TitleBarContextHelpButton));
-
-    for (int i = 0; i < kRecentCount; ++i) {
-        auto* a = new QAction(this);
-        a->setProperty("command", ID_FILE_MRU_FILE1 + i);
-        connect(a, &QAction::triggered, this, [this, i] {
-            if (i >= recent_.size()) return;
-            QString path = recent_[i];
-            if (!OpenDocumentFile(path)) {
-                recent_.removeAll(path);
-                SaveRecentFiles();
-                RebuildRecentMenu();
-            }
-        });
-        recentActions_.push_back(a);
-    }
-    auto* placeholder = MakeAction(ID_FILE_MRU_FILE1, "Recent File");
-    placeholder->setEnabled(false);
 }
 
 void CMainFrame::CreateMenus() {
@@ -498,82 +345,11 @@ QString CMainFrame::IdleText() const { return idleLabel_->text(); }
 
 // ---- command dispatch ----------------------------------------------------------------
 
-void CMainFrame::ExecuteCommand(int id) {
-    UpdateCommandUI();
-    if (QAction* a = Action(id); a && !a->isEnabled()) return;
-    CStrataquillDoc* doc = ActiveDocument();
-    CMessageSink& sink = services_->Sink();
-    switch (id) {
-    case ID_FILE_NEW: NewDocument(); break;
-    case ID_FILE_OPEN: {
-        QString path = services_->GetOpenFileName("Open", kFileFilter);
-        if (!path.isEmpty()) OpenDocumentFile(path);
-        break;
-    }
-    case ID_FILE_CLOSE:
-        if (doc) CloseDocument(doc);
-        break;
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-        if (doc) SaveDocument(doc, id == ID_FILE_SAVE_AS);
-        break;
-    case ID_APP_EXIT: close(); break;
-    case ID_EDIT_CUT:
-    case ID_EDIT_COPY:
-    case ID_EDIT_PASTE: {
-        if (!doc) break;
-        CQtClipboardPort clip;
-        if (id == ID_EDIT_CUT) doc->Cut(clip, sink);
-        else if (id == ID_EDIT_COPY) doc->Copy(clip, sink);
-        else doc->Paste(clip, sink);
-        break;
-    }
-    case ID_EDIT_DELETE:
-        if (doc) doc->DeleteSelected();
-        break;
-    case ID_TRACE_PROPERTIES:
-        if (doc) OpenTraceProperties(doc);
-        break;
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_PREVIEW: PrintActive(id); break;
-    case ID_FILE_PRINT_SETUP: {
-        QPageSetupDialog dlg(printer_.get(), this);
-        dlg.exec();
-        break;
-    }
-    case ID_VIEW_TOOLBAR:
-    case ID_VIEW_STATUS_BAR: break;  // the checkable actions toggle the bars
-    case ID_WINDOW_NEW: NewWindow(); break;
-    case ID_WINDOW_CASCADE: mdi_->cascadeSubWindows(); break;
-    case ID_WINDOW_TILE_HORZ: TileWindows(true); break;
-    case ID_WINDOW_TILE_VERT: TileWindows(false); break;
-    case ID_WINDOW_ARRANGE: ArrangeIcons(); break;
-    case ID_NEXT_PANE: mdi_->activateNextSubWindow(); break;
-    case ID_PREV_PANE: mdi_->activatePreviousSubWindow(); break;
-    case ID_HELP:
-    case ID_HELP_FINDER: ShowHelpTopics(); break;
-    case ID_CONTEXT_HELP: QWhatsThis::enterWhatsThisMode(); break;
-    case ID_APP_ABOUT: {
-        CAboutBox box(this);
-        box.exec();
-        break;
-    }
-    case ID_STEP_BACK: Step(false); break;
-    case ID_STEP_FORWARD: Step(true); break;
-    default:
-        if (IsImportCommand(id)) RunImport(id, QString());
-        else if (PlotModeOfCommand(id) >= 0) RunPlotCommand(PlotModeOfCommand(id));
-        else RunRegisteredCommand(id);
-        break;
-    }
-    UpdateCommandUI();
-}
-
 void CMainFrame::RunRegisteredCommand(int id) {
     const CommandHandler* h = FindUiCommand(id);
     CStrataquillDoc* doc = ActiveDocument();
     if (!h || !doc) return;
-    CCommandContext ctx{this, doc, &services_->Sink(), QString()};
+    CCommandContext ctx{this, services_.get(), doc, &services_->Sink(), QString()};
     (*h)(ctx);
 }
 
@@ -581,7 +357,7 @@ CStrataquillDoc* CMainFrame::RunImport(int id, const QString& path) {
     const CommandHandler* h = FindUiCommand(id);
     if (!h) return nullptr;
     CStrataquillDoc* doc = NewDocument();
-    CCommandContext ctx{this, doc, &services_->Sink(), path};
+    CCommandContext ctx{this, services_.get(), doc, &services_->Sink(), path};
     bool ok = (*h)(ctx);
     // The handler may have closed windows; look the document up again.
     bool alive = false;
@@ -596,58 +372,6 @@ CStrataquillDoc* CMainFrame::RunImport(int id, const QString& path) {
     doc->UpdateAllViews(kHintRedraw);
     UpdateTitles();
     return doc;
-}
-
-void CMainFrame::UpdateCommandUI() {
-    CStrataquillDoc* doc = ActiveDocument();
-    CDocumentView* view = ActiveView();
-    const bool logView = view && !view->IsPlotView();
-    const int selected = doc ? doc->SelectedCount() : 0;
-    for (auto& [id, a] : actions_) {
-        bool on = false;
-        switch (id) {
-        case ID_FILE_NEW:
-        case ID_FILE_OPEN:
-        case ID_FILE_PRINT_SETUP:
-        case ID_APP_EXIT:
-        case ID_VIEW_TOOLBAR:
-        case ID_VIEW_STATUS_BAR:
-        case ID_APP_ABOUT:
-        case ID_CONTEXT_HELP:
-        case ID_STEP_BACK:
-        case ID_STEP_FORWARD: on = true; break;
-        case ID_HELP:
-        case ID_HELP_FINDER: on = !HelpFolder().isEmpty(); break;
-        case ID_FILE_MRU_FILE1: on = false; break;  // the "Recent File" placeholder
-        case ID_FILE_CLOSE:
-        case ID_FILE_SAVE:
-        case ID_FILE_SAVE_AS:
-        case ID_WINDOW_NEW:
-        case ID_WINDOW_CASCADE:
-        case ID_WINDOW_TILE_HORZ:
-        case ID_WINDOW_TILE_VERT:
-        case ID_WINDOW_ARRANGE:
-        case ID_NEXT_PANE:
-        case ID_PREV_PANE: on = doc != nullptr; break;
-        case ID_EDIT_CUT:
-        case ID_EDIT_COPY:
-        case ID_EDIT_DELETE: on = doc && selected > 0; break;
-        case ID_EDIT_PASTE: on = doc && ClipboardHasTraceData(); break;
-        case ID_TRACE_PROPERTIES: on = doc != nullptr; break;
-        case ID_FILE_PRINT:
-        case ID_FILE_PRINT_PREVIEW: on = logView; break;
-        case ID_EDIT_UNDO:
-        case ID_EXPORT_IMAGE_SEG2:
-        case ID_LITHOLOGY:
-        case ID_FILE_PRINT_TO_FILE: on = false; break;
-        default:
-            if (IsImportCommand(id)) on = FindUiCommand(id) != nullptr;
-            else if (PlotModeOfCommand(id) >= 0) on = doc && GetPlotViewFactory() != nullptr;
-            else on = doc && FindUiCommand(id) != nullptr;
-            break;
-        }
-        a->setEnabled(on);
-    }
 }
 
 // ---- documents -------------------------------------------------------------------------
@@ -721,7 +445,7 @@ bool CMainFrame::SaveDocument(CStrataquillDoc* doc, bool saveAs) {
     QString path = QString::fromStdString(doc->header.fileName);
     if (saveAs || path.isEmpty()) {
         QString suggested = path.isEmpty() ? QString::fromStdString(doc->title) + ".stv" : path;
-        path = services_->GetSaveFileName("Save As", suggested, kFileFilter);
+        path = services_->GetSaveFileName("Save As", suggested, kDocumentFileFilter);
         if (path.isEmpty()) return false;
     }
     std::string error;
@@ -922,80 +646,6 @@ void CMainFrame::AddRecentFile(const QString& path) {
     while (recent_.size() > kRecentCount) recent_.removeLast();
     SaveRecentFiles();
     RebuildRecentMenu();
-}
-
-// ---- plot views and the depth slider ------------------------------------------------------
-
-CDocumentView* CMainFrame::OpenPlotWindow(int mode) {
-    CStrataquillDoc* doc = ActiveDocument();
-    if (!doc || !GetPlotViewFactory()) {
-        services_->Sink().Warn("Command failed.");
-        return nullptr;
-    }
-    CDocumentView* view = GetPlotViewFactory()(*doc, nullptr);
-    if (!view) return nullptr;
-    AddFrame(doc, view);
-    view->SetPlotMode(mode);
-    int n = doc->TraceCount() > 0 ? static_cast<int>(doc->TraceAt(0)->SampleCount()) - 1 : 0;
-    sliderMax_ = n < 0 ? 0 : n;
-    slider_->setRange(0, sliderMax_);
-    return view;
-}
-
-void CMainFrame::RunPlotCommand(int mode) {
-    CStrataquillDoc* doc = ActiveDocument();
-    if (!doc) return;
-    if (mode == 3)
-        services_->Sink().Warn(
-            "Notice: This is a beta release of the spectral gamma module and should be used for testing only!");
-    if (mode == 5)
-        services_->Sink().Warn("Notice: This is a beta release of the flow module and should be used for testing only!");
-    CDocumentView* view = nullptr;
-    for (CChildFrame* f : FramesOf(doc))
-        if (f->View() && f->View()->IsPlotView() && f->View()->PlotMode() == mode) {
-            view = f->View();
-            mdi_->setActiveSubWindow(f);
-        }
-    if (!view) view = OpenPlotWindow(mode);
-    if (!view) return;
-    if (view->StartMode()) {
-        doc->UpdateAllViews(kHintSliderOrMode);
-    } else {
-        for (CChildFrame* f : FramesOf(doc))
-            if (f->View() == view) f->ForceClose();
-    }
-}
-
-void CMainFrame::SetSliderPosition(int i) {
-    sliderPosition_ = i;
-    const QSignalBlocker block(slider_);
-    slider_->setValue(i);
-}
-
-void CMainFrame::ReadSlider(bool notify) {
-    sliderPosition_ = slider_->value();
-    if (notify)
-        if (CStrataquillDoc* doc = ActiveDocument()) doc->NotifySliderPosition(sliderPosition_);
-    UpdateStatusReadouts();
-}
-
-void CMainFrame::Step(bool forward) {
-    const int p = slider_->value();
-    if (forward && p < sliderMax_) SetSliderPosition(p + 1);
-    if (!forward && p > 0) SetSliderPosition(p - 1);
-    ReadSlider(true);
-}
-
-void CMainFrame::OnStepPressed(bool forward) {
-    repeatForward_ = forward;
-    repeatTimer_.stop();
-    Step(forward);
-    repeatDelay_.start();
-}
-
-void CMainFrame::OnStepReleased() {
-    repeatDelay_.stop();
-    repeatTimer_.stop();
 }
 
 // ---- status bar ---------------------------------------------------------------------------

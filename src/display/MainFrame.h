@@ -64,6 +64,25 @@ public:
     const std::vector<CChildFrame*>& Frames() const { return frames_; }
 
     // ---- commands -----------------------------------------------------------------
+    // When a command of the table is enabled. Handler: an import while its importer is
+    // registered, a plot command with a document and a plot view, any other command with
+    // a document, a registered handler and, when it brings one, its enable rule.
+    enum class EnableWhen { Always, Never, Document, Selection, ClipboardData, LogView, HelpFolder, Handler };
+    // One row of the command table (MainFrameCommands.cpp).
+    struct CFrameCommand {
+        int id;
+        const char* text;       // menu text, the accelerator after a tab
+        const char* statusTip;  // "" for none
+        const char* keys;       // accelerators, "|" between them
+        EnableWhen enabled;
+        const char* notice;  // shown before the command runs ("" for none)
+        // What the command does; null for imports, plot views and registered commands.
+        void (*run)(CMainFrame& frame, CStrataquillDoc* doc);
+    };
+    static const std::vector<CFrameCommand>& CommandTable();
+    static const CFrameCommand* FindFrameCommand(int id);
+    static constexpr const char* kDocumentFileFilter = "Strataquill Files (*.stv)";
+
     QAction* Action(int id) const;
     // Runs a command as the menu would (nothing when it is disabled).
     void ExecuteCommand(int id);
@@ -122,6 +141,9 @@ private:
     void RebuildRecentMenu();
     void RunPlotCommand(int mode);
     void RunRegisteredCommand(int id);
+    void OpenAsked();
+    void PageSetup();
+    void ClipboardCommand(int id);
     void Step(bool forward);
     void OnStepPressed(bool forward);
     void OnStepReleased();

@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "display/JobRunner.h"
+#include "display/CrossPlotView.h"
 #include "display/MainFrame.h"
 #include "processing/ui/MethodDialog.h"
 
@@ -22,6 +23,8 @@ std::unique_ptr<CMainFrame> CStrataquillApp::InitInstance(const QStringList& arg
     auto frame = std::make_unique<CMainFrame>();
     // Methods started from dialogs run their jobs step by step with the progress window.
     InstallJobRunner(*frame);
+    // The plot-view commands open the plot view.
+    RegisterCrossPlotView();
     // Every method's menu command and dialog.
     InstallMethodCommands();
     // The window covers the desktop's work area and opens maximized.

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 
 class QWidget;
 

@@ -1,16 +1,14 @@
 #include "document/DocumentFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <random>
 
+#include "base/OutputFile.h"
 #include "document/ImageTrace.h"
 #include "document/StrataquillDoc.h"
 
@@ -246,87 +244,6 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
     if (!ok) error = "Unable to read \"" + path + "\": " + std::strerror(errno ? errno : EIO) + ".";
     std::fclose(f);
     return ok;
-}
-
-namespace {
-bool WriteAll(int fd, std::span<const uint8_t> bytes) {
-    const uint8_t* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-}  // namespace
-
-bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
-    namespace fs = std::filesystem;
-    // A target that is no regular file (a pipe, a device) is written, not replaced.
-    struct stat existing;
-    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
-        int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0) {
-            error = "Unable to create \"" + path + "\": " + std::strerror(errno) + ".";
-            return false;
-        }
-        bool ok = WriteAll(fd, bytes);
-        int err = errno;
-        if (::close(fd) != 0 && ok) {
-            ok = false;
-            err = errno;
-        }
-        if (!ok) error = "Unable to write \"" + path + "\": " + std::strerror(err) + ".";
-        return ok;
-    }
-    fs::path target(path);
-    // A link is written through: the file it points to is replaced, the link stays.
-    std::error_code ec;
-    if (fs::is_symlink(target, ec)) {
-        fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec) target = resolved;
-    }
-    fs::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back(0);
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        error = "Unable to create \"" + path + "\": " + std::strerror(errno) + ".";
-        return false;
-    }
-    if (!WriteAll(fd, bytes)) {
-        error = "Unable to write \"" + path + "\": " + std::strerror(errno) + ".";
-        ::close(fd);
-        ::unlink(name.data());
-        return false;
-    }
-    // Keep the permissions of a file being replaced; a new file gets the usual ones.
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
-    else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        error = "Unable to write \"" + path + "\": " + std::strerror(errno) + ".";
-        ::unlink(name.data());
-        return false;
-    }
-    if (std::rename(name.data(), target.c_str()) != 0) {
-        error = "Unable to save \"" + path + "\": " + std::strerror(errno) + ".";
-        ::unlink(name.data());
-        return false;
-    }
-    return true;
 }
 
 std::string TitleOfPath(const std::string& path) {

@@ -21,9 +21,6 @@ bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, s
 
 // Reads a whole file; false with the system's error text on failure.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& error);
-// Writes a file through a temporary file in the same folder renamed over the target,
-// so that a failure never destroys the previous file.
-bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 
 // Open: reads the file, sets the header's fileName and the title, positions the views
 // and sends hint 0. The document is unchanged on failure.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/BinaryStream.h"
-#include "document/Rect.h"
+#include "canvas/Rect.h"
 
 namespace sq {
 

@@ -9,7 +9,7 @@
 
 #include "document/Clipboard.h"
 #include "document/Header.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/Trace.h"
 #include "document/Track.h"
 

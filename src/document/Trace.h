@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "document/BinaryStream.h"
-#include "document/Rect.h"
+#include "canvas/Rect.h"
 #include "document/VerticalUnit.h"
 
 namespace sq {

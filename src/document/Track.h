@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "document/Rect.h"
+#include "canvas/Rect.h"
 
 namespace sq {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "io/FixedFormat.h"
-#include "io/OutputFile.h"
+#include "base/OutputFile.h"
 #include "io/TraceSampler.h"
 
 namespace sq {

@@ -1,10 +1,10 @@
 #include "io/ImageExport.h"
 
 #include "document/ImageTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "io/FixedFormat.h"
-#include "io/OutputFile.h"
+#include "base/OutputFile.h"
 
 namespace sq {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
 #include "io/RawDataMultichannel.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/SpectralTrace.h"
 #include "document/StrataquillDoc.h"
 #include "io/RawDataMultichannel.h"

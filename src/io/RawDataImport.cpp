@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "document/DocumentFile.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "io/LasImport.h"
 #include "io/ProbeSonic.h"

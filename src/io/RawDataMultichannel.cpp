@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "io/ChannelFormula.h"
 #include "io/NumberParse.h"

@@ -4,10 +4,10 @@
 #include <map>
 #include <sstream>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "document/Trace.h"
-#include "jobs/Process.h"
+#include "view/Process.h"
 
 namespace sq {
 

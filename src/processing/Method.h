@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "document/MethodParams.h"
-#include "repository/JsonReader.h"
+#include "base/Json.h"
 
 namespace sq {
 

@@ -1,7 +1,7 @@
 // Unit conversion as a method: one line trace converted in place into another unit of
 // its family.
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"
 #include "units/UnitConversion.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "repository/RepositoryRecords.h"
 #include "repository/SqliteDatabase.h"
 

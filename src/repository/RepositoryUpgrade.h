@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "repository/Repository.h"
 
 namespace sq {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "../io/IoTestUtil.h"
-#include "fixtures/RunCli.h"
+#include "support/RunCli.h"
 
 using sq::test::RunCli;
 

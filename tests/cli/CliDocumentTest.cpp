@@ -8,7 +8,7 @@
 #include "document/SonicTrace.h"
 #include "document/SpectralTrace.h"
 #include "document/StrataquillDoc.h"
-#include "fixtures/RunCli.h"
+#include "support/RunCli.h"
 
 using namespace sq;
 

@@ -8,6 +8,7 @@
 #include "document/ImageTrace.h"
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
+#include "support/TestTraces.h"
 
 using namespace sq;
 
@@ -65,9 +66,7 @@ TEST(CliImportExport, Failures) {
     EXPECT_EQ(r.out, "Error: unable to open file.\n");
 
     CStrataquillDoc doc;
-    auto t = std::make_unique<CLineTrace>("A", 0, 0, 0, 0.0f, 100.0f, "x");
-    t->AppendSample(1.0f, 2.0f);
-    doc.AddTrace(std::move(t), kLineTraceKind, 0);
+    test::AddLine(doc, test::MakeLine("A", "x", {{1.0f, 2.0f}}));
     auto w = std::make_unique<CImageTrace>("W", 0.0f, 100.0f, "");
     w->AppendVector(1.0f, {1, 2047});
     doc.AddTrace(std::move(w), kImageTraceKind, 1);
@@ -105,9 +104,7 @@ TEST(CliImportExport, TextVerticalAxisFlag) {
 TEST(CliImportExport, UnitConversion) {
     test::CTempDir dir;
     CStrataquillDoc doc;
-    auto t = std::make_unique<CLineTrace>("R", 0, 0, 0, 0.0f, 100.0f, "OHM-M");
-    t->AppendSample(1.0f, 25.0f);
-    doc.AddTrace(std::move(t), kLineTraceKind, 0);
+    test::AddLine(doc, test::MakeLine("R", "OHM-M", {{1.0f, 25.0f}}));
     std::string error;
     ASSERT_TRUE(SaveDocument(doc, dir / "r.stv", error));
     Result r = RunCli("run unit-conversion " + Quote(dir / "r.stv") + " --set 'Select Trace=#0' --set 'Select New Units=mmho/cm' -o " + Quote(dir / "c.stv"));

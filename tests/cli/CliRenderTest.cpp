@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "fixtures/DemoBorehole.h"
-#include "fixtures/RunCli.h"
+#include "testing/DemoBorehole.h"
+#include "support/RunCli.h"
 #include "document/DocumentFile.h"
 
 namespace fs = std::filesystem;

@@ -30,7 +30,7 @@
 #include "display/QtClipboard.h"
 #include "display/StrataquillApp.h"
 #include "display/TraceTabDlg.h"
-#include "fixtures/DemoBorehole.h"
+#include "testing/DemoBorehole.h"
 
 using namespace sq;
 using namespace sq::ui;

@@ -15,6 +15,7 @@
 #include "display/MainFrame.h"
 #include "document/LineTrace.h"
 #include "jobs/Job.h"
+#include "support/TestTraces.h"
 
 using namespace sq;
 using namespace sq::ui;
@@ -76,26 +77,27 @@ class PlotViewTest : public QObject {
     CTestContent* Last() { return made_.empty() ? nullptr : made_.back(); }
 
     void AddTrace(CStrataquillDoc& doc, int samples) {
-        auto t = std::make_unique<CLineTrace>();
-        for (int i = 0; i < samples; ++i) t->AppendSample(10.0f + i, float(i));
-        doc.AddTrace(std::move(t), 0, 0);
+        test::AddLine(doc, test::MakeEvenLine("", "", size_t(samples), 10.0f, 1.0f, [](size_t i) { return float(i); }));
     }
 
 private slots:
     void init() {
         made_.clear();
         refuseNext_ = 0;
-        SetPlotContentFactory([this](int32_t, CStrataquillDoc* doc) {
-            auto c = std::make_unique<CTestContent>(doc);
-            if (refuseNext_ > 0) {
-                --refuseNext_;
-                c->processResult = 0;
-            }
-            made_.push_back(c.get());
-            return c;
-        });
+        for (int32_t mode = kPlotFrequency; mode <= kPlotFlow; ++mode)
+            RegisterPlotContent(mode, [this](CStrataquillDoc* doc) {
+                auto c = std::make_unique<CTestContent>(doc);
+                if (refuseNext_ > 0) {
+                    --refuseNext_;
+                    c->processResult = 0;
+                }
+                made_.push_back(c.get());
+                return c;
+            });
     }
-    void cleanup() { SetPlotContentFactory({}); }
+    void cleanup() {
+        for (int32_t mode = kPlotFrequency; mode <= kPlotFlow; ++mode) RegisterPlotContent(mode, {});
+    }
 
     void modeReuseAndClosingOnACancelledStart() {
         RegisterCrossPlotView();

@@ -9,14 +9,13 @@
 #include "document/DocumentFile.h"
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
+#include "support/TestTraces.h"
 
 using namespace sq;
 
 namespace {
 std::unique_ptr<CLineTrace> Gamma() {
-    auto t = std::make_unique<CLineTrace>("GR", 0, 0, 0, 0.0f, 100.0f, "API");
-    t->AppendSample(1.0f, 2.0f);
-    return t;
+    return test::MakeLine("GR", "API", {{1.0f, 2.0f}});
 }
 }  // namespace
 

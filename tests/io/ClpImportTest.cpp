@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
-#include "fixtures/RawDataWriter.h"
+#include "testing/RawDataWriter.h"
 #include "io/ClpImport.h"
 
 using namespace sq;

@@ -13,6 +13,7 @@
 #include "io/LasImport.h"
 #include "io/TextExport.h"
 #include "io/TraceSampler.h"
+#include "support/TestTraces.h"
 
 using namespace sq;
 
@@ -20,10 +21,8 @@ namespace {
 
 CLineTrace* AddLine(CStrataquillDoc& doc, const std::string& name, const std::string& units, int32_t unit,
                     std::vector<std::pair<float, float>> samples) {
-    auto t = std::make_unique<CLineTrace>(name, 0, 0, 0, 0.0f, 100.0f, units);
-    t->verticalUnit = unit;
-    for (auto [d, v] : samples) t->AppendSample(ToCanonical(unit, d), v);
-    return static_cast<CLineTrace*>(doc.AddTrace(std::move(t), kLineTraceKind, 0));
+    for (auto& [d, v] : samples) d = ToCanonical(unit, d);
+    return test::AddLine(doc, test::MakeLine(name, units, samples, unit));
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -8,7 +8,7 @@
 #include "document/DocumentFile.h"
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
-#include "fixtures/RawDataWriter.h"
+#include "testing/RawDataWriter.h"
 
 using namespace sq;
 using namespace sq::fixtures;

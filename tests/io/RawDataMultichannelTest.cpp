@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
-#include "fixtures/RawDataWriter.h"
+#include "testing/RawDataWriter.h"
 #include "io/RawDataImport.h"
 #include "io/RawDataMultichannel.h"
 

@@ -4,11 +4,11 @@
 #include <numeric>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/SonicTrace.h"
 #include "document/SpectralTrace.h"
 #include "document/StrataquillDoc.h"
-#include "fixtures/RawDataWriter.h"
+#include "testing/RawDataWriter.h"
 #include "io/ProbeSonic.h"
 #include "io/ProbeSpectral.h"
 #include "io/RawDataImport.h"

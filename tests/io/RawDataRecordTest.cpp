@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
-#include "fixtures/RawDataWriter.h"
+#include "testing/RawDataWriter.h"
 #include "io/RawDataImport.h"
 #include "io/RawDataRecord.h"
 

@@ -7,11 +7,11 @@
 
 #include "document/DocumentFile.h"
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/SonicTrace.h"
 #include "document/SpectralTrace.h"
 #include "document/StrataquillDoc.h"
-#include "fixtures/SyntheticBorehole.h"
+#include "testing/SyntheticBorehole.h"
 #include "io/LasImport.h"
 #include "io/RawDataImport.h"
 

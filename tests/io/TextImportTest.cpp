@@ -8,6 +8,7 @@
 #include "io/LineReader.h"
 #include "io/TextExport.h"
 #include "io/TextImport.h"
+#include "support/TestTraces.h"
 
 using namespace sq;
 
@@ -186,9 +187,8 @@ TEST(IoTextImport, PointsMode) {
 
 TEST(IoTextImport, ReadsBackTheTextExport) {
     CStrataquillDoc doc;
-    auto t = std::make_unique<CLineTrace>("Gamma Ray", 0, 0, 0, 0.0f, 100.0f, "API units");
-    for (int i = 0; i < 20; ++i) t->AppendSample(50.0f + i * 0.25f, i == 7 ? NullValue : i * 1.5f);
-    doc.AddTrace(std::move(t), kLineTraceKind, 0);
+    test::AddLine(doc, test::MakeEvenLine("Gamma Ray", "API units", 20, 50.0f, 0.25f,
+                                          [](size_t i) { return i == 7 ? NullValue : float(i) * 1.5f; }));
     test::CTempDir dir;
     CRecordingSink sink;
     ASSERT_TRUE(ExportText(doc, dir / "t.txt", sink));

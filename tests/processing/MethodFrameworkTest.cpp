@@ -11,7 +11,7 @@
 #include "document/MethodParams.h"
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
-#include "fixtures/RunCli.h"
+#include "support/RunCli.h"
 #include "processing/Method.h"
 
 using namespace sq;

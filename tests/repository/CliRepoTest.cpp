@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "RepoTestUtil.h"
-#include "repository/JsonReader.h"
+#include "base/Json.h"
 #include "repository/Repository.h"
 
 using namespace sq;

@@ -5,6 +5,7 @@
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
 #include "repository/Templates.h"
+#include "support/TestTraces.h"
 
 using namespace sq;
 using sqtest::CTempDir;
@@ -14,11 +15,7 @@ namespace {
 const char* kUnitsWarning = "Warning: Template depth units are not the same as existing units in the current document.";
 
 CLineTrace* AddLine(CStrataquillDoc& doc, const std::string& name, int32_t unit = kMeters) {
-    auto t = std::make_unique<CLineTrace>(name, 0, 0, 0, 0.0f, 100.0f, "API");
-    t->verticalUnit = unit;
-    t->AppendSample(10.0f, 1.0f);
-    t->AppendSample(20.0f, 2.0f);
-    return static_cast<CLineTrace*>(doc.AddTrace(std::move(t), kLineTraceKind, 0));
+    return test::AddLine(doc, test::MakeLine(name, "API", {{10.0f, 1.0f}, {20.0f, 2.0f}}, unit));
 }
 
 class CHintCounter : public CDocObserver {

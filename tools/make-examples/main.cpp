@@ -11,9 +11,9 @@
 #include <string>
 
 #include "document/DocumentFile.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
-#include "fixtures/SyntheticBorehole.h"
+#include "testing/SyntheticBorehole.h"
 #include "io/LasExport.h"
 #include "io/RawDataImport.h"
 

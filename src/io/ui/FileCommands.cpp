@@ -4,7 +4,7 @@
 
 #include "display/CommandIds.h"
 #include "display/CommandRegistry.h"
-#include "display/MainFrame.h"
+#include "display/UiServices.h"
 #include "document/ImageTrace.h"
 #include "document/StrataquillDoc.h"
 #include "io/ExportCommon.h"
@@ -24,12 +24,12 @@ QString AskExportPath(CCommandContext& c, const char* extension, const QString& 
     QString title = QString::fromStdString(c.doc->title);
     QString base = QFileInfo(title).completeBaseName();
     if (base.isEmpty()) base = title;
-    return c.frame->Services().GetSaveFileName("Export", base + "." + extension, filter);
+    return c.services->GetSaveFileName("Export", base + "." + extension, filter);
 }
 
 bool ExportLines(CCommandContext& c, const char* extension, const QString& filter,
                  bool (*exportFn)(const CStrataquillDoc&, const std::string&, CMessageSink&)) {
-    if (!c.doc || !c.frame || !c.sink) return false;
+    if (!c.doc || !c.services || !c.sink) return false;
     if (!CheckLineExport(*c.doc, *c.sink)) return false;  // before the file dialog opens
     QString path = AskExportPath(c, extension, filter);
     if (path.isEmpty()) return false;
@@ -39,7 +39,7 @@ bool ExportLines(CCommandContext& c, const char* extension, const QString& filte
 CUiCommandRegistrar importLas{ID_IMPORT_LAS, FileImporter("LAS Data Files (*.las *.LAS);;All Files (*)", ImportLas)};
 
 CUiCommandRegistrar importText{ID_IMPORT_TEXT, [](CCommandContext& c) {
-    CDialogImportDataChooser chooser(c.frame);
+    CDialogImportDataChooser chooser(c.parent);
     return FileImporter("Text Files (*.txt *.TXT);;All Files (*)",
                         [&](CStrataquillDoc& doc, const std::string& path, CMessageSink& sink) {
                             return ImportText(doc, path, chooser, sink);
@@ -55,7 +55,7 @@ CUiCommandRegistrar exportLas{ID_EXPORT_LAS, [](CCommandContext& c) {
 }};
 
 CUiCommandRegistrar exportImage{ID_EXPORT_IMAGE_ASCII, [](CCommandContext& c) {
-    if (!c.doc || !c.frame || !c.sink) return false;
+    if (!c.doc || !c.services || !c.sink) return false;
     // The selection is checked before the file dialog opens.
     const CImageTrace* image = ImageTraceToExport(*c.doc, *c.sink);
     if (!image) return false;

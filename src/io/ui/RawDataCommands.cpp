@@ -4,7 +4,7 @@
 
 #include "display/CommandIds.h"
 #include "display/CommandRegistry.h"
-#include "display/MainFrame.h"
+#include "display/UiServices.h"
 #include "io/ClpImport.h"
 #include "io/RawDataImport.h"
 #include "processing/ui/MethodDialog.h"
@@ -30,12 +30,12 @@ CUiCommandRegistrar importRd{
 CUiCommandRegistrar importClp{ID_IMPORT_CLP_SONIC, [](CCommandContext& c) {
     if (!c.doc || !c.sink) return false;
     QString path = c.path;
-    if (path.isEmpty() && c.frame) path = c.frame->Services().GetOpenFileName("Import", "All Files (*)");
+    if (path.isEmpty() && c.services) path = c.services->GetOpenFileName("Import", "All Files (*)");
     if (path.isEmpty()) return false;
     // Dialog 183: the acquisition values the files do not carry.
     auto ask = [&](CClpImportParams& p) {
         CParamDialog dlg("CLP Sonic Import Dialog", ClpImportParamSpecs(), c.doc, ClpValuesFromParams(p), *c.sink,
-                         {}, 0, QApplication::activeWindow());
+                         {}, 0, c.parent);
         if (dlg.exec() != QDialog::Accepted) return false;
         p = ClpParamsFromValues(dlg.Values());
         return true;

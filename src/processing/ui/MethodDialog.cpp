@@ -361,7 +361,7 @@ void InstallMethodCommands() {
             CParamValues values = OpeningValues(*method, ctx.doc);
             if (!ShowParamDialog(*method, ctx.doc, values, *ctx.sink, QApplication::activeWindow())) return false;
             return RunMethodInProgram(*method, *ctx.doc, *ctx.sink, values);
-        });
+        }, [method](const CStrataquillDoc* doc) { return method->CanRun(doc); });
     }
     SetParamAsker([](const CMethod& method, CStrataquillDoc* doc, CParamValues& values) {
         QWidget* parent = QApplication::activeWindow();

@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "repository/RepositoryUpgrade.h"
 
 class QLabel;

@@ -14,7 +14,6 @@
 
 #include "display/CommandIds.h"
 #include "display/CommandRegistry.h"
-#include "display/MainFrame.h"
 #include "document/StrataquillDoc.h"
 #include "repository/Repository.h"
 
@@ -162,7 +161,7 @@ bool RunTemplatesDialog(QWidget* parent, CStrataquillDoc& doc) {
 // The "T&emplates" command of the Edit menu.
 static CUiCommandRegistrar templatesCommand{ID_TEMPLATES, [](CCommandContext& c) {
     if (!c.doc) return false;
-    RunTemplatesDialog(c.frame, *c.doc);
+    RunTemplatesDialog(c.parent, *c.doc);
     return true;
 }};
 

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <string>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "repository/Templates.h"
 
 class QComboBox;

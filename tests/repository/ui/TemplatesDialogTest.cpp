@@ -11,6 +11,7 @@
 #include "document/StrataquillDoc.h"
 #include "repository/Templates.h"
 #include "repository/ui/TemplatesDialog.h"
+#include "support/TestTraces.h"
 
 using namespace sq;
 using namespace sq::ui;
@@ -19,9 +20,7 @@ class TemplatesDialogTest : public QObject {
     Q_OBJECT
 
     static CLineTrace* AddLine(CStrataquillDoc& doc, const std::string& name) {
-        auto t = std::make_unique<CLineTrace>(name, 0, 0, 0, 0.0f, 100.0f, "");
-        t->AppendSample(1.0f, 1.0f);
-        return static_cast<CLineTrace*>(doc.AddTrace(std::move(t), kLineTraceKind, 0));
+        return test::AddLine(doc, test::MakeLine(name, "", {{1.0f, 1.0f}}));
     }
     static QStringList Items(QComboBox* c) {
         QStringList l;

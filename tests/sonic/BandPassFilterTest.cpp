@@ -6,7 +6,7 @@
 #include <numeric>
 #include <vector>
 
-#include "jobs/BandPassFilter.h"
+#include "sonic/BandPassFilter.h"
 
 using namespace sq;
 

@@ -1,4 +1,4 @@
-#include "jobs/BandPassFilter.h"
+#include "sonic/BandPassFilter.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "io/OutputFile.h"
+#include "base/OutputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,13 +18,22 @@ bool COutputFile::Create(const std::string& path) {
     Abandon();
     path_ = path;
     failed_ = false;
+    stage_ = Stage::None;
     error_.clear();
     buf_.clear();
-    if (path.empty()) return false;
+    if (path.empty()) {
+        Fail(ENOENT, Stage::Create);
+        return false;
+    }
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        if (S_ISDIR(st.st_mode)) return false;
+        if (S_ISDIR(st.st_mode)) {
+            // A directory cannot be replaced by a file.
+            Fail(EISDIR, Stage::Replace);
+            return false;
+        }
         fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd_ < 0) Fail(errno, Stage::Create);
         return fd_ >= 0;
     }
     namespace fs = std::filesystem;
@@ -42,7 +51,10 @@ bool COutputFile::Create(const std::string& path) {
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back(0);
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0) return false;
+    if (fd_ < 0) {
+        Fail(errno, Stage::Create);
+        return false;
+    }
     temp_ = name.data();
     // Keep the permissions of a file being replaced; a new file gets the usual ones.
     if (::stat(path_.c_str(), &st) == 0) {
@@ -56,15 +68,22 @@ bool COutputFile::Create(const std::string& path) {
     return true;
 }
 
-void COutputFile::Fail(int err) {
-    if (!failed_) error_ = std::strerror(err);
+void COutputFile::Fail(int err, Stage stage) {
+    if (!failed_) {
+        error_ = std::strerror(err);
+        stage_ = stage;
+    }
     failed_ = true;
 }
 
 bool COutputFile::Flush() {
     if (failed_ || fd_ < 0) return false;
-    const char* p = buf_.data();
-    size_t left = buf_.size();
+    if (!WriteRaw(buf_.data(), buf_.size())) return false;
+    buf_.clear();
+    return true;
+}
+
+bool COutputFile::WriteRaw(const char* p, size_t left) {
     while (left > 0) {
         ssize_t n = ::write(fd_, p, left);
         if (n < 0) {
@@ -75,12 +94,13 @@ bool COutputFile::Flush() {
         p += n;
         left -= static_cast<size_t>(n);
     }
-    buf_.clear();
     return true;
 }
 
 bool COutputFile::Write(std::string_view text) {
     if (failed_) return false;
+    // A large block goes straight to the file rather than through the buffer.
+    if (text.size() >= kBlock) return Flush() && WriteRaw(text.data(), text.size());
     buf_.append(text);
     return MaybeFlush();
 }
@@ -99,7 +119,7 @@ bool COutputFile::Commit() {
     fd_ = -1;
     if (ok && !temp_.empty()) {
         if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
-            Fail(errno);
+            Fail(errno, Stage::Replace);
             ok = false;
         } else {
             temp_.clear();
@@ -119,6 +139,18 @@ void COutputFile::Abandon() {
         temp_.clear();
     }
     buf_.clear();
+}
+
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+    COutputFile f;
+    bool ok = f.Create(path) &&
+              f.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) && f.Commit();
+    if (ok) return true;
+    const char* verb = f.FailedAt() == COutputFile::Stage::Create    ? "create"
+                       : f.FailedAt() == COutputFile::Stage::Replace ? "save"
+                                                                     : "write";
+    error = std::string("Unable to ") + verb + " \"" + path + "\": " + f.ErrorText() + ".";
+    return false;
 }
 
 }  // namespace sq

@@ -1,4 +1,4 @@
-#include "jobs/Process.h"
+#include "view/Process.h"
 
 namespace sq {
 

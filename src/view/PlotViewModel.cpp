@@ -1,6 +1,7 @@
-#include "jobs/PlotViewModel.h"
+#include "view/PlotViewModel.h"
 
 #include <algorithm>
+#include <map>
 
 #include "document/StrataquillDoc.h"
 
@@ -8,9 +9,9 @@ namespace sq {
 
 namespace {
 
-PlotContentFactory& Factory() {
-    static PlotContentFactory factory;
-    return factory;
+std::map<int32_t, PlotContentMaker>& Makers() {
+    static std::map<int32_t, PlotContentMaker> makers;
+    return makers;
 }
 
 }  // namespace
@@ -27,16 +28,23 @@ std::string PlotModeTitle(int32_t mode) {
     }
 }
 
-std::unique_ptr<CProcess> MakePlotContent(int32_t mode, CStrataquillDoc* doc) {
-    if (Factory()) return Factory()(mode, doc);
-    // The contents of the six modes join here as their methods land.
-    return std::make_unique<CProcess>(doc);
+PlotContentMaker RegisterPlotContent(int32_t mode, PlotContentMaker maker) {
+    auto& makers = Makers();
+    PlotContentMaker old;
+    if (auto it = makers.find(mode); it != makers.end()) {
+        old = std::move(it->second);
+        makers.erase(it);
+    }
+    if (maker) makers[mode] = std::move(maker);
+    return old;
 }
 
-PlotContentFactory SetPlotContentFactory(PlotContentFactory factory) {
-    PlotContentFactory old = std::move(Factory());
-    Factory() = std::move(factory);
-    return old;
+std::unique_ptr<CProcess> MakePlotContent(int32_t mode, CStrataquillDoc* doc) {
+    const auto& makers = Makers();
+    if (auto it = makers.find(mode); it != makers.end()) {
+        if (auto content = it->second(doc)) return content;
+    }
+    return std::make_unique<CProcess>(doc);
 }
 
 int32_t PlotSliderMax(const CStrataquillDoc& doc) {

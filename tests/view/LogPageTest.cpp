@@ -7,7 +7,7 @@
 #include <limits>
 #include <memory>
 
-#include "canvas/LogPage.h"
+#include "view/LogPage.h"
 #include "canvas/RecordingCanvas.h"
 #include "document/ImageTrace.h"
 #include "document/LineTrace.h"

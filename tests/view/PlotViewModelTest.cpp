@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "canvas/RecordingCanvas.h"
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
-#include "jobs/PlotViewModel.h"
+#include "view/PlotViewModel.h"
+#include "support/TestTraces.h"
 
 using namespace sq;
 
@@ -29,19 +32,20 @@ public:
 class PlotFrameModel : public testing::Test {
 protected:
     void SetUp() override {
-        previous_ = SetPlotContentFactory([this](int32_t mode, CStrataquillDoc* doc) {
-            madeModes.push_back(mode);
-            madeFor = doc;
-            return std::make_unique<CFixedContent>(doc);
-        });
+        for (int32_t mode = kPlotFrequency; mode <= kPlotFlow; ++mode)
+            previous_[mode] = RegisterPlotContent(mode, [this, mode](CStrataquillDoc* doc) {
+                madeModes.push_back(mode);
+                madeFor = doc;
+                return std::make_unique<CFixedContent>(doc);
+            });
         doc.header.boreholeId = "BH-1";
     }
-    void TearDown() override { SetPlotContentFactory(previous_); }
+    void TearDown() override {
+        for (auto& [mode, maker] : previous_) RegisterPlotContent(mode, std::move(maker));
+    }
 
     void AddTrace(int samples) {
-        auto t = std::make_unique<CLineTrace>();
-        for (int i = 0; i < samples; ++i) t->AppendSample(100.0f + i, 1.0f);
-        doc.AddTrace(std::move(t), 0, 0);
+        test::AddLine(doc, test::MakeEvenLine("", "", size_t(samples), 100.0f, 1.0f, [](size_t) { return 1.0f; }));
     }
 
     CStrataquillDoc doc;
@@ -49,7 +53,7 @@ protected:
     CStrataquillDoc* madeFor = nullptr;
 
 private:
-    PlotContentFactory previous_;
+    std::map<int32_t, PlotContentMaker> previous_;
 };
 
 TEST_F(PlotFrameModel, ModesOutsideTheTableGiveTheWaveView) {
@@ -137,9 +141,7 @@ TEST_F(PlotFrameModel, SliderMaxFromTheFirstTrace) {
     EXPECT_EQ(PlotSliderMax(doc), 0);
     EXPECT_EQ(ClampDepthIndex(doc, 3), 0);
     CStrataquillDoc other;
-    auto t = std::make_unique<CLineTrace>();
-    for (int i = 0; i < 500; ++i) t->AppendSample(float(i), 0.0f);
-    other.AddTrace(std::move(t), 0, 0);
+    test::AddLine(other, test::MakeEvenLine("", "", 500, 0.0f, 1.0f, [](size_t) { return 0.0f; }));
     EXPECT_EQ(PlotSliderMax(other), 499);
 }
 

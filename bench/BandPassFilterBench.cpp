@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "jobs/BandPassFilter.h"
+#include "sonic/BandPassFilter.h"
 
 namespace {
 

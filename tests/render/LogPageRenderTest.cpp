@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "fixtures/DemoBorehole.h"
-#include "canvas/LogPage.h"
-#include "display/LogPageRender.h"
-#include "display/QtCanvas.h"
+#include "testing/DemoBorehole.h"
+#include "view/LogPage.h"
+#include "render/LogPageRender.h"
+#include "render/QtCanvas.h"
 #include "document/DocumentFile.h"
 #include "document/LineTrace.h"
 

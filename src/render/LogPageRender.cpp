@@ -1,4 +1,4 @@
-#include "display/LogPageRender.h"
+#include "render/LogPageRender.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -11,12 +11,12 @@
 #include <QSvgGenerator>
 
 #include "canvas/PlotFrame.h"
-#include "jobs/PlotViewModel.h"
+#include "view/PlotViewModel.h"
 #include <cmath>
 
-#include "canvas/LogPage.h"
-#include "display/QtCanvas.h"
-#include "document/DocumentFile.h"
+#include "view/LogPage.h"
+#include "render/QtCanvas.h"
+#include "base/OutputFile.h"
 #include "document/StrataquillDoc.h"
 
 namespace sq::ui {

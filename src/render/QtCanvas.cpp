@@ -1,4 +1,4 @@
-#include "display/QtCanvas.h"
+#include "render/QtCanvas.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -1,8 +1,11 @@
 #pragma once
-// Writing an export file so that no partial file is ever left behind: the text goes
-// to a temporary file beside the target, which replaces the target only when all of
-// it has been written. A target that is not a regular file (a device, a pipe) is
-// written directly.
+// Writing a file so that no partial file is ever left behind: the bytes go to a
+// temporary file beside the target, which replaces the target only when all of it has
+// been written. A link is written through (the file it points to is replaced, the link
+// stays); a replaced file keeps its permissions; a target that is not a regular file
+// (a device, a pipe) is written directly. The document file and every export use it.
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,16 +32,24 @@ public:
     void Abandon();
     // The system's description of the failure.
     const std::string& ErrorText() const { return error_; }
+    // Where the failure happened: creating the file, writing it, or putting it in place.
+    enum class Stage { None, Create, Write, Replace };
+    Stage FailedAt() const { return stage_; }
 
 private:
     static constexpr size_t kBlock = size_t(1) << 20;
     bool Flush();
-    void Fail(int err);
+    bool WriteRaw(const char* p, size_t n);
+    void Fail(int err, Stage stage = Stage::Write);
+    Stage stage_ = Stage::None;
     int fd_ = -1;
     std::string path_, temp_;
     std::string buf_;
     std::string error_;
     bool failed_ = false;
 };
+
+// Writes the whole file at once; false with "Unable to create|write|save "PATH": why."
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 
 }  // namespace sq

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "canvas/Canvas.h"
-#include "document/Rect.h"
+#include "canvas/Rect.h"
 
 namespace sq {
 

@@ -8,7 +8,7 @@
 
 #include "canvas/Canvas.h"
 #include "canvas/PlotFrame.h"
-#include "jobs/Process.h"
+#include "view/Process.h"
 
 namespace sq {
 
@@ -28,14 +28,18 @@ enum PlotMode : int32_t {
 // The title of a mode, trailing blanks included ("Generic View     " for none).
 std::string PlotModeTitle(int32_t mode);
 
-// Makes the content object of a mode for a document.
-using PlotContentFactory = std::function<std::unique_ptr<CProcess>(int32_t mode, CStrataquillDoc* doc)>;
-// The content of each mode. Until a mode's content class exists the view holds a plain
-// CProcess for it (usable, draws nothing).
+// Makes the content object of one mode for a document.
+using PlotContentMaker = std::function<std::unique_ptr<CProcess>(CStrataquillDoc* doc)>;
+// Registers the content of a mode; the method that brings the content registers it
+// (with a static CPlotContentRegistrar), so this layer knows no method. An empty maker
+// removes the registration. Returns the maker registered before (tests put it back).
+PlotContentMaker RegisterPlotContent(int32_t mode, PlotContentMaker maker);
+struct CPlotContentRegistrar {
+    CPlotContentRegistrar(int32_t mode, PlotContentMaker maker) { RegisterPlotContent(mode, std::move(maker)); }
+};
+// The registered content of a mode; a mode without one gets a plain CProcess (usable,
+// draws nothing).
 std::unique_ptr<CProcess> MakePlotContent(int32_t mode, CStrataquillDoc* doc);
-// Replaces the factory used by Set mode (tests, and programs that bring their own
-// contents); an empty function restores the built-in one. Returns the previous one.
-PlotContentFactory SetPlotContentFactory(PlotContentFactory factory);
 
 // The upper end of the depth slider for a document: the sample count of its first
 // trace minus one, 0 when that is negative or there are no traces.

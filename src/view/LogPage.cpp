@@ -1,4 +1,4 @@
-#include "canvas/LogPage.h"
+#include "view/LogPage.h"
 
 #include <algorithm>
 #include <cmath>

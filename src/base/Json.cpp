@@ -1,8 +1,10 @@
-#include "repository/JsonReader.h"
+#include "base/Json.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <ostream>
 
 namespace sq {
 
@@ -281,6 +283,105 @@ bool ParseJson(std::string_view text, CJsonValue& out, std::string& error) {
         out = CJsonValue{};
         return false;
     }
+}
+
+// ---- writer --------------------------------------------------------------------------
+
+std::string CJson::Escape(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+void CJson::Separator() {
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (!first_.back()) os_ << ",";
+    first_.back() = false;
+}
+
+CJson& CJson::BeginObject() {
+    Separator();
+    os_ << "{";
+    first_.push_back(true);
+    return *this;
+}
+CJson& CJson::EndObject() {
+    first_.pop_back();
+    os_ << "}";
+    return *this;
+}
+CJson& CJson::BeginArray() {
+    Separator();
+    os_ << "[";
+    first_.push_back(true);
+    return *this;
+}
+CJson& CJson::EndArray() {
+    first_.pop_back();
+    os_ << "]";
+    return *this;
+}
+CJson& CJson::Key(const std::string& k) {
+    Separator();
+    os_ << Escape(k) << ":";
+    afterKey_ = true;
+    return *this;
+}
+CJson& CJson::Value(const std::string& s) {
+    Separator();
+    os_ << Escape(s);
+    return *this;
+}
+CJson& CJson::Value(double v) {
+    Separator();
+    if (!std::isfinite(v)) {
+        os_ << "null";
+    } else {
+        char buf[32];
+        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+        os_.write(buf, p - buf);
+    }
+    return *this;
+}
+CJson& CJson::Value(float v) {
+    Separator();
+    if (!std::isfinite(v)) {
+        os_ << "null";
+    } else {
+        char buf[32];
+        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);  // shortest round-trip form
+        os_.write(buf, p - buf);
+    }
+    return *this;
+}
+CJson& CJson::Value(int64_t v) {
+    Separator();
+    os_ << v;
+    return *this;
+}
+CJson& CJson::Value(bool b) {
+    Separator();
+    os_ << (b ? "true" : "false");
+    return *this;
 }
 
 }  // namespace sq

@@ -1,0 +1,120 @@
+// The dialog generated from a method's parameters: controls made from the description,
+// values read as the command line reads them, messages that keep it open, and the menu
+// command that runs the method.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "display/CommandRegistry.h"
+#include "document/LineTrace.h"
+#include "document/StrataquillDoc.h"
+#include "processing/Method.h"
+#include "processing/ui/MethodDialog.h"
+
+using namespace sq;
+using namespace sq::ui;
+
+namespace {
+
+// Adds a constant to a line trace; refuses a name that is taken.
+class CAddConstant : public CMethod {
+public:
+    CMethodInfo Info() const override {
+        CMethodInfo i;
+        i.name = "test-add-constant";
+        i.menuText = "&Add Constant";
+        i.commandId = 40001;
+        i.dialogTitle = "Add Constant";
+        return i;
+    }
+    std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
+        return {CParamSpec::Trace("Select Trace", kLineTraces), CParamSpec::Number("Constant", 1.0, -10.0, 10.0),
+                CParamSpec::Radio("Sign", {"Plus", "Minus"}), CParamSpec::Flag("Twice")};
+    }
+    std::vector<std::string> Validate(const CStrataquillDoc&, const CParamValues& v) const override {
+        if (v.Index("Select Trace") < 0) return {"Error: You must select a trace."};
+        return {};
+    }
+    bool Run(CMethodContext& ctx, const CParamValues& v, CMethodResult& r) const override {
+        auto* t = dynamic_cast<CLineTrace*>(ctx.doc.TraceAt(static_cast<size_t>(v.Index("Select Trace"))));
+        double c = v.Number("Constant") * (v.Index("Sign") == 1 ? -1.0 : 1.0) * (v.Flag("Twice") ? 2.0 : 1.0);
+        for (float& x : t->values) x = static_cast<float>(x + c);
+        r.Changed(*t);
+        return true;
+    }
+};
+CMethodRegistrar<CAddConstant> registrar;
+
+}  // namespace
+
+class MethodDialogTest : public QObject {
+    Q_OBJECT
+
+    static void AddLine(CStrataquillDoc& doc, const std::string& name) {
+        auto t = std::make_unique<CLineTrace>(name, 0, 0, 0, 0.0f, 100.0f, "");
+        t->AppendSample(1.0f, 5.0f);
+        doc.AddTrace(std::move(t), kLineTraceKind, 0);
+    }
+
+private slots:
+    void controlsFollowTheDescription() {
+        CStrataquillDoc doc;
+        AddLine(doc, "GR");
+        AddLine(doc, "RES");
+        CRecordingSink sink;
+        const CMethod& m = *FindMethod("test-add-constant");
+        CMethodDialog dlg(m, &doc, OpeningValues(m, &doc), sink);
+        auto* traces = qobject_cast<QComboBox*>(dlg.Control("select trace"));
+        QVERIFY(traces);
+        QCOMPARE(traces->count(), 2);
+        QCOMPARE(traces->currentIndex(), -1);  // nothing chosen at opening
+        QCOMPARE(qobject_cast<QLineEdit*>(dlg.Control("Constant"))->text(), QString("1"));
+        auto radios = dlg.Control("Sign")->findChildren<QRadioButton*>();
+        QCOMPARE(radios.size(), 2);
+        QVERIFY(radios[0]->isChecked());
+        QVERIFY(qobject_cast<QCheckBox*>(dlg.Control("Twice")));
+    }
+
+    void messagesKeepTheDialogOpen() {
+        CStrataquillDoc doc;
+        AddLine(doc, "GR");
+        CRecordingSink sink;
+        const CMethod& m = *FindMethod("test-add-constant");
+        CMethodDialog dlg(m, &doc, OpeningValues(m, &doc), sink);
+        QVERIFY(!dlg.ReadAndCheck());
+        QCOMPARE(sink.Texts(), std::vector<std::string>{"Error: You must select a trace."});
+        sink.Clear();
+        qobject_cast<QComboBox*>(dlg.Control("Select Trace"))->setCurrentIndex(0);
+        qobject_cast<QLineEdit*>(dlg.Control("Constant"))->setText("11");
+        QVERIFY(!dlg.ReadAndCheck());
+        QCOMPARE(sink.Texts(), std::vector<std::string>{"Enter a number between -10 and 10."});
+        sink.Clear();
+        qobject_cast<QLineEdit*>(dlg.Control("Constant"))->setText("2.5");
+        dlg.Control("Sign")->findChildren<QRadioButton*>()[1]->setChecked(true);
+        qobject_cast<QCheckBox*>(dlg.Control("Twice"))->setChecked(true);
+        QVERIFY(dlg.ReadAndCheck());
+        QVERIFY(sink.entries.empty());
+        QCOMPARE(dlg.Values().Number("constant"), 2.5);
+        QCOMPARE(dlg.Values().Index("Sign"), 1);
+        QVERIFY(dlg.Values().Flag("Twice"));
+
+        QVERIFY(RunMethodInProgram(m, doc, sink, dlg.Values()));
+        QCOMPARE(dynamic_cast<CLineTrace*>(doc.TraceAt(0))->values[0], 0.0f);  // 5 - 2 x 2.5
+        QVERIFY(doc.modified);
+    }
+
+    void everyMethodWithoutItsOwnDialogGetsAMenuCommand() {
+        InstallMethodCommands();
+        for (const CMethod* m : AllMethods()) {
+            const CMethodInfo info = m->Info();
+            if (info.plotMode >= 0) continue;
+            QVERIFY2(FindUiCommand(info.commandId) != nullptr, info.name.c_str());
+        }
+    }
+};
+
+QTEST_MAIN(MethodDialogTest)
+#include "MethodDialogTest.moc"
