@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "formation/GraphicalModel.h"
 #include "formation/PrincipalComponents.h"

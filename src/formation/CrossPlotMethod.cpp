@@ -2,10 +2,10 @@
 // line the plotted samples of every depth (or of the window around --index) with the
 // Pickett fit, and the fraction logs of a graphical model.
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "formation/CrossPlotProcess.h"
-#include "jobs/PlotViewModel.h"
+#include "view/PlotViewModel.h"
 #include "processing/Method.h"
 
 namespace sq {
@@ -107,16 +107,10 @@ public:
 
 CMethodRegistrar<CCrossPlotMethod> registrar;
 
-// The plot view's mode 4 holds a cross plot content; the other modes keep theirs.
-struct CCrossPlotContentRegistrar {
-    CCrossPlotContentRegistrar() {
-        PlotContentFactory previous = SetPlotContentFactory({});
-        SetPlotContentFactory([previous](int32_t mode, CStrataquillDoc* doc) -> std::unique_ptr<CProcess> {
-            if (mode == kPlotCrossPlot) return std::make_unique<CCrossPlotProcess>(doc);
-            return previous ? previous(mode, doc) : std::make_unique<CProcess>(doc);
-        });
-    }
-} contentRegistrar;
+// The plot view's mode 4 holds a cross plot.
+CPlotContentRegistrar contentRegistrar{kPlotCrossPlot, [](CStrataquillDoc* doc) -> std::unique_ptr<CProcess> {
+    return std::make_unique<CCrossPlotProcess>(doc);
+}};
 
 }  // namespace
 }  // namespace sq

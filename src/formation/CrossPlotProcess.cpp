@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "formation/FormationLogs.h"
 #include "io/TraceSampler.h"

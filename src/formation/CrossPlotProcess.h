@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formation/GraphicalModel.h"
-#include "jobs/Process.h"
+#include "view/Process.h"
 #include "document/MethodParams.h"
 
 namespace sq {

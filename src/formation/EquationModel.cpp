@@ -7,7 +7,7 @@
 #include <Eigen/LU>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "formation/FormationLogs.h"
 #include "formation/NewtonLineSearch.h"

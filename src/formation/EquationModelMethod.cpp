@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "formation/EquationModel.h"
 #include "formation/EquationModelParams.h"

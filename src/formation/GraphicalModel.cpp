@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "io/TraceSampler.h"
 #include "repository/RepositoryRecords.h"

@@ -1,6 +1,6 @@
 // Graphical models as a method: what the "Graphical Models" dialog does with its New,
 // Save and Delete buttons on the repository table GraphicalModels.
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "formation/GraphicalModel.h"
 #include "formation/GraphicalModelParams.h"
 #include "processing/Method.h"

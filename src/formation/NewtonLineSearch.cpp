@@ -5,7 +5,7 @@
 
 #include <Eigen/LU>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 
 namespace sq {
 

@@ -8,7 +8,7 @@
 #include <Eigen/SVD>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "formation/FormationLogs.h"
 #include "io/TraceSampler.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "canvas/RecordingCanvas.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "formation/CrossPlotProcess.h"
 #include "formation/FormationTestUtil.h"
-#include "jobs/PlotViewModel.h"
+#include "view/PlotViewModel.h"
 #include "processing/Method.h"
 
 namespace sq {

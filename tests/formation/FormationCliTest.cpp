@@ -7,7 +7,7 @@
 
 #include "document/DocumentFile.h"
 #include "formation/FormationTestUtil.h"
-#include "repository/JsonReader.h"
+#include "base/Json.h"
 #include "repository/RepoTestUtil.h"
 #include "repository/Repository.h"
 #include "repository/RepositoryRecords.h"

@@ -6,16 +6,16 @@
 
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
+#include "support/TestTraces.h"
 
 namespace sq::test {
 
 // Adds a line trace with these depths (metres) and values.
 inline CLineTrace* AddLog(CStrataquillDoc& doc, const std::string& name, const std::vector<float>& depths,
                           const std::vector<float>& values, const std::string& units = "") {
-    auto t = std::make_unique<CLineTrace>(name, 0, 0, 0, 0.0f, 100.0f, units);
-    t->verticalUnit = kMeters;
-    for (size_t i = 0; i < depths.size(); ++i) t->AppendSample(depths[i], values[i]);
-    return static_cast<CLineTrace*>(doc.AddTrace(std::move(t), kLineTraceKind, 0));
+    std::vector<std::pair<float, float>> samples;
+    for (size_t i = 0; i < depths.size(); ++i) samples.emplace_back(depths[i], values[i]);
+    return AddLine(doc, MakeLine(name, units, samples));
 }
 
 // Depths first, first + step, ... (count of them).

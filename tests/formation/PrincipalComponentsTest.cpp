@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "formation/FormationTestUtil.h"
 #include "formation/PrincipalComponents.h"
 

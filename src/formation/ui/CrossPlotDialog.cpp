@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "display/MainFrame.h"
+#include <QAction>
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
 #include "formation/CrossPlotProcess.h"
@@ -194,7 +194,12 @@ struct CCrossPlotUiRegistrar {
         });
         // A right click reopens the dialog through the menu command, as the menu does.
         SetCrossPlotRightButtonAction([] {
-            if (auto* frame = qobject_cast<CMainFrame*>(QApplication::activeWindow())) frame->ExecuteCommand(32857);
+            if (QWidget* window = QApplication::activeWindow())
+                for (QAction* a : window->findChildren<QAction*>())
+                    if (a->property("command").toInt() == 32857) {
+                        a->trigger();
+                        return;
+                    }
         });
     }
 } registrar;

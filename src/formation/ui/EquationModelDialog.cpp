@@ -281,7 +281,7 @@ namespace {
 CUiCommandRegistrar reg{32862, [](CCommandContext& c) {
     const CMethod* method = FindMethod("equation-model");
     if (!method || !c.doc || !c.sink) return false;
-    CEquationModelDialog dialog(*method, *c.doc, *c.sink, QApplication::activeWindow());
+    CEquationModelDialog dialog(*method, *c.doc, *c.sink, c.parent);
     dialog.exec();
     return true;
 }};

@@ -231,7 +231,7 @@ namespace {
 CUiCommandRegistrar reg{32861, [](CCommandContext& c) {
     const CMethod* method = FindMethod("graphical-model");
     if (!method || !c.doc || !c.sink) return false;
-    CGraphicalModelDialog dialog(*method, *c.doc, *c.sink, QApplication::activeWindow());
+    CGraphicalModelDialog dialog(*method, *c.doc, *c.sink, c.parent);
     dialog.exec();
     return true;
 }};

@@ -9,7 +9,7 @@
 #include <QtTest>
 
 #include "document/LineTrace.h"
-#include "document/MessageSink.h"
+#include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "formation/CrossPlotProcess.h"
 #include "formation/ui/CrossPlotDialog.h"
