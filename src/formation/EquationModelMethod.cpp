@@ -71,7 +71,7 @@ std::vector<CParamSpec> EquationParams() {
     eq.optional = true;
     eq.defaultValue.clear();
     s.push_back(eq.Help("the equation (its list text or 0-based index)"));
-    s.push_back(CParamSpec::Flag(kEquationGenerateKey, false).Help("Done adds the new log"));
+    s.push_back(CParamSpec::Flag(kEquationGenerateKey, true).Help("Done adds the new log"));
     for (int k = 1; k <= 3; ++k)
         s.push_back(CParamSpec::Trace(EquationLogKey(k), kLineTraces, true).Help(k == 1 ? "the logs L1 to L3" : ""));
     for (int k = 1; k <= 4; ++k) s.push_back(CParamSpec::Number(EquationCoefKey(k), 0.0).Help(k == 1 ? "c1 to c4" : ""));

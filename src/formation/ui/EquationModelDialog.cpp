@@ -55,6 +55,7 @@ CEquationModelDialog::CEquationModelDialog(const CMethod& method, CStrataquillDo
     for (const auto& t : EquationListTexts()) equation->addItem(Q(t));
     equation->setCurrentIndex(-1);
     generate = new QCheckBox(kEquationGenerateKey, this);
+    generate->setChecked(true);  // the dialog is there to make the log
     logsLine = new QLabel(this);
     coefLine = new QLabel(this);
     head->addWidget(new QLabel("Basic Equation", this), 0, 0);

@@ -114,7 +114,7 @@ private slots:
         QVERIFY(!d.mark[0]->isChecked());
         QVERIFY(d.depth[0]->text().isEmpty());
         // Done with the generate box adds the log and closes.
-        d.generate->setChecked(true);
+        QVERIFY(d.generate->isChecked());
         d.done(QDialog::Accepted);
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(doc.TraceCount(), size_t(3));
