@@ -41,6 +41,8 @@ private:
     bool Flush();
     bool WriteRaw(const char* p, size_t n);
     void Fail(int err, Stage stage = Stage::Write);
+    void FailText(const std::string& text, Stage stage);
+    int tempSlot_ = -1;
     Stage stage_ = Stage::None;
     int fd_ = -1;
     std::string path_, temp_;
@@ -48,6 +50,9 @@ private:
     std::string error_;
     bool failed_ = false;
 };
+
+// "Unable to create|write|save "PATH": why." for a failed output file.
+std::string DescribeOutputFailure(const COutputFile& f, const std::string& path);
 
 // Writes the whole file at once; false with "Unable to create|write|save "PATH": why."
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error);

@@ -1,5 +1,7 @@
 #include "cli/Cli.h"
 
+#include "base/Text.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -26,9 +28,15 @@ std::string ProgramDirectory() {
 }
 
 std::unique_ptr<CRepository> OpenRepository(CRepository::OpenMode mode) {
-    CConsoleSink sink;
+    // The reason is the one line of the failure.
+    CRecordingSink sink;
     auto repo = CRepository::Open(ResolveRepositoryPath(ProgramDirectory()), sink, mode);
-    if (!repo) throw CCliError{"the repository could not be opened"};
+    if (!repo) {
+        std::string why;
+        for (const auto& t : sink.Texts()) why += (why.empty() ? "" : " ") + t;
+        throw CCliError{why.empty() ? "the repository could not be opened" : why};
+    }
+    for (const auto& t : sink.Texts()) std::cerr << t << "\n";
     return repo;
 }
 
@@ -37,11 +45,15 @@ const std::map<std::string, CCommand>& Commands() { return Registry(); }
 
 void CConsoleSink::Warn(const std::string& text) {
     ++warnings;
-    std::cerr << text << "\n";
+    reported = true;
+    std::cerr << EscapeForMessage(text, true) << "\n";
 }
-void CConsoleSink::Notify(const std::string& text) { std::cerr << text << "\n"; }
+void CConsoleSink::Notify(const std::string& text) {
+    reported = true;
+    std::cerr << EscapeForMessage(text, true) << "\n";
+}
 bool CConsoleSink::AskYesNo(const std::string& text) {
-    std::cerr << text << " [" << (answer_ ? "Yes" : "No") << "]\n";
+    std::cerr << EscapeForMessage(text, true) << " [" << (answer_ ? "Yes" : "No") << "]\n";
     return answer_;
 }
 

@@ -85,6 +85,7 @@ public:
     void Notify(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
     int warnings = 0;
+    bool reported = false;  // a warning or note was written
 
 private:
     bool answer_;

@@ -40,7 +40,8 @@ int RunImportRd(const CArgs& a) {
     const std::string out = Required(a, "-o");
     CConsoleSink sink(AnswerFromArgs(a));
     CStrataquillDoc doc;
-    if (!ImportRawData(doc, in, sink)) throw CCliError{in + ": not imported"};
+    // The importer's own message says why, in one line.
+    if (!ImportRawData(doc, in, sink)) return sink.reported ? 1 : throw CCliError{in + ": not imported"};
     return Report(a, doc, out);
 }
 
@@ -62,7 +63,7 @@ int RunImportClp(const CArgs& a) {
     const CClpImportParams p = ClpParamsFromValues(values);
     CConsoleSink sink(AnswerFromArgs(a));
     CStrataquillDoc doc;
-    if (!ImportClp(doc, in, p, sink)) throw CCliError{in + ": not imported"};
+    if (!ImportClp(doc, in, p, sink)) return sink.reported ? 1 : throw CCliError{in + ": not imported"};
     return Report(a, doc, out);
 }
 

@@ -45,8 +45,9 @@ int RunRender(const CArgs& a) {
     LoadOrFail(doc, in);
 
     auto app = MakeOffscreenApplication();
-    ui::CRenderResult r = ui::RenderDocumentFile(doc, out, top, inches);
-    if (r.pages < 0) throw CCliError{r.error, r.error.rfind("cannot write", 0) == 0 ? 1 : 2};
+    ui::CRenderResult r = ui::RenderDocumentFile(doc, out, top, inches, AnswerFromArgs(a));
+    if (r.pages < 0)
+        throw CCliError{r.error, r.error.rfind("cannot write", 0) == 0 || r.error.rfind("the document would", 0) == 0 ? 1 : 2};
     if (a.Has("--json")) {
         CJson j(std::cout);
         j.BeginObject();

@@ -147,13 +147,20 @@ CRecord RecordFromJson(const CTableDef& def, const CJsonValue& obj, size_t index
         }
         if (IsTextType(col.type)) {
             if (v->type != CJsonValue::Type::String) throw CCliError{at + "expected a string, found " + v->TypeName()};
+            if (col.type == CColumnType::Text && v->text.size() > kMaxTextColumnBytes)
+                throw CCliError{at + "the text is longer than " + std::to_string(kMaxTextColumnBytes) + " bytes"};
             r.values.emplace_back(v->text);
         } else if (IsIntegerType(col.type)) {
             int64_t x = 0;
             if (!v->AsInteger(x)) throw CCliError{at + "expected a whole number, found " + (v->type == CJsonValue::Type::Number ? v->text : v->TypeName())};
             int64_t lo = col.type == CColumnType::Short ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int32_t>::min();
             int64_t hi = col.type == CColumnType::Short ? std::numeric_limits<int16_t>::max() : std::numeric_limits<int32_t>::max();
-            if (col.name == "ID") lo = 1;
+            // A kept ID leaves room for the next automatic one, which must still be a
+            // 32-bit number.
+            if (col.name == "ID") {
+                lo = 1;
+                hi = std::numeric_limits<int32_t>::max() - 1;
+            }
             if (x < lo || x > hi) throw CCliError{at + v->text + " is outside " + std::to_string(lo) + ".." + std::to_string(hi)};
             r.values.emplace_back(x);
         } else {
@@ -186,6 +193,10 @@ int RunImport(const CArgs& a) {
     }
 
     auto repo = OpenRepository(CRepository::OpenMode::CreateIfMissing);
+    // A damaged file is not written to: the import could only spread the damage.
+    if (std::string damage = repo->CheckIntegrity(); !damage.empty())
+        throw CCliError{"the repository " + repo->Path() + " failed its integrity check (" + damage +
+                        "); nothing was imported"};
     CTableSet set(*repo, def);
     CConsoleSink sink;
     if (!set.Open(sink)) throw CCliError{"the table " + def.name + " could not be opened"};

@@ -1,10 +1,12 @@
 // strataquill-cli: every importer, exporter and method of Strataquill without a window.
 #include <algorithm>
 #include <iostream>
+#include <new>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "base/Text.h"
 #include "cli/Cli.h"
 
 using namespace sq::cli;
@@ -97,9 +99,12 @@ int main(int argc, char** argv) {
         CArgs args = Parse(argc, argv, first, it->second);
         return it->second.run(args);
     } catch (const CCliError& e) {
-        std::cerr << "strataquill-cli: " << e.text << "\n";
+        std::cerr << "strataquill-cli: " << sq::EscapeForMessage(e.text, true) << "\n";
         if (e.status == 2) std::cerr << "usage: strataquill-cli " << it->second.name << " " << it->second.usage << "\n";
         return e.status;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "strataquill-cli: not enough memory for this document\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "strataquill-cli: " << e.what() << "\n";
         return 1;

@@ -1,5 +1,6 @@
 #include "display/LogView.h"
 
+#include <QMessageBox>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -232,6 +233,11 @@ void CStrataquillView::ShowContextMenu(QPoint pixel, CPoint p) {
     if (chosen) emit commandRequested(chosen->data().toInt());
 }
 
+void CStrataquillView::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) page_->EndStroke();
+    QAbstractScrollArea::mouseReleaseEvent(e);
+}
+
 void CStrataquillView::mouseDoubleClickEvent(QMouseEvent* e) {
     if (!doc_) return;
     const CPoint p = ToPage(e->position().toPoint());
@@ -247,7 +253,8 @@ void CStrataquillView::mouseMoveEvent(QMouseEvent* e) {
     if (!doc_) return;
     const CPoint p = ToPage(e->position().toPoint());
     UpdateCursorShape(p);
-    if (page_->MouseMove(p)) doc_->UpdateAllViews(kHintRedraw);
+    // Only a drag with the left button held redraws the selected curve.
+    if (page_->MouseMove(p, (e->buttons() & Qt::LeftButton) != 0)) doc_->UpdateAllViews(kHintRedraw);
     doc_->propertyPage = 0;
     emit cursorMoved();
 }
@@ -306,6 +313,14 @@ int CStrataquillView::PageCount(QPrinter& printer) {
 
 int CStrataquillView::Print(QPrinter& printer, int from, int to) {
     if (!doc_) return 0;
+    // A depth range far beyond the data would print thousands of empty pages.
+    const int count = PrintedPageCount(*page_, printer);
+    if (count > PrintPageBound(*doc_) &&
+        QMessageBox::question(this, "Print",
+                              QString("The document would print %1 pages, far more than its data fill. "
+                                      "Print them anyway?")
+                                  .arg(count)) != QMessageBox::Yes)
+        return 0;
     // Pages as printing counts them, at one hundredth of an inch per unit; the view
     // then returns to the first depth of the document.
     const int pages = PrintLogPages(*page_, printer, from, to);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace sq::ui {
@@ -62,7 +63,10 @@ QString CDialogServices::GetOpenFileName(const QString& caption, const QString& 
 QString CDialogServices::GetSaveFileName(const QString& caption, const QString& suggested, const QString& filter) {
     QFileDialog dlg(parent_, caption, suggested, filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setDefaultSuffix("stv");
+    // A name typed without extension gets the suggested name's (".wcl" for a WellCAD
+    // export), or the document's.
+    const QString suffix = QFileInfo(suggested).suffix();
+    dlg.setDefaultSuffix(suffix.isEmpty() ? QString("stv") : suffix);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
     return dlg.selectedFiles().front();
 }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -27,15 +28,44 @@ constexpr size_t kFixedTextLength = 25;
 
 class CBinaryWriter {
 public:
+    // Where a streaming writer sends its bytes; false when they could not be written.
+    using Spill = std::function<bool(const uint8_t* data, size_t size)>;
+
     std::vector<uint8_t>& Buffer() { return buf_; }
     const std::vector<uint8_t>& Buffer() const { return buf_; }
-    size_t Size() const { return buf_.size(); }
+    // Bytes written so far, including those already sent on.
+    size_t Size() const { return spilled_ + buf_.size(); }
     void Reserve(size_t n) { buf_.reserve(n); }
+
+    // Streams: whenever the buffer passes `threshold` bytes it is sent to `spill` and
+    // emptied, so a large file never has to be held whole in memory. Once a spill has
+    // failed nothing more is sent (Failed()).
+    void StreamTo(Spill spill, size_t threshold = size_t(1) << 20) {
+        spill_ = std::move(spill);
+        threshold_ = threshold;
+        buf_.reserve(threshold + 64);
+    }
+    // Sends what is buffered; false when a spill failed, now or before.
+    bool Flush() {
+        if (!spill_ || failed_) return !failed_;
+        if (!buf_.empty() && !spill_(buf_.data(), buf_.size())) failed_ = true;
+        spilled_ += buf_.size();
+        buf_.clear();
+        return !failed_;
+    }
+    bool Failed() const { return failed_; }
 
     void Bytes(const void* p, size_t n) {
         if (n == 0) return;
         const auto* b = static_cast<const uint8_t*>(p);
+        if (spill_ && n >= threshold_) {
+            // A large block goes straight on.
+            if (Flush() && !spill_(b, n)) failed_ = true;
+            spilled_ += n;
+            return;
+        }
         buf_.insert(buf_.end(), b, b + n);
+        MaybeSpill();
     }
     template <class T>
     void Put(T v) {
@@ -43,6 +73,7 @@ public:
         uint8_t tmp[sizeof(T)];
         std::memcpy(tmp, &v, sizeof(T));
         buf_.insert(buf_.end(), tmp, tmp + sizeof(T));
+        MaybeSpill();
     }
     void I16(int16_t v) { Put(v); }
     void U16(uint16_t v) { Put(v); }
@@ -58,6 +89,7 @@ public:
         size_t n = std::min(s.size(), width);
         Bytes(s.data(), n);
         buf_.insert(buf_.end(), width - n, uint8_t{0});
+        MaybeSpill();
     }
     // Length prefix (1 byte; 0xFF + uint16; 0xFF 0xFFFF + uint32) and the characters.
     void String(std::string_view s) {
@@ -74,11 +106,18 @@ public:
         }
         Bytes(s.data(), n);
     }
-    // Overwrites 4 bytes at a position already written.
-    void PatchI32(size_t pos, int32_t v) { std::memcpy(buf_.data() + pos, &v, 4); }
+    // Overwrites 4 bytes at a position already written (not with streaming).
+    void PatchI32(size_t pos, int32_t v) { std::memcpy(buf_.data() + (pos - spilled_), &v, 4); }
 
 private:
+    void MaybeSpill() {
+        if (spill_ && buf_.size() >= threshold_) Flush();
+    }
     std::vector<uint8_t> buf_;
+    Spill spill_;
+    size_t threshold_ = 0;
+    size_t spilled_ = 0;
+    bool failed_ = false;
 };
 
 class CBinaryReader {

@@ -1,5 +1,9 @@
 #include "document/DocumentFile.h"
 
+#include "base/Text.h"
+
+#include <cmath>
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -51,6 +55,11 @@ size_t EstimateSize(const CStrataquillDoc& doc) {
 std::vector<uint8_t> SerializeDocument(const CStrataquillDoc& doc) {
     CBinaryWriter w;
     w.Reserve(EstimateSize(doc));
+    SerializeDocumentTo(doc, w);
+    return std::move(w.Buffer());
+}
+
+void SerializeDocumentTo(const CStrataquillDoc& doc, CBinaryWriter& w) {
     w.Bytes(kDocumentFileTag, kTagLength);
     w.I32(doc.pageWidth);
     w.I32(doc.pageHeight);
@@ -90,8 +99,20 @@ std::vector<uint8_t> SerializeDocument(const CStrataquillDoc& doc) {
         t.WriteRecord(w);
     }
     doc.header.WriteRecord(w);
-    return std::move(w.Buffer());
 }
+
+namespace {
+// Layout fields far outside anything the program writes would overflow the page and
+// track arithmetic; they are brought back into bounds that every page fits in.
+void ClampLayout(CStrataquillDoc& d) {
+    constexpr int32_t kLimit = 100000000;  // a page a million inches long
+    d.pageWidth = std::clamp(d.pageWidth, 0, kLimit);
+    d.pageHeight = std::clamp(d.pageHeight, 0, kLimit);
+    d.trackTop = std::clamp(d.trackTop, -kLimit, kLimit);
+    d.majorSpacing = std::clamp(d.majorSpacing, 1, kLimit);
+    if (!std::isfinite(d.depthScale) || d.depthScale <= 0.0f) d.depthScale = 10.0f;
+}
+}  // namespace
 
 bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, std::string& error) {
     CStrataquillDoc fresh;
@@ -113,6 +134,7 @@ bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, s
         fresh.reserved[4] = r.I32();
         fresh.reserved[5] = r.I32();
         fresh.depthScale = r.F32();
+        ClampLayout(fresh);
         int32_t n = r.I32();
         if (n < 0) throw CFormatError("Unexpected file format: negative trace count.");
         traceCount = static_cast<size_t>(n);
@@ -162,8 +184,13 @@ bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, s
             ++counter;  // the object
             auto trace = MakeTraceByClassName(cls);
             trace->ReadRecord(r);
+            for (float d : trace->depths)
+                if (!std::isfinite(d))
+                    throw CFormatError("Unexpected file format: trace \"" + EscapeForMessage(trace->name) +
+                                       "\" has a depth that is not a finite number.");
             if (trace->trackIndex < 0 || trace->trackIndex > 3)
-                throw CFormatError("Unexpected file format: trace \"" + trace->name + "\" has track index " +
+                throw CFormatError("Unexpected file format: trace \"" + EscapeForMessage(trace->name) +
+                                   "\" has track index " +
                                    std::to_string(trace->trackIndex) + " (expected 0 to 3).");
             const int32_t trackIndex = trace->trackIndex;
             fresh.AddTrace(std::move(trace), kind, trackIndex);
@@ -262,8 +289,29 @@ bool LoadDocument(CStrataquillDoc& doc, const std::string& path, std::string& er
 }
 
 bool SaveDocument(CStrataquillDoc& doc, const std::string& path, std::string& error) {
-    std::vector<uint8_t> bytes = SerializeDocument(doc);
-    if (!WriteFileAtomically(path, bytes, error)) return false;
+    // The records are streamed into the temporary file, so saving needs no second copy
+    // of the document in memory.
+    COutputFile f;
+    bool ok = f.Create(path);
+    if (ok) {
+        CBinaryWriter w;
+        w.StreamTo([&f](const uint8_t* p, size_t n) {
+            return f.Write(std::string_view(reinterpret_cast<const char*>(p), n));
+        });
+        try {
+            SerializeDocumentTo(doc, w);
+        } catch (const std::bad_alloc&) {
+            f.Abandon();
+            error = "Not enough memory to save \"" + path + "\" (about " +
+                    std::to_string(EstimateSize(doc) / 1000000 + 1) + " MB of data).";
+            return false;
+        }
+        ok = w.Flush() && f.Commit();
+    }
+    if (!ok) {
+        error = DescribeOutputFailure(f, path);
+        return false;
+    }
     doc.header.fileName = path;
     doc.title = std::filesystem::path(path).filename().string();
     doc.modified = false;

@@ -14,6 +14,9 @@ inline constexpr const char* kDocumentFileTag = "Strataquill Document V.1.0";
 
 // The bytes of a document file.
 std::vector<uint8_t> SerializeDocument(const CStrataquillDoc& doc);
+// The same bytes into a writer (which may stream them on).
+class CBinaryWriter;
+void SerializeDocumentTo(const CStrataquillDoc& doc, CBinaryWriter& w);
 
 // Reads document file bytes into `doc`, replacing its contents. On failure the
 // document is left as it was and `error` says what is wrong.

@@ -29,6 +29,10 @@ public:
     }
     void InsertVector(size_t i, float depth, std::vector<uint16_t> v);
     void DeleteSample(size_t i) override;
+    void ReorderSamples(const std::vector<size_t>& order) override {
+        CTrace::ReorderSamples(order);
+        Permute(vectors, order);
+    }
     void ClearSamples() override {
         depths.clear();
         vectors.clear();

@@ -50,6 +50,10 @@ public:
     }
     void InsertSample(size_t i, float depth, float value);
     void DeleteSample(size_t i) override;
+    void ReorderSamples(const std::vector<size_t>& order) override {
+        CTrace::ReorderSamples(order);
+        Permute(values, order);
+    }
     void ClearSamples() override {
         depths.clear();
         values.clear();

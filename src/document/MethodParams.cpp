@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "base/Text.h"
 #include "document/StrataquillDoc.h"
 #include "document/Trace.h"
 
@@ -60,6 +61,26 @@ bool ReadWholeInteger(const std::string& text, int64_t& v) {
     if (*b == '+') ++b;
     auto [p, ec] = std::from_chars(b, t.data() + t.size(), v);
     return ec == std::errc() && p == t.data() + t.size();
+}
+
+const char* KindWord(int32_t kind) {
+    switch (kind) {
+    case 0: return "a line trace";
+    case 1: return "an image trace";
+    case 2: return "a sonic trace";
+    case 3: return "a spectral trace";
+    }
+    return "a trace of an unknown kind";
+}
+
+std::string KindList(unsigned kinds) {
+    const char* names[] = {"line", "image", "sonic", "spectral"};
+    if ((kinds & kAnyTraces) == kAnyTraces) return "traces";
+    std::string out;
+    int n = 0;
+    for (int k = 0; k < 4; ++k)
+        if (kinds & (1u << k)) out += std::string(n++ ? " or " : "") + names[k];
+    return out + " traces";
 }
 
 bool TraceKindListed(unsigned kinds, int32_t kind) {
@@ -289,7 +310,9 @@ EParamRead ReadParam(const CParamSpec& spec, const std::string& text, const CStr
                 return EParamRead::Unusable;
             }
             if (!TraceKindListed(spec.traceKinds, doc->KindAt(static_cast<size_t>(k)))) {
-                message = "trace " + t + " is not of a kind this list offers";
+                message = "trace " + t + " (\"" + EscapeForMessage(doc->TraceAt(static_cast<size_t>(k))->name) +
+                          "\") is " + KindWord(doc->KindAt(static_cast<size_t>(k))) + "; this list offers " +
+                          KindList(spec.traceKinds);
                 return EParamRead::Unusable;
             }
             out.index = k;
@@ -303,7 +326,7 @@ EParamRead ReadParam(const CParamSpec& spec, const std::string& text, const CStr
                 return EParamRead::Ok;
             }
         }
-        message = "the document has no such trace \"" + t + "\"";
+        message = "the document has no " + KindList(spec.traceKinds) + " named \"" + EscapeForMessage(t) + "\"";
         return EParamRead::Unusable;
     }
     case EParamKind::Model:

@@ -37,6 +37,13 @@ public:
     float HighVoltageAt(size_t i) const { return At(highVoltages, i); }
 
     void DeleteSample(size_t i) override;
+    void ReorderSamples(const std::vector<size_t>& order) override {
+        CImageTrace::ReorderSamples(order);
+        Permute(acquisitionTimes, order);
+        Permute(totalTimes, order);
+        Permute(temperatures, order);
+        Permute(highVoltages, order);
+    }
     void ClearSamples() override;
 
     bool Draw(CCanvas& dc, const CTraceDrawArea& area) const override;

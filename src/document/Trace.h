@@ -82,6 +82,20 @@ public:
     size_t LowerBoundDepth(float d) const;
     virtual void DeleteSample(size_t i);
     virtual void ClearSamples() { depths.clear(); }
+    // Puts the samples in the order given: sample k becomes the old sample order[k].
+    // order is a permutation of 0 .. sample count - 1.
+    virtual void ReorderSamples(const std::vector<size_t>& order) { Permute(depths, order); }
+
+    // Applies such a permutation to one per-sample array (left alone when its size is
+    // not the permutation's).
+    template <class T>
+    static void Permute(std::vector<T>& v, const std::vector<size_t>& order) {
+        if (v.size() != order.size()) return;
+        std::vector<T> out;
+        out.reserve(v.size());
+        for (size_t k : order) out.push_back(std::move(v[k]));
+        v = std::move(out);
+    }
 
     int32_t GetFlagWord() const { return (hidden ? 1 : 0) | (timeAxis ? 2 : 0) | (pointData ? 4 : 0); }
     void SetFlagWord(int32_t w) {

@@ -42,7 +42,13 @@ class CCurvePainter {
 public:
     CCurvePainter(const CLineTrace& t, CCanvas& dc, const CRect& track)
         : t_(t), dc_(dc), left_(track.left), right_(track.right), top_(track.top), walker_(DashPattern(t.penStyle)) {
-        s_ = std::fabs(double(t.scaleMax) - double(t.scaleMin));
+        // A reversed scale (minimum on the left greater than the maximum on the right, as
+        // neutron porosity is shown) is drawn as the normal scale lo..hi of the mirrored
+        // value lo + hi - v: the minimum lands on the left, wrapping mirrors with it.
+        reversed_ = t.scaleMin > t.scaleMax;
+        lo_ = std::min(double(t.scaleMin), double(t.scaleMax));
+        hi_ = std::max(double(t.scaleMin), double(t.scaleMax));
+        s_ = hi_ - lo_;
         if (s_ == 0.0) s_ = 1.0;
         u_ = double(right_ - left_) / s_;
         linePen_ = CPen{kPenSolid, t.penWidth, t.color};
@@ -51,7 +57,8 @@ public:
 
     void Gap() { hasPrev_ = false; }
 
-    void Point(float v, float d) {
+    void Point(float value, float d) {
+        const float v = reversed_ ? static_cast<float>(lo_ + hi_ - double(value)) : value;
         const int n = WrapCount(v);
         const CPoint pt{PixelX(v, n), PixelY(d)};
         if (t_.pointData) {
@@ -69,7 +76,7 @@ public:
                     Tick(pt, prevN_ > 0);
                 }
             }
-        } else if (v != 0.0f && std::abs(n) <= 1) {
+        } else if (value != 0.0f && std::abs(n) <= 1) {
             Tick(pt, true);  // a one-unit dot
         }
         hasPrev_ = true;
@@ -81,7 +88,7 @@ public:
     void Finish() { walker_.Flush(dc_); }
 
     int WrapCount(float v) const {
-        double sMin = t_.scaleMin, sMax = t_.scaleMax;
+        const double sMin = lo_, sMax = hi_;
         if (v > sMax) return static_cast<int>(std::min(1000.0, std::ceil((double(v) - sMax) / s_)));
         if (v < sMin) return -static_cast<int>(std::min(1000.0, std::ceil((sMin - double(v)) / s_)));
         return 0;
@@ -90,11 +97,11 @@ public:
     int32_t PixelX(float v, int n) const {
         double x;
         if (n == 0)
-            x = left_ + std::trunc((double(v) - t_.scaleMin) * u_);
+            x = left_ + std::trunc((double(v) - lo_) * u_);
         else if (n > 0)
-            x = left_ + std::trunc(u_ * ((double(v) - t_.scaleMax) - (n - 1) * s_));
+            x = left_ + std::trunc(u_ * ((double(v) - hi_) - (n - 1) * s_));
         else
-            x = right_ - std::trunc(((double(t_.scaleMin) - v) - (-n - 1) * s_) * u_);
+            x = right_ - std::trunc(((lo_ - v) - (-n - 1) * s_) * u_);
         if (!(x == x)) x = left_;  // a NaN value
         x = std::clamp(x, double(left_), double(right_));
         return static_cast<int32_t>(x);
@@ -107,7 +114,7 @@ public:
 private:
     // Value at the boundary between wrap regions m and m + 1.
     double Boundary(int m) const {
-        return m >= 0 ? double(t_.scaleMax) + m * s_ : double(t_.scaleMin) + (m + 1) * s_;
+        return m >= 0 ? hi_ + m * s_ : lo_ + (m + 1) * s_;
     }
 
     void Crossings(float v, CPoint pt, int n) {
@@ -156,6 +163,8 @@ private:
     CCanvas& dc_;
     int32_t left_, right_, top_;
     double s_ = 1.0, u_ = 1.0;
+    double lo_ = 0.0, hi_ = 1.0;
+    bool reversed_ = false;
     CPen linePen_;
     CDashWalker walker_;
     bool hasPrev_ = false;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "document/VerticalUnit.h"
 
@@ -59,94 +60,123 @@ bool StartsWithUpper(std::string_view text, const char* name) {
     return true;
 }
 
-class CEvaluator {
-public:
-    CEvaluator(const CFormulaValueProvider& values, const CFormulaDialect& dialect, CFormulaResult& result)
-        : values_(values), dialect_(dialect), result_(result) {}
+// Index of the parenthesis closing the one at `open`, or npos.
+size_t MatchingParen(std::string_view s, size_t open, const CFormulaDialect& dialect) {
+    int level = 0;
+    for (size_t i = open; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '{' && dialect.braceRunsToClosingBrace) {
+            size_t close = s.find('}', i + 1);
+            if (close == std::string_view::npos) return std::string_view::npos;
+            i = close;
+        } else if (c == '(') {
+            ++level;
+        } else if (c == ')') {
+            if (--level == 0) return i;
+        }
+    }
+    return std::string_view::npos;
+}
 
-    // Evaluates a whole expression; false on a fault at this level.
-    bool Eval(std::string_view s, int depth, float& out) {
-        if (depth > kMaxNesting) return Fail(EFormulaError::TooDeep);
-        size_t pos = 0;
-        float acc = 0.0f;
-        if (!Operand(s, pos, depth, acc)) return false;
-        for (;;) {
-            while (pos < s.size() && IsSpace(s[pos])) ++pos;
-            if (pos >= s.size()) break;
-            char op = s[pos];
-            if (!IsOperator(op)) return Fail(EFormulaError::OperatorExpected);
-            ++pos;
-            float v = 0.0f;
-            if (!Operand(s, pos, depth, v)) return false;
-            switch (op) {
-            case '+': acc = acc + v; break;
-            case '-': acc = acc - v; break;
-            case '*': acc = acc * v; break;
-            case '/': acc = acc / v; break;
-            default: acc = std::pow(acc, v); break;
+}  // namespace
+
+// The parsed form: every expression level is a list of operands, each with the
+// operator that joins it to the value so far. A fault met while reading a level ends
+// that level with a fault operand, so evaluation meets it exactly where reading the
+// text from left to right would.
+struct CCompiledFormula::COperand {
+    enum class Kind { Number, Reference, Group, Function, Zero, Fault };
+    Kind kind = Kind::Number;
+    char op = 0;        // '+', '-', '*', '/', '^'; 0 for the first operand
+    float number = 0.0f;
+    std::string text;   // the reference, or the fault's text
+    size_t expr = 0;    // Group, Function: the inner expression
+    int function = 0;   // Function: an EFunction
+    EFormulaError fault = EFormulaError::None;
+};
+
+struct CCompiledFormula::CExpr {
+    std::vector<COperand> operands;
+};
+
+namespace {
+
+// Reads the text into expressions, as the evaluator reads it.
+class CFormulaParser {
+public:
+    CFormulaParser(const CFormulaDialect& dialect, std::vector<CCompiledFormula::CExpr>& exprs)
+        : dialect_(dialect), exprs_(exprs) {}
+
+    using COperand = CCompiledFormula::COperand;
+    using Kind = COperand::Kind;
+
+    size_t Expr(std::string_view s, int depth) {
+        const size_t index = exprs_.size();
+        exprs_.emplace_back();
+        std::vector<COperand> ops;
+        if (depth > kMaxNesting) {
+            ops.push_back(Fault(EFormulaError::TooDeep));
+        } else {
+            size_t pos = 0;
+            COperand first = Operand(s, pos, depth);
+            const bool failed = first.kind == Kind::Fault;
+            ops.push_back(std::move(first));
+            while (!failed) {
+                while (pos < s.size() && IsSpace(s[pos])) ++pos;
+                if (pos >= s.size()) break;
+                const char op = s[pos];
+                if (!IsOperator(op)) {
+                    ops.push_back(Fault(EFormulaError::OperatorExpected));
+                    break;
+                }
+                ++pos;
+                COperand next = Operand(s, pos, depth);
+                next.op = op;
+                const bool stop = next.kind == Kind::Fault;
+                ops.push_back(std::move(next));
+                if (stop) break;
             }
         }
-        out = acc;
-        return true;
+        exprs_[index].operands = std::move(ops);
+        return index;
     }
-
-    bool nullHit = false;
 
 private:
-    bool Fail(EFormulaError e, std::string_view text = {}) {
-        if (result_.error == EFormulaError::None) {
-            result_.error = e;
-            result_.text = std::string(text);
-        }
-        return false;
+    static COperand Fault(EFormulaError e, std::string_view text = {}) {
+        COperand o;
+        o.kind = Kind::Fault;
+        o.fault = e;
+        o.text = std::string(text);
+        return o;
     }
 
-    // Index of the parenthesis closing the one at `open`, or npos.
-    size_t MatchingParen(std::string_view s, size_t open) const {
-        int level = 0;
-        for (size_t i = open; i < s.size(); ++i) {
-            char c = s[i];
-            if (c == '{' && dialect_.braceRunsToClosingBrace) {
-                size_t close = s.find('}', i + 1);
-                if (close == std::string_view::npos) return std::string_view::npos;
-                i = close;
-            } else if (c == '(') {
-                ++level;
-            } else if (c == ')') {
-                if (--level == 0) return i;
-            }
-        }
-        return std::string_view::npos;
-    }
-
-    // A parenthesised text starting at s[pos] == '(': its value, pos after the ')'.
-    bool Group(std::string_view s, size_t& pos, int depth, float& v) {
-        size_t close = MatchingParen(s, pos);
-        if (close == std::string_view::npos) return Fail(EFormulaError::NoMatchingBracket);
-        // A fault inside only makes this group's value NullValue; the outer text goes on.
-        if (!Eval(s.substr(pos + 1, close - pos - 1), depth + 1, v)) v = NullValue;
-        if (dialect_.nullPropagates && v == NullValue) nullHit = true;
+    // A parenthesised text starting at s[pos] == '(': an operand of `kind` over the
+    // inner expression, pos after the ')'.
+    COperand Group(std::string_view s, size_t& pos, int depth, Kind kind) {
+        size_t close = MatchingParen(s, pos, dialect_);
+        if (close == std::string_view::npos) return Fault(EFormulaError::NoMatchingBracket);
+        COperand o;
+        o.kind = kind;
+        o.expr = Expr(s.substr(pos + 1, close - pos - 1), depth + 1);
         pos = close + 1;
-        return true;
+        return o;
     }
 
-    bool Reference(std::string_view inner, float& v) {
-        if (!values_.ReferenceValue(inner, v)) {
-            v = NullValue;
-            return Fail(EFormulaError::UnknownReference, inner);
-        }
-        if (dialect_.nullPropagates && v == NullValue) nullHit = true;
-        return true;
+    static COperand Reference(std::string_view inner) {
+        COperand o;
+        o.kind = Kind::Reference;
+        o.text = std::string(inner);
+        return o;
     }
 
-    bool Operand(std::string_view s, size_t& pos, int depth, float& v) {
+    COperand Operand(std::string_view s, size_t& pos, int depth) {
         while (pos < s.size() && IsSpace(s[pos])) ++pos;
         if (dialect_.braceRunsToClosingBrace && pos < s.size() && s[pos] == '{') {
             size_t close = s.find('}', pos + 1);
-            if (close == std::string_view::npos) return Fail(EFormulaError::BadOperand, s.substr(pos));
+            if (close == std::string_view::npos) return Fault(EFormulaError::BadOperand, s.substr(pos));
             std::string_view inner = s.substr(pos + 1, close - pos - 1);
             pos = close + 1;
-            return Reference(inner, v);
+            return Reference(inner);
         }
         const size_t start = pos;
         while (pos < s.size() && !EndsOperand(s[pos])) ++pos;
@@ -168,41 +198,112 @@ private:
             if (ec == std::errc::result_out_of_range) {
                 d = HUGE_VAL;  // a literal beyond the range of a double is infinite
             } else if (ec != std::errc() || p != t.data() + t.size() || std::isnan(d)) {
-                return Fail(EFormulaError::NotANumber, t);
+                return Fault(EFormulaError::NotANumber, t);
             }
-            v = static_cast<float>(d);
-            return true;
+            COperand o;
+            o.number = static_cast<float>(d);
+            return o;
         }
         if (text.size() > 2 && text[0] == '{') {
             std::string_view inner = text.substr(1);
             size_t close = inner.find('}');
             if (close != std::string_view::npos) inner = inner.substr(0, close);
-            return Reference(inner, v);
+            return Reference(inner);
         }
         if (!text.empty()) {
             for (const auto& fn : kFunctions) {
                 if (!StartsWithUpper(text, fn.name)) continue;
-                if (pos >= s.size() || s[pos] != '(') return Fail(EFormulaError::FunctionArgument, text);
-                float a = 0.0f;
-                if (!Group(s, pos, depth, a)) return false;
-                v = Apply(fn.f, a);
-                return true;
+                if (pos >= s.size() || s[pos] != '(') return Fault(EFormulaError::FunctionArgument, text);
+                COperand o = Group(s, pos, depth, Kind::Function);
+                o.function = static_cast<int>(fn.f);
+                return o;
             }
-            return Fail(EFormulaError::BadOperand, text);
+            return Fault(EFormulaError::BadOperand, text);
         }
-        if (pos < s.size() && s[pos] == '(') return Group(s, pos, depth, v);
+        if (pos < s.size() && s[pos] == '(') return Group(s, pos, depth, Kind::Group);
         if (pos < s.size() && s[pos] == '-') {
-            v = 0.0f;  // a leading or doubled minus acts as 0 minus ...
-            return true;
+            COperand o;
+            o.kind = Kind::Zero;  // a leading or doubled minus acts as 0 minus ...
+            return o;
         }
-        return Fail(pos < s.size() ? EFormulaError::BadOperand : EFormulaError::MissingOperand, s.substr(pos));
+        return Fault(pos < s.size() ? EFormulaError::BadOperand : EFormulaError::MissingOperand, s.substr(pos));
     }
 
-    const CFormulaValueProvider& values_;
     const CFormulaDialect& dialect_;
-    CFormulaResult& result_;
+    std::vector<CCompiledFormula::CExpr>& exprs_;
 };
 
+}  // namespace
+
+CCompiledFormula::CCompiledFormula(std::string_view formula, const CFormulaDialect& dialect) : dialect_(dialect) {
+    CFormulaParser parser(dialect_, exprs_);
+    parser.Expr(formula, 0);
+}
+
+CCompiledFormula::~CCompiledFormula() = default;
+CCompiledFormula::CCompiledFormula(CCompiledFormula&&) noexcept = default;
+CCompiledFormula& CCompiledFormula::operator=(CCompiledFormula&&) noexcept = default;
+
+namespace {
+struct CEvalState {
+    const CFormulaValueProvider& values;
+    CFormulaResult& result;
+    bool nullHit = false;
+    bool Fail(EFormulaError e, const std::string& text) {
+        if (result.error == EFormulaError::None) {
+            result.error = e;
+            result.text = text;
+        }
+        return false;
+    }
+};
+}  // namespace
+
+bool CCompiledFormula::EvalExpr(size_t index, void* stateIn, float& out) const {
+    auto& state = *static_cast<CEvalState*>(stateIn);
+    float acc = 0.0f;
+    for (const COperand& o : exprs_[index].operands) {
+        float v = 0.0f;
+        switch (o.kind) {
+        case COperand::Kind::Number: v = o.number; break;
+        case COperand::Kind::Zero: v = 0.0f; break;
+        case COperand::Kind::Fault: return state.Fail(o.fault, o.text);
+        case COperand::Kind::Reference:
+            if (!state.values.ReferenceValue(o.text, v)) return state.Fail(EFormulaError::UnknownReference, o.text);
+            if (dialect_.nullPropagates && v == NullValue) state.nullHit = true;
+            break;
+        case COperand::Kind::Group:
+        case COperand::Kind::Function:
+            // A fault inside only makes this group's value NullValue; the outer text goes on.
+            if (!EvalExpr(o.expr, stateIn, v)) v = NullValue;
+            if (dialect_.nullPropagates && v == NullValue) state.nullHit = true;
+            if (o.kind == COperand::Kind::Function) v = Apply(static_cast<EFunction>(o.function), v);
+            break;
+        }
+        switch (o.op) {
+        case 0: acc = v; break;
+        case '+': acc = acc + v; break;
+        case '-': acc = acc - v; break;
+        case '*': acc = acc * v; break;
+        case '/': acc = acc / v; break;
+        default: acc = std::pow(acc, v); break;
+        }
+    }
+    out = acc;
+    return true;
+}
+
+CFormulaResult CCompiledFormula::Evaluate(const CFormulaValueProvider& values) const {
+    CFormulaResult result;
+    CEvalState state{values, result};
+    float v = 0.0f;
+    if (!EvalExpr(0, &state, v)) v = NullValue;
+    if (dialect_.nullPropagates && state.nullHit) v = NullValue;
+    result.value = v;
+    return result;
+}
+
+namespace {
 }  // namespace
 
 bool CChannelValues::ReferenceValue(std::string_view reference, float& value) const {
@@ -221,13 +322,7 @@ bool CChannelValues::ReferenceValue(std::string_view reference, float& value) co
 
 CFormulaResult EvaluateFormula(std::string_view formula, const CFormulaValueProvider& values,
                                const CFormulaDialect& dialect) {
-    CFormulaResult result;
-    CEvaluator e(values, dialect, result);
-    float v = 0.0f;
-    if (!e.Eval(formula, 0, v)) v = NullValue;
-    if (dialect.nullPropagates && e.nullHit) v = NullValue;
-    result.value = v;
-    return result;
+    return CCompiledFormula(formula, dialect).Evaluate(values);
 }
 
 float EvaluateChannelFormula(std::string_view formula, std::span<const float> channelValues) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sq {
 
@@ -58,6 +59,25 @@ struct CFormulaResult {
     EFormulaError error = EFormulaError::None;
     std::string text;  // the offending literal for NotANumber
     bool Ok() const { return error == EFormulaError::None; }
+};
+
+// A formula read once and evaluated many times (one channel or formula log over every
+// record or depth): the same results, faults and texts as EvaluateFormula.
+class CCompiledFormula {
+public:
+    explicit CCompiledFormula(std::string_view formula, const CFormulaDialect& dialect = {});
+    ~CCompiledFormula();
+    CCompiledFormula(CCompiledFormula&&) noexcept;
+    CCompiledFormula& operator=(CCompiledFormula&&) noexcept;
+    CFormulaResult Evaluate(const CFormulaValueProvider& values) const;
+
+    struct COperand;
+    struct CExpr;
+
+private:
+    bool EvalExpr(size_t index, void* state, float& out) const;
+    CFormulaDialect dialect_;
+    std::vector<CExpr> exprs_;  // [0] is the whole formula
 };
 
 // Evaluates `formula`. Function names are matched in upper case; channel formulas

@@ -1,5 +1,7 @@
+#include "io/EndStager.h"
 #include "io/ClpImport.h"
 
+#include <optional>
 #include <functional>
 
 #include <cmath>
@@ -157,6 +159,7 @@ bool ImportClpAsking(CStrataquillDoc& doc, const std::string& dataPath,
 
     CSonicTrace* nearTrace = nullptr;
     CSonicTrace* farTrace = nullptr;
+    std::optional<CEndStager> nearStager, farStager;
     long pointerColumn = -1;
     bool feet = true;  // data lines before any units line are taken as feet
     std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
@@ -181,6 +184,8 @@ bool ImportClpAsking(CStrataquillDoc& doc, const std::string& dataPath,
             if (pointerColumn >= 0 && !nearTrace) {
                 nearTrace = NewClpTrace(doc, "Near RX", p.nearGain, p.holdoff, 2);
                 farTrace = NewClpTrace(doc, "Far RX", p.farGain, p.holdoff, 3);
+                nearStager.emplace(*nearTrace);
+                farStager.emplace(*farTrace);
             }
             continue;
         }
@@ -212,17 +217,17 @@ bool ImportClpAsking(CStrataquillDoc& doc, const std::string& dataPath,
             nearWave[i] = ExpandClpCode(wave[at + kWaveform + i]);
         }
         const float pos = static_cast<float>(d);
-        switch (PlaceOfSample(*nearTrace, pos)) {
-        case ESamplePlace::Append:
-            nearTrace->AppendVector(pos, std::move(nearWave));
-            farTrace->AppendVector(pos, std::move(farWave));
-            break;
-        case ESamplePlace::Front:
-            nearTrace->InsertVector(0, pos, std::move(nearWave));
-            farTrace->InsertVector(0, pos, std::move(farWave));
-            break;
-        case ESamplePlace::Drop: break;
-        }
+        // The near receiver decides; the far one follows it row for row.
+        const ESamplePlace place = nearStager->Place(pos);
+        if (place == ESamplePlace::Drop) continue;
+        nearTrace->AppendVector(pos, std::move(nearWave));
+        farTrace->AppendVector(pos, std::move(farWave));
+        nearStager->Appended(place, pos);
+        farStager->Appended(place, pos);
+    }
+    if (nearStager) {
+        nearStager->Commit();
+        farStager->Commit();
     }
     doc.PositionViews();
     doc.UpdateAllViews(kHintRedraw);

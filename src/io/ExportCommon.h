@@ -3,6 +3,7 @@
 // samplers, and finishing the output file with the messages of a failure.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "document/StrataquillDoc.h"
 #include "io/FixedFormat.h"
 #include "base/OutputFile.h"
+#include "base/Text.h"
 #include "io/TraceSampler.h"
 
 namespace sq {
@@ -30,18 +32,52 @@ inline std::vector<std::unique_ptr<CTraceSampler>> SamplersOf(const std::vector<
     return out;
 }
 
-// The export grid is accumulated in single precision. After that many additions a grid
-// depth that has passed the end of the range by no more than their rounding stands for
-// the end itself, so the end row is written rather than lost (never more than half a
-// step, which would add a row).
-inline bool PastEndByRounding(float past, float magnitude, size_t additions, float step) {
-    magnitude = std::fabs(magnitude);
-    const float ulp = std::nextafter(magnitude, INFINITY) - magnitude;
-    return past > 0.0f && past <= std::min(static_cast<float>(additions) * ulp, 0.5f * std::fabs(step));
+// The spacing of a log's own samples: its depth span over the gaps between its samples
+// (span / (n - 1)); a log of one sample has none (0).
+inline float RegularStep(const CTrace& t) {
+    const size_t n = t.SampleCount();
+    if (n < 2) return 0.0f;
+    return static_cast<float>((double(t.LastDepth()) - double(t.FirstDepth())) / double(n - 1));
 }
 
-inline void ReportWriteFailure(const COutputFile& f, CMessageSink& sink) {
-    sink.Warn("File I/O Error: " + f.ErrorText());
+// The rows a grid from `from` to `to` by `step` writes when every step advances.
+inline double GridRowCount(float from, float to, float step) {
+    const double span = std::fabs(static_cast<double>(to) - static_cast<double>(from));
+    const double s = std::fabs(static_cast<double>(step));
+    if (!(s > 0.0) || !std::isfinite(span)) return 1.0;
+    return std::floor(span / s) + 1.0;
+}
+
+// An export far larger than its data (a tiny step over a long depth range) is only
+// written when the user agrees: more rows than ten per sample of all traces plus a
+// million. The question names the rows and the size; the command line answers No
+// unless --yes is given.
+inline bool ConfirmGridSize(const std::vector<const CLineTrace*>& traces, double rows, CMessageSink& sink) {
+    double samples = 0.0;
+    for (const auto* t : traces) samples += static_cast<double>(t->SampleCount());
+    if (rows <= 10.0 * samples + 1e6) return true;
+    const double bytes = rows * (19.0 * static_cast<double>(traces.size() + 1) + 2.0);
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "The export would write %.0f rows (about %.0f MB) for %.0f samples. Write them anyway?", rows,
+                  bytes / 1e6, samples);
+    return sink.AskYesNo(text);
+}
+
+// The grid's step is lost in the precision of its depths: the table cannot be written.
+inline constexpr const char* kGridStalled =
+    "Error: the depth step is too small for the depths of this document; nothing was exported.";
+
+// The two failures of an output file, each naming the file and the reason.
+inline std::string CreateFailureText(const std::string& path, const COutputFile& f) {
+    return "Error: unable to create file. \"" + EscapeForMessage(path) + "\": " + f.ErrorText() + ".";
+}
+inline std::string WriteFailureText(const std::string& path, const COutputFile& f) {
+    return "File I/O Error: \"" + EscapeForMessage(path) + "\": " + f.ErrorText();
+}
+
+inline void ReportWriteFailure(const std::string& path, const COutputFile& f, CMessageSink& sink) {
+    sink.Warn(WriteFailureText(path, f));
 }
 
 // The check of both line exports that comes before a file is chosen: false with
@@ -59,39 +95,57 @@ inline bool BeginLineExport(const CStrataquillDoc& doc, const std::string& path,
     if (!CheckLineExport(doc, sink)) return false;
     traces = LineTracesOf(doc);
     if (!f.Create(path)) {
-        sink.Notify("Error: unable to create file.");
+        sink.Notify(CreateFailureText(path, f));
         return false;
     }
     return true;
 }
 
-// Writes one row per grid depth from `from` towards `to` (downwards, increasing depths,
-// when `down`; else upwards), adding `step` each row: the depth, then each trace's value at it, in fields 14 wide. A grid that no
-// longer advances (a step lost in the depth's precision, or positions out of order) ends
-// the table rather than repeating a row forever. False when a write failed.
+// Writes one row per grid depth from + k x step (k = 0, 1, ...; computed afresh for each
+// row, so no rounding accumulates) while it has not passed `to` (downwards, increasing
+// depths, when `down`): the depth, then each trace's value at it, in fields 14 wide. A
+// grid depth within a thousandth of a step of `to` is written as `to`. A step lost in the
+// precision of the depths (two rows at the same depth) would write the same row over and
+// over: `stalled` is set and false returned, as when a write fails. A step of 0 writes
+// one row. A grid depth within a thousandth of a step of a sample of `snap` (the log
+// whose spacing the grid follows) is that sample's own depth, so its samples are
+// written exactly as stored.
 inline bool WriteGridRows(COutputFile& f, std::vector<std::unique_ptr<CTraceSampler>>& samplers, bool down,
-                          float from, float to, float step, int depthDecimals, int valueDecimals) {
+                          float from, float to, float step, int depthDecimals, int valueDecimals, bool& stalled,
+                          const CTrace* snap = nullptr) {
+    stalled = false;
     std::string& out = f.Buffer();
-    const float magnitude = std::max(std::fabs(from), std::fabs(to));
-    float d = from;
+    const double s = std::fabs(double(step)) * (down ? 1.0 : -1.0);
+    const double span = double(to) - double(from);
+    double rows = 1.0;
+    if (s != 0.0 && std::isfinite(s) && std::isfinite(span) && span / s > 0.0) rows = std::floor(span / s + 1e-3) + 1.0;
     bool ok = true;
-    size_t additions = 0;
-    while (ok && (down ? d <= to : d >= to)) {
+    float previous = 0.0f;
+    for (double k = 0.0; ok && k < rows; k += 1.0) {
+        const double exact = double(from) + k * s;
+        float d = static_cast<float>(exact);
+        if (std::fabs(exact - double(to)) <= std::fabs(s) * 1e-3) d = to;
+        if (snap && snap->SampleCount() > 1 && s != 0.0) {
+            const double j = std::round((exact - double(snap->FirstDepth())) / std::fabs(s));
+            if (j >= 0.0 && j < double(snap->SampleCount())) {
+                const float stored = snap->DepthAt(static_cast<size_t>(j));
+                if (std::fabs(double(stored) - exact) <= std::fabs(s) * 1e-3) d = stored;
+            }
+        }
+        if (k > 0.0 && d == previous) {
+            stalled = true;
+            return false;
+        }
+        previous = d;
         AppendFixed(out, d, 14, depthDecimals);
         out += "     ";
-        for (auto& s : samplers) {
-            float v = s->ValueAtDepth(d);
+        for (auto& smp : samplers) {
+            float v = smp->ValueAtDepth(d);
             AppendFixed(out, v, 14, IsNull(v) ? 2 : valueDecimals);
             out += "     ";
         }
         out += "\r\n";
         ok = f.MaybeFlush();
-        float next = d + step;
-        if (!(down ? next > d : next < d)) break;
-        ++additions;
-        const float past = down ? next - to : to - next;
-        if ((down ? d < to : d > to) && PastEndByRounding(past, magnitude, additions, step)) next = to;
-        d = next;
     }
     return ok;
 }

@@ -3,6 +3,7 @@
 #include "document/ImageTrace.h"
 #include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
+#include "io/ExportCommon.h"
 #include "io/FixedFormat.h"
 #include "base/OutputFile.h"
 
@@ -35,7 +36,7 @@ bool ExportImageAscii(CStrataquillDoc& doc, const std::string& path, CMessageSin
 bool WriteImageAscii(const CImageTrace& trace, const std::string& path, CMessageSink& sink) {
     COutputFile f;
     if (!f.Create(path)) {
-        sink.Notify("Error: unable to create file.");
+        sink.Notify(CreateFailureText(path, f));
         return false;
     }
     std::string& out = f.Buffer();
@@ -52,7 +53,7 @@ bool WriteImageAscii(const CImageTrace& trace, const std::string& path, CMessage
         ok = f.MaybeFlush();
     }
     if (!ok || !f.Commit()) {
-        sink.Warn("File I/O Error: " + f.ErrorText());
+        sink.Warn(WriteFailureText(path, f));
         return false;
     }
     return true;

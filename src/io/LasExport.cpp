@@ -19,7 +19,7 @@ bool ExportLas(const CStrataquillDoc& doc, const std::string& path, CMessageSink
     if (!BeginLineExport(doc, path, sink, traces, f)) return false;
     const CTrace& reference = *doc.traces.front();
     const bool metres = reference.verticalUnit == kMeters;
-    const float step = reference.MeanStep();
+    const float step = RegularStep(reference);
     const float top = doc.FirstDepthMin();
     const float bottom = doc.LastDepthMax();
 
@@ -40,16 +40,18 @@ bool ExportLas(const CStrataquillDoc& doc, const std::string& path, CMessageSink
     depthLine("STOP", top, "STOP DEPTH");
     depthLine("STEP", -step, "STEP");
     Line(out, "NULL.            -9999.99            :NULL VALUE");
-    Line(out, "COMP.     ANY COMPANY INC.           :COMPANY");
+    // What the document knows: the borehole. The other well fields stay empty rather than
+    // carrying values a reader would take for true; the columns stay where they were.
+    Line(out, "COMP.                                :COMPANY");
     out += "WELL.     ";
-    AppendPadded(out, ToUpper(doc.title), 27);
+    AppendPadded(out, ToUpper(doc.header.boreholeId), 27);
     Line(out, ":WELL");
-    Line(out, "FLD .     WILDCAT                    :FIELD");
-    Line(out, "LOC .     12-34-12-34W5              :LOCATION");
-    Line(out, "PROV.     COLORADO                   :PROVINCE");
-    Line(out, "SRVC.     ANY LOGGING COMPANY INC.   :SERVICE COMPANY");
-    Line(out, "DATE.     01-JAN-00                  :LOG DATE");
-    Line(out, "UWI .     1234567890                 :UNIQUE WELL ID");
+    Line(out, "FLD .                                :FIELD");
+    Line(out, "LOC .                                :LOCATION");
+    Line(out, "PROV.                                :PROVINCE");
+    Line(out, "SRVC.                                :SERVICE COMPANY");
+    Line(out, "DATE.                                :LOG DATE");
+    Line(out, "UWI .                                :UNIQUE WELL ID");
     Line(out, "~C");
     Line(out, metres ? "DEPT.M                   : DEPTH" : "DEPT.FT                  : DEPTH");
     for (const auto* t : traces) {
@@ -63,9 +65,15 @@ bool ExportLas(const CStrataquillDoc& doc, const std::string& path, CMessageSink
     Line(out, "~A");
 
     auto samplers = SamplersOf(traces);
-    const bool ok = WriteGridRows(f, samplers, false, bottom, top, -step, 3, 4);
+    if (!ConfirmGridSize(traces, GridRowCount(bottom, top, step), sink)) return false;
+    bool stalled = false;
+    const bool ok = WriteGridRows(f, samplers, false, bottom, top, -step, 3, 4, stalled, &reference);
+    if (stalled) {
+        sink.Warn(kGridStalled);
+        return false;
+    }
     if (!ok || !f.Commit()) {
-        ReportWriteFailure(f, sink);
+        ReportWriteFailure(path, f, sink);
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "base/MessageSink.h"
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
+#include "io/EndStager.h"
 #include "io/RawDataMultichannel.h"
 #include "io/NumberParse.h"
 #include "io/RawDataRecord.h"
@@ -17,12 +18,8 @@ namespace {
 
 uint16_t Word(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
 
-void StoreWaveform(CSonicTrace& t, float pos, std::vector<uint16_t>&& w) {
-    switch (PlaceOfSample(t, pos)) {
-    case ESamplePlace::Append: t.AppendVector(pos, std::move(w)); break;
-    case ESamplePlace::Front: t.InsertVector(0, pos, std::move(w)); break;
-    case ESamplePlace::Drop: break;
-    }
+void StoreWaveform(CEndStagers& stagers, CSonicTrace& t, float pos, std::vector<uint16_t>&& w) {
+    stagers.Store(t, pos, [&] { t.AppendVector(pos, std::move(w)); });
 }
 
 CSonicTrace* NewSonicTrace(CStrataquillDoc& doc, const std::string& name, int32_t track, bool timeMode) {
@@ -99,6 +96,7 @@ void ReadFullWaveformSonic(CStrataquillDoc& doc, std::span<const uint8_t> file, 
     std::vector<CSonicTrace*> traces;
     bool firstWaveformRecord = true;
     int64_t dataCount = 0;
+    CEndStagers stagers;
     while (stream.Next(r)) {
         if (time.Check(r)) sink.Warn(kTimeDigitizingNote);
         if (r.Type() != kRawDataRecord) continue;
@@ -134,7 +132,7 @@ void ReadFullWaveformSonic(CStrataquillDoc& doc, std::span<const uint8_t> file, 
             t.txMode = 0;
             t.toolType = tool;
             t.verticalUnit = time.on ? kMinutes : kMeters;
-            StoreWaveform(t, pos, std::move(w));
+            StoreWaveform(stagers, t, pos, std::move(w));
         }
         firstWaveformRecord = false;
     }
@@ -151,6 +149,7 @@ void ReadTwoSidedSonic(CStrataquillDoc& doc, std::span<const uint8_t> file, CMes
     bool sideMade[2] = {false, false};
     bool longDx = false;
     int64_t dataCount = 0;
+    CEndStagers stagers;
     while (stream.Next(r)) {
         if (time.Check(r)) sink.Warn(kTimeDigitizingNote);
         if (r.Type() != kRawDataRecord) continue;
@@ -211,12 +210,13 @@ void ReadTwoSidedSonic(CStrataquillDoc& doc, std::span<const uint8_t> file, CMes
                     pos = r.Depth() - 0.578f;
                 else
                     pos = r.Depth() - toolLength + (f == 74 ? 2.225f : 1.134f);
-                StoreWaveform(t, pos, std::move(w));
+                StoreWaveform(stagers, t, pos, std::move(w));
             }
             if (makeTraces) sideMade[side] = true;
             q = static_cast<int64_t>(offset) - f - 10;  // the next group starts 7 bytes after this one
         }
     }
+    stagers.CommitAll();
     if (longDx) ReadMultichannel(doc, file, sink);
 }
 

@@ -1,3 +1,4 @@
+#include "io/EndStager.h"
 #include "io/ProbeSpectral.h"
 
 #include <cmath>
@@ -94,6 +95,7 @@ void ReadSpectralGamma(CStrataquillDoc& doc, std::span<const uint8_t> file, CMes
     int64_t dataCount = 0;
     float runningTime = 0.0f;
     CRawSpectrum spectrum;
+    CEndStagers stagers;
     while (stream.Next(r)) {
         if (time.Check(r)) sink.Warn(kTimeDigitizingNote);
         if (r.Type() != kRawDataRecord) continue;
@@ -112,18 +114,12 @@ void ReadSpectralGamma(CStrataquillDoc& doc, std::span<const uint8_t> file, CMes
                         spectrum.tool == "2GSA-1000" ? kDeadTime2GSA : kDeadTime2SNA);
         runningTime += spectrum.acquisitionTime;
         const float pos = (time.on ? static_cast<float>(n) * time.interval : r.Depth()) - (time.on ? 0.0f : shift);
-        switch (PlaceOfSample(*trace, pos)) {
-        case ESamplePlace::Append:
+        stagers.Store(*trace, pos, [&] {
             trace->AddSpectrum(pos, spectrum.acquisitionTime, runningTime, spectrum.temperature,
                                spectrum.highVoltage, spectrum.counts);
-            break;
-        case ESamplePlace::Front:
-            trace->InsertSpectrum(0, pos, spectrum.acquisitionTime, runningTime, spectrum.temperature,
-                                  spectrum.highVoltage, spectrum.counts);
-            break;
-        case ESamplePlace::Drop: break;
-        }
+        });
     }
+    stagers.CommitAll();
     if (trace) trace->AccumulateTotalTimes();
     ReadMultichannel(doc, file, sink);
 }

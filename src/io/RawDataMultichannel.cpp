@@ -1,5 +1,7 @@
+#include "io/EndStager.h"
 #include "io/RawDataMultichannel.h"
 
+#include <optional>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -21,6 +23,7 @@ namespace {
 struct CChannel {
     bool display = true;
     std::string formula;
+    std::optional<CCompiledFormula> compiled;  // the formula, read once
     std::string name;
     std::string unit;
     int64_t offset = 0;
@@ -174,6 +177,7 @@ void ReadMultichannel(CStrataquillDoc& doc, std::span<const uint8_t> file, CMess
     bool headerSeen = false;
     int64_t dataCount = 0;
     std::vector<uint8_t> rec;
+    CEndStagers stagers;
     while (stream.Next(r)) {
         const uint16_t type = r.Type();
         if (time.Check(r)) {
@@ -215,18 +219,15 @@ void ReadMultichannel(CStrataquillDoc& doc, std::span<const uint8_t> file, CMess
                     DecodeRawValue(rec, timeOffset + int64_t(kRawRecordHead), timeEncoding, t))
                     value = value / (t * timeMultiplier);
             } else {
-                value = EvaluateChannelFormula(c.formula, current);
+                if (!c.compiled) c.compiled.emplace(c.formula);
+                value = c.compiled->Evaluate(CChannelValues(current)).value;
             }
             value = value * c.calA + c.calB;
             current[i] = value;
             if (!c.trace) continue;
             const float pos = position0 - c.chShift;
             c.trace->verticalUnit = time.on ? kMinutes : kMeters;
-            switch (PlaceOfSample(*c.trace, pos)) {
-            case ESamplePlace::Append: c.trace->AppendSample(pos, value); break;
-            case ESamplePlace::Front: c.trace->InsertSample(0, pos, value); break;
-            case ESamplePlace::Drop: break;
-            }
+            stagers.Store(*c.trace, pos, [&] { c.trace->AppendSample(pos, value); });
         }
         ++dataCount;
     }

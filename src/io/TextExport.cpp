@@ -20,10 +20,16 @@ bool ExportText(const CStrataquillDoc& doc, const std::string& path, CMessageSin
 
     auto samplers = SamplersOf(traces);
     // The document does not change while writing.
-    const bool ok = WriteGridRows(f, samplers, true, doc.FirstDepthMin(), doc.LastDepthMax(),
-                                  traces.front()->MeanStep(), 6, 6);
+    const float top = doc.FirstDepthMin(), bottom = doc.LastDepthMax(), step = RegularStep(*traces.front());
+    if (!ConfirmGridSize(traces, GridRowCount(top, bottom, step), sink)) return false;
+    bool stalled = false;
+    const bool ok = WriteGridRows(f, samplers, true, top, bottom, step, 6, 6, stalled, traces.front());
+    if (stalled) {
+        sink.Warn(kGridStalled);
+        return false;
+    }
     if (!ok || !f.Commit()) {
-        ReportWriteFailure(f, sink);
+        ReportWriteFailure(path, f, sink);
         return false;
     }
     return true;

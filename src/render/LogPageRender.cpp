@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include "canvas/PlotFrame.h"
@@ -82,6 +83,18 @@ bool RenderLogPageSvg(CLogPage& page, const QString& path, int heightUnits) {
     return PutInPlace(bytes, path, error);
 }
 
+int PrintPageBound(const CStrataquillDoc& doc) {
+    size_t samples = 0;
+    for (const auto& t : doc.traces) samples += t->SampleCount();
+    return static_cast<int>(std::min<size_t>(100 + samples, 1000000));
+}
+
+int PrintedPageCount(CLogPage& page, QPagedPaintDevice& device) {
+    const double dpi = device.logicalDpiY() > 0 ? device.logicalDpiY() : 1200.0;
+    const int printable = std::max(1, int(std::floor(device.height() * 100.0 / dpi)));
+    return page.PageCount(printable);
+}
+
 int PrintLogPages(CLogPage& page, QPagedPaintDevice& device, int from, int to) {
     const double dpi = device.logicalDpiY() > 0 ? device.logicalDpiY() : 1200.0;
     const int printable = std::max(1, int(std::floor(device.height() * 100.0 / dpi)));
@@ -104,7 +117,7 @@ int PrintLogPages(CLogPage& page, QPagedPaintDevice& device, int from, int to) {
 }
 
 CRenderResult RenderDocumentFile(CStrataquillDoc& doc, const std::string& path, std::optional<float> top,
-                                 double heightInches) {
+                                 double heightInches, bool allowManyPages) {
     CRenderResult r;
     const QString qpath = QString::fromStdString(path);
     const QString ext = QFileInfo(qpath).suffix().toLower();
@@ -130,14 +143,34 @@ CRenderResult RenderDocumentFile(CStrataquillDoc& doc, const std::string& path, 
     } else if (ext == "svg") {
         if (DrawSvg(page, buffer, std::max(1, heightUnits))) r.pages = 1;
     } else {
-        QPdfWriter pdf(&buffer);
+        // Pages go into the file as they are drawn (a temporary file put in place at
+        // the end), never all held in memory.
+        buffer.close();
+        QSaveFile file(qpath);
+        if (!file.open(QIODevice::WriteOnly)) {
+            r.error = "cannot write " + path + ": " + file.errorString().toStdString();
+            return r;
+        }
+        QPdfWriter pdf(&file);
         pdf.setResolution(600);
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                                       QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch));
         pdf.setTitle(QString::fromStdString(doc.title));
         pdf.setCreator(QStringLiteral("Strataquill"));
+        const int count = PrintedPageCount(page, pdf);
+        if (count > PrintPageBound(doc) && !allowManyPages) {
+            file.cancelWriting();
+            r.error = "the document would print " + std::to_string(count) + " pages, more than its " +
+                      std::to_string(PrintPageBound(doc) - 100) + " samples call for (--yes renders them)";
+            return r;
+        }
         r.pages = PrintLogPages(page, pdf);
         r.top = page.RangeTop();
+        if (r.pages < 0 || !file.commit()) {
+            r.pages = -1;
+            r.error = "cannot write " + path + (file.errorString().isEmpty() ? "" : ": " + file.errorString().toStdString());
+        }
+        return r;
     }
     buffer.close();
     std::string reason;

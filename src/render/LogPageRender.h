@@ -38,8 +38,16 @@ struct CRenderResult {
     float top = 0.0f;
     std::string error;
 };
+// A PDF of more pages than PrintPageBound is refused unless allowManyPages.
 CRenderResult RenderDocumentFile(CStrataquillDoc& doc, const std::string& path, std::optional<float> top,
-                                 double heightInches);
+                                 double heightInches, bool allowManyPages = false);
+
+// The most pages a print of the document is expected to need: 100 plus one per sample
+// of all its traces. More means a depth range far beyond the data (a stray depth); the
+// program asks, the command line refuses unless --yes.
+int PrintPageBound(const CStrataquillDoc& doc);
+// The pages a print on the device takes.
+int PrintedPageCount(CLogPage& page, QPagedPaintDevice& device);
 
 // Writes a plot view's page (frame and content, as the window draws them) to `path` by
 // its extension: PNG (widthPx x heightPx), SVG (the same size in user units) or a

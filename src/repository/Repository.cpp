@@ -1,5 +1,6 @@
 #include "repository/Repository.h"
 
+#include <limits>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -117,6 +118,18 @@ std::string CRepository::CheckTable(const CTableDef& def) {
     return {};
 }
 
+std::string CRepository::CheckIntegrity() {
+    auto st = db_->Prepare("PRAGMA integrity_check");
+    std::string report;
+    while (st.Step()) {
+        std::string line = st.Text(0);
+        if (line == "ok") continue;
+        report += (report.empty() ? "" : "; ") + line;
+        if (report.size() > 300) break;
+    }
+    return report;
+}
+
 std::vector<std::string> CRepository::MasterIndexNames() {
     auto st = db_->Prepare("SELECT \"TableName\" FROM \"MasterIndex\" ORDER BY \"ID\"");
     std::vector<std::string> out;
@@ -172,10 +185,15 @@ CRecord CTableSet::ReadRow(const CSqliteStatement& st) const {
 
 void CTableSet::BindValue(CSqliteStatement& st, int index, size_t column, const CFieldValue& v) const {
     CColumnType t = def_.columns[column].type;
-    if (IsIntegerType(t))
+    if (IsIntegerType(t)) {
         st.Bind(index, FieldInt(v));
-    else if (IsTextType(t))
-        st.Bind(index, FieldText(v));
+    } else if (IsTextType(t)) {
+        const std::string text = FieldText(v);
+        if (t == CColumnType::Text && text.size() > kMaxTextColumnBytes)
+            throw CRepositoryError("the text of column " + def_.columns[column].name + " is longer than " +
+                                   std::to_string(kMaxTextColumnBytes) + " bytes");
+        st.Bind(index, text);
+    }
     else if (t == CColumnType::Single)
         st.Bind(index, static_cast<double>(static_cast<float>(FieldReal(v))));
     else
@@ -240,7 +258,12 @@ int64_t CTableSet::Add(const CRecord& record, bool keepId) {
         BindValue(st, static_cast<int>(k + 1), c, c < record.values.size() ? record.values[c] : CFieldValue{});
     }
     st.Run();
-    return repo_.Database().LastInsertId();
+    const int64_t id = repo_.Database().LastInsertId();
+    // IDs are 32-bit numbers wherever records are used; a table whose next ID would not
+    // be one takes no more records (the caller's transaction undoes this one).
+    if (id > std::numeric_limits<int32_t>::max())
+        throw CRepositoryError("the table " + def_.name + " has no free record ID left");
+    return id;
 }
 
 bool CTableSet::Change(const CRecord& record) {

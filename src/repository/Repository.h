@@ -20,6 +20,9 @@ namespace sq {
 
 // File name of the repository in the program folder.
 inline constexpr const char* kRepositoryFileName = "SQRepository.mdb";
+// The longest text a Text column holds (Memo columns have no limit); the program and
+// the command line's import both refuse longer texts.
+inline constexpr size_t kMaxTextColumnBytes = 255;
 // The environment variable that names another repository path.
 inline constexpr const char* kRepositoryEnvVar = "STRATAQUILL_REPOSITORY";
 
@@ -42,6 +45,8 @@ public:
     CSqliteDatabase& Database() { return *db_; }
     const std::string& Path() const { return db_->Path(); }
 
+    // "" when SQLite's integrity check finds the file sound, else what it found.
+    std::string CheckIntegrity();
     // Table names listed in MasterIndex, in ID order.
     std::vector<std::string> MasterIndexNames();
     // "" when the file holds the table with every column of def, else the reason.

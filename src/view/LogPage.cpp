@@ -399,16 +399,18 @@ float CLogPage::ValueAtPoint(CPoint p) const {
     return float((*v)[static_cast<size_t>(idx)]);
 }
 
-bool CLogPage::MouseMove(CPoint p) {
+bool CLogPage::MouseMove(CPoint p, bool leftButton) {
     bool changed = false;
     doc_.propertyPage = 0;
     if (InHeaderBand(p)) {
         cursorDepth = 0.0f;
     } else {
         cursorDepth = DepthAtY(p.y);
-        if (editMode) {
+        if (editMode && leftButton) {
             if (!(lastEditPoint == CPoint{0, 0})) changed = StrokeEdit(lastEditPoint, p);
             lastEditPoint = p;
+        } else {
+            EndStroke();
         }
     }
     cursorValue = ValueAtPoint(p);

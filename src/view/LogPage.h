@@ -100,9 +100,12 @@ public:
     float DepthAtY(int32_t y) const;
     // Value under a point for the single selected trace (0 otherwise), at cursorDepth.
     float ValueAtPoint(CPoint p) const;
-    // A mouse move: sets cursorDepth and cursorValue; in edit mode applies the stroke
-    // from lastEditPoint. Returns true when the document changed (caller redraws).
-    bool MouseMove(CPoint p);
+    // A mouse move: sets cursorDepth and cursorValue; in edit mode, while the left button
+    // is held, applies the stroke from lastEditPoint (a move without the button changes
+    // nothing and ends any stroke). Returns true when the document changed.
+    bool MouseMove(CPoint p, bool leftButton = false);
+    // The left button was released: the stroke ends.
+    void EndStroke() { lastEditPoint = CPoint{0, 0}; }
     // Shift pressed: edit mode when exactly one trace is selected. Returns editMode.
     bool ShiftDown();
     // Shift released: edit mode off, lastEditPoint cleared (the caller sends hint 0).

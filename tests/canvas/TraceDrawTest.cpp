@@ -69,6 +69,22 @@ TEST(TraceDrawCurve, InsideScaleIsOneLinePerSegmentAfterAFirstDot) {
     for (const auto* i : dc.Of(Op::LineTo)) EXPECT_EQ(i->pen, (CPen{kPenSolid, 0, Rgb(255, 0, 0)}));
 }
 
+// A reversed scale (150 on the left, 0 on the right) puts 150 at the left edge and 0 at
+// the right, and draws the curve mirrored against the same values on 0..150.
+TEST(TraceDrawCurve, ReversedScaleIsDrawnReversed) {
+    CTrack track = LeftTrack();
+    CLineTrace reversed = Curve({150, 30, 0, 120}, track);
+    reversed.scaleMin = 150.0f;
+    reversed.scaleMax = 0.0f;
+    CRecordingCanvas dc;
+    reversed.Draw(dc, Area());
+    const auto lines = Lines(dc);
+    ASSERT_EQ(lines.size(), 4u);  // the first dot, then three segments
+    EXPECT_EQ(lines[1], (Seg{{0, Y(1)}, {200, Y(2)}}));    // 150 at the left, 30 at 4/5 across
+    EXPECT_EQ(lines[2], (Seg{{200, Y(2)}, {250, Y(3)}}));  // 0 at the right edge
+    EXPECT_EQ(lines[3], (Seg{{250, Y(3)}, {50, Y(4)}}));   // 120 at 1/5 across
+}
+
 TEST(TraceDrawCurve, WrapCrossingsAndArrowheads) {
     struct Case {
         const char* what;

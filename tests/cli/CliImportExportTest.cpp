@@ -75,7 +75,7 @@ TEST(CliImportExport, Failures) {
 
     r = RunCli("export las " + Quote(dir / "d.stv") + " -o " + Quote(dir / "no/such/dir.las"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Error: unable to create file.\n");
+    EXPECT_EQ(r.out, "Error: unable to create file. \"" + (dir / "no/such/dir.las") + "\": No such file or directory.\n");
     r = RunCli("export image " + Quote(dir / "d.stv") + " --trace 0 -o " + Quote(dir / "w.dat"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Error: No image trace selected for export.\n");

@@ -220,12 +220,25 @@ private slots:
         QCOMPARE(frame_->ValueReadout(), QString(buf));
         QVERIFY(frame_->ValueReadout() != "V:    0.000");
 
-        // Shift held with one trace selected: moves redraw the curve along the stroke.
+        // Shift held with one trace selected: moving alone changes nothing; a drag with
+        // the left button redraws the curve along the stroke.
         doc->SetModified(false);
         QTest::keyPress(view, Qt::Key_Shift);
         QVERIFY(view->Page()->editMode);
-        QTest::mouseMove(view->viewport(), view->ToPixel(CPoint{50, trackTop - 200}));
-        QTest::mouseMove(view->viewport(), view->ToPixel(CPoint{50, trackTop - 260}));
+        auto move = [&](CPoint at, Qt::MouseButtons buttons) {
+            const QPointF px = view->ToPixel(at);
+            QMouseEvent ev(QEvent::MouseMove, px, view->viewport()->mapToGlobal(px), Qt::NoButton, buttons,
+                           Qt::ShiftModifier);
+            QApplication::sendEvent(view->viewport(), &ev);
+        };
+        move(CPoint{50, trackTop - 200}, Qt::NoButton);
+        move(CPoint{50, trackTop - 260}, Qt::NoButton);
+        QVERIFY(!doc->modified);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, view->ToPixel(CPoint{50, trackTop - 200}));
+        move(CPoint{50, trackTop - 200}, Qt::LeftButton);
+        move(CPoint{50, trackTop - 260}, Qt::LeftButton);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, view->ToPixel(CPoint{50, trackTop - 260}));
+        QCOMPARE(view->Page()->lastEditPoint, (CPoint{0, 0}));
         QTest::keyRelease(view, Qt::Key_Shift);
         QVERIFY(!view->Page()->editMode);
         QVERIFY(doc->modified);

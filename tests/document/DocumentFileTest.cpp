@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "document/DocumentFile.h"
 #include "document/ImageTrace.h"
@@ -257,6 +258,36 @@ TEST(DocumentFile, RefusesBadFilesAndKeepsTheDocument) {
         EXPECT_FALSE(DeserializeDocument(std::span<const uint8_t>(bytes.data(), n), doc, error)) << n;
         EXPECT_EQ(doc.TraceCount(), 0u);
     }
+}
+
+// A depth that is no finite number is refused (its trace is named, control characters
+// escaped); layout fields far out of range are brought back into bounds.
+TEST(DocumentFile, NonFiniteDepthsAndHostileLayout) {
+    for (float bad : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                      std::numeric_limits<float>::quiet_NaN()}) {
+        CStrataquillDoc doc;
+        auto t = Line("G\x1bR", 1, 2);
+        t->AppendSample(2, 3);
+        t->depths[1] = bad;
+        doc.AddTrace(std::move(t), kLineTraceKind, 0);
+        CStrataquillDoc back;
+        std::string error;
+        EXPECT_FALSE(DeserializeDocument(SerializeDocument(doc), back, error));
+        EXPECT_EQ(error, "Unexpected file format: trace \"G\\x1BR\" has a depth that is not a finite number.");
+    }
+    CStrataquillDoc doc;
+    doc.AddTrace(Line("GR", 1, 2), kLineTraceKind, 0);
+    doc.pageHeight = std::numeric_limits<int32_t>::min();
+    doc.trackTop = std::numeric_limits<int32_t>::max();
+    doc.majorSpacing = 0;
+    doc.depthScale = std::numeric_limits<float>::quiet_NaN();
+    CStrataquillDoc back;
+    std::string error;
+    ASSERT_TRUE(DeserializeDocument(SerializeDocument(doc), back, error)) << error;
+    EXPECT_EQ(back.pageHeight, 0);
+    EXPECT_EQ(back.trackTop, 100000000);
+    EXPECT_EQ(back.majorSpacing, 1);
+    EXPECT_EQ(back.depthScale, 10.0f);
 }
 
 TEST(DocumentFile, HugeCountsInsideRecordsDoNotAllocate) {

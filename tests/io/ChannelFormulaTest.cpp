@@ -105,3 +105,33 @@ TEST(FormulaDialect, BracedNamesMayHoldBlanksAndOperatorsAndNullValuesPropagate)
 }
 
 }  // namespace
+
+namespace {
+
+// A formula read once gives, record after record, what reading it anew gives: values,
+// faults and their texts.
+TEST(CompiledFormula, EvaluatesEachRecordAsAFreshReadingWould) {
+    const char* formulas[] = {"{CH1}+{CH2}*2", "SQRT({CH1})+(1", "(({CH1}-1)*2)+{CH9}", "SIN ({CH2}) 3",
+                              "2*-3", "1.5E-3*{CH1}", "LOG({CH1})/({CH2}-{CH2})", "ABS", "x+1", "",
+                              "((((2))))^2", "1.2.3+{CH1}"};
+    const std::vector<std::vector<float>> records = {{3, 4}, {16, 0}, {NullValue, 2}, {-1, -2}};
+    for (const char* f : formulas) {
+        const CCompiledFormula compiled(f);
+        for (const auto& rec : records) {
+            SCOPED_TRACE(std::string(f));
+            const CFormulaResult once = compiled.Evaluate(CChannelValues(rec));
+            const CFormulaResult fresh = EvaluateFormula(f, CChannelValues(rec));
+            EXPECT_EQ(once.error, fresh.error);
+            EXPECT_EQ(once.text, fresh.text);
+            if (std::isnan(fresh.value)) EXPECT_TRUE(std::isnan(once.value));
+            else EXPECT_EQ(once.value, fresh.value);
+        }
+    }
+    // Nesting beyond the limit is a fault wherever it is met.
+    std::string deep = "1";
+    for (int i = 0; i < 150; ++i) deep = "(" + deep + ")";
+    const CCompiledFormula compiled(deep);
+    EXPECT_EQ(compiled.Evaluate(CChannelValues({})).error, EFormulaError::TooDeep);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "document/ImageTrace.h"
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
+#include "io/ExportCommon.h"
 #include "io/ImageExport.h"
 #include "io/LasExport.h"
 #include "io/LasImport.h"
@@ -43,7 +44,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(IoTextExport, HeaderRowsAndColumns) {
     CStrataquillDoc doc;
-    // Samples 1 m apart over 0..3 give a mean step of 0.75 (span over the count).
+    // Samples 1 m apart: the grid steps by 1 m from the top of the union of the ranges.
     AddLine(doc, "Gamma Ray", "API units", kMeters, {{0, 10}, {1, 20}, {2, 30}, {3, 40}});
     AddLine(doc, "Caliper", "in", kMeters, {{3, 5}, {3.5f, 6}, {4, 7}, {4.5f, 8}});
     test::CTempDir dir;
@@ -55,11 +56,11 @@ TEST(IoTextExport, HeaderRowsAndColumns) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "\"Depth\"     \"Gamma_Ray\"     \"Caliper\"     ");
     EXPECT_EQ(lines[1], "\"Meters\"     \"API_units\"     \"in\"     ");
-    // Grid 0, 0.75, ... up to the bottom of the union of the ranges (4.5).
+    // Grid 0, 1, ... while it lies within the union of the ranges (0 .. 4.5).
     EXPECT_EQ(lines[2], "      0.000000          10.000000           -9999.99     ");
-    EXPECT_EQ(lines[3], "      0.750000          17.500000           -9999.99     ");
-    EXPECT_EQ(lines.size(), 2u + 7u);  // 0 .. 4.5 in steps of 0.75
-    EXPECT_EQ(lines.back(), "      4.500000           -9999.99           8.000000     ");
+    EXPECT_EQ(lines[3], "      1.000000          20.000000           -9999.99     ");
+    EXPECT_EQ(lines.size(), 2u + 5u);  // 0 .. 4
+    EXPECT_EQ(lines.back(), "      4.000000           -9999.99           7.000000     ");
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
 }
 
@@ -84,7 +85,8 @@ TEST(IoTextExport, FeetWordAndNoLineTraces) {
 
 TEST(IoLasExport, ExactLayout) {
     CStrataquillDoc doc;
-    doc.title = "Well 12";
+    doc.title = "file-name";
+    doc.header.boreholeId = "Well 12";
     AddLine(doc, "Gamma Ray", "gapi", kMeters, {{100, 1}, {100.5f, 2}, {101, 3}, {101.5f, NullValue}});
     AddLine(doc, "dt", "us/ft", kMeters, {{100, 50}});
     test::CTempDir dir;
@@ -98,16 +100,16 @@ TEST(IoLasExport, ExactLayout) {
         "~W",
         "STRT.M              101.500          :START DEPTH",
         "STOP.M              100.000          :STOP DEPTH",
-        "STEP.M               -0.375          :STEP",
+        "STEP.M               -0.500          :STEP",
         "NULL.            -9999.99            :NULL VALUE",
-        "COMP.     ANY COMPANY INC.           :COMPANY",
+        "COMP.                                :COMPANY",
         "WELL.     WELL 12                    :WELL",
-        "FLD .     WILDCAT                    :FIELD",
-        "LOC .     12-34-12-34W5              :LOCATION",
-        "PROV.     COLORADO                   :PROVINCE",
-        "SRVC.     ANY LOGGING COMPANY INC.   :SERVICE COMPANY",
-        "DATE.     01-JAN-00                  :LOG DATE",
-        "UWI .     1234567890                 :UNIQUE WELL ID",
+        "FLD .                                :FIELD",
+        "LOC .                                :LOCATION",
+        "PROV.                                :PROVINCE",
+        "SRVC.                                :SERVICE COMPANY",
+        "DATE.                                :LOG DATE",
+        "UWI .                                :UNIQUE WELL ID",
         "~C",
         "DEPT.M                   : DEPTH",
         "GAMMA_RAY.GAPI                : Gamma Ray",
@@ -117,17 +119,17 @@ TEST(IoLasExport, ExactLayout) {
     ASSERT_GT(lines.size(), head.size());
     for (size_t i = 0; i < head.size(); ++i) EXPECT_EQ(lines[i], head[i]) << i;
     EXPECT_EQ(lines[9].find(':'), 37u);  // column 38
-    // Rows from the bottom up: 101.5, 101.125, 100.75, 100.375, 100.0.
+    // Rows from the bottom up on the first log's own spacing, its samples as stored.
     std::vector<std::string> rows(lines.begin() + static_cast<long>(head.size()), lines.end());
-    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], "       101.500           -9999.99           -9999.99     ");
-    EXPECT_EQ(rows[2], "       100.750             2.5000           -9999.99     ");
-    EXPECT_EQ(rows[1], "       101.125           -9999.99           -9999.99     ");
-    EXPECT_EQ(rows[4], "       100.000             1.0000            50.0000     ");
+    EXPECT_EQ(rows[1], "       101.000             3.0000           -9999.99     ");
+    EXPECT_EQ(rows[2], "       100.500             2.0000           -9999.99     ");
+    EXPECT_EQ(rows[3], "       100.000             1.0000            50.0000     ");
 
     // Feet, and a title longer than the field.
     CStrataquillDoc feet;
-    feet.title = "a very long borehole title of many words";
+    feet.header.boreholeId = "a very long borehole title of many words";
     AddLine(feet, "A", "", kFeet, {{10, 1}, {20, 2}});
     ASSERT_TRUE(ExportLas(feet, dir / "f.las", sink));
     lines = Lines(test::ReadFile(dir / "f.las"));
@@ -169,7 +171,8 @@ TEST(IoExport, UnwritablePathLeavesNothing) {
         EXPECT_FALSE(ExportImageAscii(doc, path, c));
         for (auto* s : {&a, &b, &c}) {
             ASSERT_EQ(s->entries.size(), 1u) << path;
-            EXPECT_EQ(s->entries[0].text, "Error: unable to create file.");
+            EXPECT_EQ(s->entries[0].text.rfind("Error: unable to create file. \"" + path + "\": ", 0), 0u)
+                << s->entries[0].text;
         }
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
@@ -195,7 +198,7 @@ TEST(IoExport, FullDiskReportsAndLeavesNoPartialFile) {
     EXPECT_FALSE(ExportText(doc, "/dev/full", sink));
     ASSERT_EQ(sink.entries.size(), 1u);
     EXPECT_EQ(sink.entries[0].kind, CRecordingSink::Kind::Warn);
-    EXPECT_EQ(sink.entries[0].text, "File I/O Error: No space left on device");
+    EXPECT_EQ(sink.entries[0].text, "File I/O Error: \"/dev/full\": No space left on device");
 }
 
 // Export LAS, import it: the same traces, units and values at the grid depths.
@@ -344,4 +347,59 @@ TEST(IoExport, EndRowSurvivesRounding) {
     ASSERT_TRUE(ExportLas(fromZero, dir / "z.las", sink));
     EXPECT_EQ(Lines(test::ReadFile(dir / "z.las")).back().substr(0, 33), "         0.000             5.0000");
     EXPECT_TRUE(sink.entries.empty());
+}
+
+// A document whose few samples span a long range at a tiny step would export far more
+// rows than it has data: the user is asked first (the command line answers No), and a
+// step lost in the precision of the depths fails instead of ending the table early.
+TEST(ExportBounds, HugeGridsAskAndStalledGridsFail) {
+    using ExportFn = bool (*)(const CStrataquillDoc&, const std::string&, CMessageSink&);
+    for (ExportFn exportFn : {ExportFn(ExportText), ExportFn(ExportLas)}) {
+        test::CTempDir dir;
+        const std::string out = dir / "out.txt";
+        {
+            CStrataquillDoc doc;
+            std::vector<std::pair<float, float>> near;
+            for (int i = 0; i < 100; ++i) near.push_back({0.01f * float(i), 1.0f});
+            AddLine(doc, "A", "API", kMeters, near);
+            AddLine(doc, "B", "API", kMeters, {{1000000.0f, 2.0f}});
+            CRecordingSink sink;  // answers No
+            EXPECT_FALSE(exportFn(doc, out, sink));
+            ASSERT_EQ(sink.entries.size(), 1u);
+            EXPECT_EQ(sink.entries[0].kind, CRecordingSink::Kind::Ask);
+            EXPECT_NE(sink.entries[0].text.find("The export would write 1000000"), std::string::npos)
+                << sink.entries[0].text;
+            EXPECT_FALSE(std::filesystem::exists(out));
+        }
+        {
+            CStrataquillDoc doc;
+            AddLine(doc, "A", "API", kMeters, {{1000000.0f, 1.0f}, {1000000.0f, 1.0f}, {1000000.0625f, 1.0f}});
+            AddLine(doc, "B", "API", kMeters, {{1000010.0f, 2.0f}});
+            CRecordingSink sink;
+            EXPECT_FALSE(exportFn(doc, out, sink));
+            EXPECT_EQ(sink.Texts(), std::vector<std::string>{kGridStalled});
+            EXPECT_FALSE(std::filesystem::exists(out));
+        }
+    }
+}
+
+// A regularly sampled 0.1 m log exports its own depths and values: read back, every
+// sample is the one stored (the grid no longer drifts by the mean step).
+TEST(IoTextExport, RegularLogRoundTripsValueForValue) {
+    CStrataquillDoc doc;
+    std::vector<std::pair<float, float>> samples;
+    for (int i = 0; i <= 1000; ++i) samples.push_back({5.0f + 0.1f * float(i), float(i % 97) * 1.25f});
+    CLineTrace* t = AddLine(doc, "GR", "API", kMeters, samples);
+    test::CTempDir dir;
+    CRecordingSink sink;
+    ASSERT_TRUE(ExportText(doc, dir / "r.txt", sink));
+    auto lines = Lines(test::ReadFile(dir / "r.txt"));
+    ASSERT_EQ(lines.size(), 2u + t->SampleCount());
+    for (size_t i = 0; i < t->SampleCount(); ++i) {
+        std::istringstream row(lines[2 + i]);
+        double d = 0, v = 0;
+        row >> d >> v;
+        EXPECT_NEAR(d, t->DepthAt(i), 5e-7) << i;
+        EXPECT_NEAR(v, t->values[i], 5e-7) << i;
+    }
 }

@@ -68,9 +68,9 @@ TEST(MethodParams, ValuesAreReadAsTheDialogReadsThem) {
         {flag, "maybe", EParamRead::Unusable, 0, -1, "expected 0 or 1"},
         {line, "GR", EParamRead::Ok, 0, 2, ""},  // the last trace of that name
         {line, "#1", EParamRead::Ok, 0, 1, ""},
-        {line, "#3", EParamRead::Unusable, 0, -1, "trace #3 is not of a kind this list offers"},
+        {line, "#3", EParamRead::Unusable, 0, -1, "trace #3 (\"RX1\") is a sonic trace; this list offers line traces"},
         {line, "#9", EParamRead::Unusable, 0, -1, "the document has no trace #9"},
-        {line, "gr", EParamRead::Unusable, 0, -1, "the document has no such trace \"gr\""},
+        {line, "gr", EParamRead::Unusable, 0, -1, "the document has no line traces named \"gr\""},
         {line, "", EParamRead::Ok, 0, -1, ""},
         {text, "abcde", EParamRead::Ok, 0, -1, ""},
         {text, "abcdef", EParamRead::OutOfRange, 0, -1, "Enter no more than 5 characters."},

@@ -131,6 +131,8 @@ TEST(RepositoryCli, ImportFaultsWriteNothing) {
         {R"([{"TraceName":"GR","ScaleMax":1e39}])", "record 1, column ScaleMax: 1e39 is outside the range of a single-precision number"},
         {R"({"TraceName":"GR"})", "expected an array of records"},
         {R"([["GR"]])", "record 1: expected an object, found an array"},
+        {"[{\"TraceName\":\"" + std::string(256, 'n') + "\"}]",
+         "record 1, column TraceName: the text is longer than 255 bytes"},
     };
     for (const auto& c : cases) {
         sqtest::WriteFileText(dir.File("in.json"), c.json);
@@ -142,6 +144,11 @@ TEST(RepositoryCli, ImportFaultsWriteNothing) {
     auto r = RunCli(dir, repo, "repo import TraceTemplates '" + dir.File("in.json") + "' --keep-ids");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("record 2: the ID 5 is already in TraceTemplates"), std::string::npos) << r.err;
+    // The largest 32-bit ID would leave no ID for the next record.
+    sqtest::WriteFileText(dir.File("in.json"), R"([{"TraceName":"GR","ID":2147483647}])");
+    r = RunCli(dir, repo, "repo import TraceTemplates '" + dir.File("in.json") + "' --keep-ids");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("column ID: 2147483647 is outside 1..2147483646"), std::string::npos) << r.err;
     EXPECT_EQ(RunCli(dir, repo, "repo list TraceTemplates --json").out, "[]\n");
 
     auto unknown = RunCli(dir, repo, "repo list Customers");
@@ -149,8 +156,24 @@ TEST(RepositoryCli, ImportFaultsWriteNothing) {
     sqtest::WriteFileText(dir.File("text.mdb"), "not a database at all");
     auto notRepo = RunCli(dir, dir.File("text.mdb"), "repo list CBL");
     EXPECT_EQ(notRepo.status, 1);
-    EXPECT_EQ(notRepo.err, "Error: The repository \"" + dir.File("text.mdb") +
-                               "\" could not be opened: file is not a database.\n"
-                               "strataquill-cli: the repository could not be opened\n");
+    EXPECT_EQ(notRepo.err, "strataquill-cli: Error: The repository \"" + dir.File("text.mdb") +
+                               "\" could not be opened: file is not a database.\n");
     EXPECT_EQ(sqtest::ReadFileText(dir.File("text.mdb")), "not a database at all");
+}
+
+// A repository file that SQLite finds damaged is not imported into; the file is left
+// as it was.
+TEST(RepositoryCli, DamagedRepositoryIsNotWritten) {
+    CTempDir dir;
+    const std::string repo = dir.File("r.mdb");
+    ASSERT_EQ(RunCli(dir, repo, "repo list TraceTemplates").status, 0);
+    std::string bytes = sqtest::ReadFileText(repo);
+    ASSERT_GT(bytes.size(), 3 * 4096u);
+    // Garbage over the pages after the schema: tables of MasterIndex and the models.
+    for (size_t i = 4096 + 200; i < bytes.size() - 16; i += 97) bytes[i] = static_cast<char>(0xA5);
+    sqtest::WriteFileText(repo, bytes);
+    sqtest::WriteFileText(dir.File("in.json"), R"([{"TraceName":"GR"}])");
+    auto r = RunCli(dir, repo, "repo import TraceTemplates '" + dir.File("in.json") + "'");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(sqtest::ReadFileText(repo), bytes);
 }

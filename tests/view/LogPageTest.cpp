@@ -341,8 +341,13 @@ TEST(LogPageEdit, StrokeRedrawsSamplesBetweenItsEnds) {
     doc.modified = false;
     // From value 50 at 2 m up... to value 100 at 5 m: ramp from 100 at 5 m toward 50,
     // stepping (50 - 100) x t / 3 per sample with t = MeanStep = 10 / 11.
-    EXPECT_FALSE(page.MouseMove({125, yOf(2)}));  // first point only
-    EXPECT_TRUE(page.MouseMove({250, yOf(5)}));
+    // Moving with Shift but without the button changes nothing.
+    EXPECT_FALSE(page.MouseMove({125, yOf(2)}));
+    EXPECT_FALSE(page.MouseMove({250, yOf(5)}));
+    EXPECT_FALSE(doc.modified);
+    EXPECT_FLOAT_EQ(t->values[5], 50.0f);
+    EXPECT_FALSE(page.MouseMove({125, yOf(2)}, true));  // first point of the drag only
+    EXPECT_TRUE(page.MouseMove({250, yOf(5)}, true));
     EXPECT_TRUE(doc.modified);
     const float step = -50.0f * (10.0f / 11.0f) / 3.0f;
     EXPECT_FLOAT_EQ(t->values[5], 100.0f);
