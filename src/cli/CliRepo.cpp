@@ -147,8 +147,8 @@ CRecord RecordFromJson(const CTableDef& def, const CJsonValue& obj, size_t index
         }
         if (IsTextType(col.type)) {
             if (v->type != CJsonValue::Type::String) throw CCliError{at + "expected a string, found " + v->TypeName()};
-            if (col.type == CColumnType::Text && v->text.size() > kMaxTextColumnBytes)
-                throw CCliError{at + "the text is longer than " + std::to_string(kMaxTextColumnBytes) + " bytes"};
+            if (IsRecordNameColumn(col.name) && v->text.size() > kMaxNameBytes)
+                throw CCliError{at + "the text is longer than " + std::to_string(kMaxNameBytes) + " bytes"};
             r.values.emplace_back(v->text);
         } else if (IsIntegerType(col.type)) {
             int64_t x = 0;

@@ -189,9 +189,9 @@ void CTableSet::BindValue(CSqliteStatement& st, int index, size_t column, const 
         st.Bind(index, FieldInt(v));
     } else if (IsTextType(t)) {
         const std::string text = FieldText(v);
-        if (t == CColumnType::Text && text.size() > kMaxTextColumnBytes)
+        if (IsRecordNameColumn(def_.columns[column].name) && text.size() > kMaxNameBytes)
             throw CRepositoryError("the text of column " + def_.columns[column].name + " is longer than " +
-                                   std::to_string(kMaxTextColumnBytes) + " bytes");
+                                   std::to_string(kMaxNameBytes) + " bytes");
         st.Bind(index, text);
     }
     else if (t == CColumnType::Single)

@@ -20,9 +20,11 @@ namespace sq {
 
 // File name of the repository in the program folder.
 inline constexpr const char* kRepositoryFileName = "SQRepository.mdb";
-// The longest text a Text column holds (Memo columns have no limit); the program and
-// the command line's import both refuse longer texts.
-inline constexpr size_t kMaxTextColumnBytes = 255;
+// The longest name of a record (the Name column of the model tables, TraceName of the
+// trace templates); the program and the command line's import both refuse longer names.
+// Other texts (descriptions, formulas, spectra) have no limit.
+inline constexpr size_t kMaxNameBytes = 255;
+inline bool IsRecordNameColumn(const std::string& column) { return column == "Name" || column == "TraceName"; }
 // The environment variable that names another repository path.
 inline constexpr const char* kRepositoryEnvVar = "STRATAQUILL_REPOSITORY";
 

@@ -9,13 +9,6 @@
 
 namespace sq {
 
-CLineTrace* FindLineTrace(const CStrataquillDoc& doc, const std::string& name) {
-    for (size_t i = 0; i < doc.TraceCount(); ++i)
-        if (doc.KindAt(i) == kLineTraceKind && doc.TraceAt(i)->name == name)
-            return static_cast<CLineTrace*>(doc.TraceAt(i));
-    return nullptr;
-}
-
 CImageTrace* FindImageTrace(const CStrataquillDoc& doc, const std::string& name) {
     for (size_t i = 0; i < doc.TraceCount(); ++i)
         if (doc.KindAt(i) == kImageTraceKind && doc.TraceAt(i)->name == name)

@@ -1,6 +1,7 @@
 #pragma once
 // Output traces of the velocity methods: finding them by name, making them with the
 // depth axis of a source trace, and writing a value at a depth given in metres.
+#include "processing/MethodTraces.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,8 +13,6 @@ class CTrace;
 class CLineTrace;
 class CImageTrace;
 
-// The first line trace (kind 0) of exactly that name; null when none.
-CLineTrace* FindLineTrace(const CStrataquillDoc& doc, const std::string& name);
 // The first image trace (kind 1) of exactly that name; null when none.
 CImageTrace* FindImageTrace(const CStrataquillDoc& doc, const std::string& name);
 

@@ -151,8 +151,8 @@ TEST(IoLasExport, ImageTraceExtendsTheGrid) {
     ASSERT_TRUE(ExportText(doc, dir / "t.txt", sink));
     auto lines = Lines(test::ReadFile(dir / "t.txt"));
     EXPECT_EQ(lines[0], "\"Depth\"     \"A\"     ");
-    // Step 0.5 of the first line trace, rows down to the image trace's bottom (3).
-    EXPECT_EQ(lines.size(), 2u + 7u);
+    // The first line trace's own step (1), rows down to the image trace's bottom (3).
+    EXPECT_EQ(lines.size(), 2u + 4u);
     EXPECT_EQ(lines.back(), "      3.000000           -9999.99     ");
 }
 

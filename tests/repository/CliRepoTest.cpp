@@ -74,7 +74,7 @@ TEST(RepositoryCli, ExportAndImportRoundTripHostileTexts) {
         CGraphicalModelsRepository set(*repo);
         ASSERT_TRUE(set.Open(sink));
         for (const std::string& n : {std::string("O'Neil \"quoted\"; DROP TABLE GraphicalModels; --"), std::string("100% \\ \t tab"),
-                                     std::string("\xce\xa9 line\nbreak"), std::string(400, 'z')}) {
+                                     std::string("\xce\xa9 line\nbreak"), std::string(255, 'z')}) {
             CGraphicalModelsRecord r;
             r.name = n;
             r.description = n + n;

@@ -274,7 +274,7 @@ TEST(RepositoryRecords, HostileNamesRoundTripAndChangeNothingElse) {
         "Case",
         "case",
         "\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1",
-        std::string(3000, 'L') + "'",
+        std::string(254, 'L') + "'",  // the longest name a text column holds
         std::string("nul\0inside", 10),
     };
     for (const auto& n : names) {
