@@ -56,11 +56,9 @@ CMethodArgs ParseMethodArgs(const std::vector<std::string>& words, size_t first,
         }
         else if (w == "--set") {
             const std::string& kv = value(i);
-            // Labels may hold " = " ("(0 = none)"): the key ends at the first '=' that
-            // has no blank before it.
-            size_t eq = kv.find('=');
-            while (eq != std::string::npos && eq > 0 && kv[eq - 1] == ' ') eq = kv.find('=', eq + 1);
-            if (eq == std::string::npos) eq = kv.find('=');
+            // Split at the first '='; a label that holds '=' itself is put back together
+            // by the method's reading of its keys (ReadMethodValues).
+            const size_t eq = kv.find('=');
             if (eq == std::string::npos) throw CCliError{"--set wants KEY=VALUE, not \"" + kv + "\" (" + hint + ")", 2};
             sets.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
         } else if (w.size() > 1 && w[0] == '-') {
