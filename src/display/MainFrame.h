@@ -151,6 +151,7 @@ private:
     void TileWindows(bool horizontally);
     void ArrangeIcons();
     void ShowHelpTopics();
+    void ShowActiveHelp();
     QString HelpFolder() const;
     void PrintActive(int id);
 
