@@ -14,6 +14,8 @@ class QPrinter;
 
 namespace sq::ui {
 
+class CUndoScope;
+
 class CStrataquillView : public QAbstractScrollArea, public CDocumentView, public CDocObserver {
     Q_OBJECT
 public:
@@ -82,6 +84,8 @@ private:
     std::unique_ptr<CLogPage> page_;
     bool syncing_ = false;
     int wheelDelta_ = 0;
+    // The stroke under way (left button held in edit mode): its step of the history.
+    std::unique_ptr<CUndoScope> stroke_;
 };
 
 }  // namespace sq::ui
