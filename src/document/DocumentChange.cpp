@@ -1,6 +1,7 @@
 #include "document/DocumentChange.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "document/ImageTrace.h"
 #include "document/SonicTrace.h"
@@ -26,6 +27,11 @@ std::vector<uint8_t> RecordBytes(const CTrace& t) {
     return std::move(w.Buffer());
 }
 
+// Bit for bit, so that a missing value stored as NaN equals itself.
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
+
 // Same samples and settings; what the views set while drawing (the depth at the top
 // of the window, the header box) does not count.
 bool SameState(const CTrace& now, CTrace& prior) {
@@ -33,6 +39,14 @@ bool SameState(const CTrace& now, CTrace& prior) {
     prior.topDepth = now.topDepth;
     prior.headerRect = now.headerRect;
     prior.track = now.track;
+    if (typeid(now) == typeid(CLineTrace)) {
+        // Line traces, the common case, field by field: every field is a setting or
+        // one of the two sample arrays.
+        const auto& a = static_cast<const CLineTrace&>(now);
+        const auto& b = static_cast<const CLineTrace&>(prior);
+        return CTraceLook::Of(a) == CTraceLook::Of(b) && a.inRLeft == b.inRLeft && a.inRRight == b.inRRight &&
+               SameBits(a.depths, b.depths) && SameBits(a.values, b.values);
+    }
     return now.name == prior.name && now.units == prior.units && RecordBytes(now) == RecordBytes(prior);
 }
 
