@@ -111,12 +111,12 @@ void CUndoHistory::Push(std::unique_ptr<CDocumentChange> change, bool complete, 
         return;
     }
     const size_t bytes = change->ByteSize();
-    if (bytes > kByteBudget) {
+    if (bytes > byteBudget_) {
         // Too large to keep: this command cannot be undone, nor can the ones before it.
         Drop();
         return;
     }
-    if (ByteSize() + bytes > kByteBudget) {
+    if (ByteSize() + bytes > byteBudget_) {
         // The oldest steps must go; a stack only lets go of all of them at once. The
         // state before this command stays the saved one if it was.
         const bool savedBefore = stack_.isClean();

@@ -78,6 +78,8 @@ public:
     // removed or given another number of samples by something that made no step).
     void CheckInSync();
     size_t ByteSize() const;
+    // The bytes of trace data the steps may hold together (kByteBudget unless set).
+    void SetByteBudget(size_t bytes) { byteBudget_ = bytes; }
     // True while a command records a step on the document (scopes nest into it).
     CChangeRecorder* ActiveRecorder() const { return recorder_; }
 
@@ -91,6 +93,7 @@ private:
     CDocumentOutline outline_;  // the document's outline after the newest step
     CChangeRecorder* recorder_ = nullptr;
     bool busy_ = false;  // inside the stack's undo, redo or push
+    size_t byteBudget_ = kByteBudget;
     std::vector<std::string> reported_;  // what inner scopes reported changed
 };
 

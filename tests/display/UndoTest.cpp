@@ -298,6 +298,40 @@ private slots:
         QVERIFY(std::fabs(Line(doc, "GR")->depths[0] - first - ToCanonical(kFeet, 10.0f)) < 1e-2f);
     }
 
+    // The steps together hold at most the byte budget: past it the older steps go, and
+    // a step larger than the budget is not kept at all.
+    void byteBudgetHolds() {
+        CStrataquillDoc* doc = OpenThreeTraces();
+        doc->AddTrace(MakeLine("CAL", kFeet, 1234.5f, 0.5f, 600), kLineTraceKind, 0);
+        frame_->UpdateCommandUI();
+        CUndoHistory* h = UndoHistoryOf(doc);
+        QVERIFY(h);
+        Select(doc, {0});
+        frame_->ExecuteCommand(ID_EDIT_DELETE);  // GR: 600 samples
+        const size_t one = h->ByteSize();
+        QVERIFY(one >= 600 * 2 * sizeof(float));
+        h->SetByteBudget(one * 5 / 2);
+        Select(doc, {0});
+        frame_->ExecuteCommand(ID_EDIT_DELETE);  // SP
+        QCOMPARE(h->Stack().count(), 2);
+        Select(doc, {0});
+        frame_->ExecuteCommand(ID_EDIT_DELETE);  // RES: past the budget
+        QCOMPARE(h->Stack().count(), 1);
+        QVERIFY(h->ByteSize() <= one * 5 / 2);
+        frame_->ExecuteCommand(ID_EDIT_UNDO);
+        QCOMPARE(Names(doc), (std::vector<std::string>{"RES", "CAL"}));
+        QVERIFY(!frame_->Action(ID_EDIT_UNDO)->isEnabled());
+        QVERIFY(doc->modified);  // the older deletes are not undone and not saved
+
+        h->SetByteBudget(one / 2);
+        Select(doc, {0});
+        frame_->ExecuteCommand(ID_EDIT_DELETE);  // larger than the whole budget
+        QCOMPARE(Names(doc), (std::vector<std::string>{"CAL"}));
+        QCOMPARE(h->Stack().count(), 0);
+        QVERIFY(!frame_->Action(ID_EDIT_UNDO)->isEnabled());
+        QVERIFY(!frame_->Action(ID_EDIT_REDO)->isEnabled());
+    }
+
     // Saving marks the clean state: undoing back to it clears the modified flag.
     void cleanStateAfterSave() {
         CStrataquillDoc* doc = OpenThreeTraces();
