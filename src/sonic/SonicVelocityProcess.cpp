@@ -12,6 +12,7 @@
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
 #include "sonic/BandPassFilter.h"
+#include "sonic/PlotContentSink.h"
 #include "processing/Method.h"
 #include "sonic/SonicVelocityParams.h"
 #include "sonic/VelocityOutputTraces.h"
@@ -20,18 +21,6 @@
 namespace sq {
 
 namespace {
-
-class CNullSink : public CMessageSink {
-public:
-    void Warn(const std::string&) override {}
-    void Notify(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return false; }
-};
-
-CNullSink& NullSink() {
-    static CNullSink s;
-    return s;
-}
 
 bool IsNullD(double v) { return v == double(NullValue); }
 
@@ -834,7 +823,7 @@ void CSonicVelocityProcess::RunAutomatic(bool synchronous) {
 
 void CSonicVelocityProcess::Finish() {
     if (params.save && params.newTraceTypes == 0) Repick();
-    CMessageSink& out = sink ? *sink : NullSink();
+    CMessageSink& out = sink ? *sink : PlotContentSink();
     if (depthsSkipped > 0) {
         char buf[200];
         std::snprintf(buf, sizeof buf,
@@ -851,7 +840,7 @@ void CSonicVelocityProcess::Finish() {
 }
 
 int CSonicVelocityProcess::Process(bool fromMenu) {
-    CMessageSink& out = sink ? *sink : NullSink();
+    CMessageSink& out = sink ? *sink : PlotContentSink();
     if (fromMenu) {
         parametersValid = false;
         const CMethod* method = FindMethod("mode-velocity");

@@ -14,7 +14,10 @@
 #include "testing/SyntheticBorehole.h"
 #include "io/RawDataImport.h"
 #include "processing/Method.h"
+#include "sonic/PlotContentSink.h"
 #include "sonic/SonicVelocityParams.h"
+#include "sonic/WaveformProcess.h"
+#include "view/PlotViewModel.h"
 #include "sonic/SonicVelocityProcess.h"
 #include "sonic/VelocityOutputTraces.h"
 
@@ -429,6 +432,34 @@ TEST(SonicVelocity, RepickNeverMovesAQualifiedStoredPOntoALaterStrongerPeak) {
     p.Repick();
     EXPECT_FLOAT_EQ(sp->values[0], 200.0f);
     EXPECT_FLOAT_EQ(sp->values[1], 350.0f);
+}
+
+TEST(SonicVelocity, PlotContentsReportToTheInstalledSink) {
+    // The contents the plot view makes have no sink of their own: what they report
+    // during interactive processing goes to the sink the program installs.
+    CRecordingSink shown;
+    CMessageSink* before = SetPlotContentSink(&shown);
+    CStrataquillDoc doc;
+    LoadSynthetic(doc);
+    KV kv = SyntheticParams();
+    kv.push_back({"Probe Diameter", "400"});  // wider than the hole
+    CParamValues v;
+    ASSERT_EQ(ReadMethodValues(Mode(), &doc, kv, v).status, CMethodRunOutcome::Status::Ok);
+    auto content = MakePlotContent(kPlotModeVelocity, &doc);
+    auto* velocity = dynamic_cast<CSonicVelocityProcess*>(content.get());
+    ASSERT_NE(velocity, nullptr);
+    velocity->SetValues(v);
+    velocity->SetCurrentIndex(5);
+    EXPECT_EQ(velocity->Process(false), 1);
+    EXPECT_EQ(shown.Texts(), std::vector<std::string>{
+                                 "Error: The borehole diameter is smaller than the probe diameter at this depth."});
+    shown.Clear();
+    CStrataquillDoc empty;
+    auto wave = MakePlotContent(kPlotWaveView, &empty);
+    ASSERT_NE(dynamic_cast<CWaveformProcess*>(wave.get()), nullptr);
+    EXPECT_EQ(wave->Process(true), 0);
+    EXPECT_EQ(shown.Texts(), std::vector<std::string>{"Error: no sonic traces present."});
+    SetPlotContentSink(before);
 }
 
 }  // namespace
