@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -136,8 +140,14 @@ CCementBondLogDialog::CCementBondLogDialog(CStrataquillDoc& doc, const std::stri
     auto* apply = new QPushButton("Apply Model", this);
     auto* done = new QPushButton("Done", this);
     auto* cancel = new QPushButton("Cancel", this);
-    auto* help = new QPushButton("Help", this);
-    for (auto* b : {useCurrent, apply, done, cancel, help}) buttons->addWidget(b);
+    for (auto* b : {useCurrent, apply, done, cancel}) buttons->addWidget(b);
+    // Help (topic 131245) when the program folder has its page, as every dialog does.
+    const QString page = QDir(QCoreApplication::applicationDirPath()).filePath("help/131245.html");
+    if (QFileInfo::exists(page)) {
+        auto* help = new QPushButton("Help", this);
+        buttons->addWidget(help);
+        connect(help, &QPushButton::clicked, this, [page] { QDesktopServices::openUrl(QUrl::fromLocalFile(page)); });
+    }
     outer->addLayout(buttons);
 
     connect(names, &QComboBox::activated, this, [this](int) { ChooseModel(names->currentText()); });
@@ -148,7 +158,6 @@ CCementBondLogDialog::CCementBondLogDialog(CStrataquillDoc& doc, const std::stri
     connect(apply, &QPushButton::clicked, this, [this] { ApplyModel(); });
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    help->setEnabled(false);  // help topic 131245: no help file is installed
 
     // The repository's models.
     repository_ = CRepository::Open(repositoryPath, sink_, CRepository::OpenMode::CreateIfMissing);

@@ -2,6 +2,10 @@
 // changes and deletes CBL models in the repository, Apply Model adds the logs and the
 // dialog stays open.
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -38,6 +42,10 @@ private slots:
         CCementBondLogDialog d(h.doc, path, sink);
         QCOMPARE(d.names->count(), 0);
         QCOMPARE(d.windowLength->text(), QString("100"));
+        // Help only when the program folder has the topic's page.
+        bool help = false;
+        for (auto* b : d.findChildren<QPushButton*>()) help |= b->text() == "Help";
+        QCOMPARE(help, QFileInfo::exists(QDir(QCoreApplication::applicationDirPath()).filePath("help/131245.html")));
 
         // Use Current without traces: every check, nothing measured.
         d.UseCurrent();
