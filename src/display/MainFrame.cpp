@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <cstdio>
+#include <map>
 
 #include "display/ChildFrame.h"
 #include "display/CrossPlotView.h"
@@ -200,23 +201,22 @@ void CMainFrame::CreateMenus() {
         edit->addAction(Action(ID_TRACE_PROPERTIES));
         edit->addAction(Action(ID_TEMPLATES));
 
+        // The Process menu and its submenus come from the command table's menu column.
         auto* process = new QMenu("&Process", this);
-        auto group = [&](const char* title, std::initializer_list<int> ids) {
-            QMenu* m = process->addMenu(title);
-            for (int id : ids) m->addAction(Action(id));
-        };
-        group("&Trace Tools", {ID_CREATE_EDIT_LOG, ID_DEPTH_SHIFT, ID_FILTER_TRACE, ID_FORMULA_LOG, ID_DEPTH_CUTOFF,
-                               ID_UNIT_CONVERSIONS, ID_DEPTH_MERGE});
-        group("&Common Logs", {ID_BH_VOLUMETRIC, ID_NORMAL_RES_CORR, ID_SALINITY, ID_DENSITY_COMP,
-                               ID_GAMMA_CALIBRATION, ID_LITHOLOGY});
-        group("&Sonic Logs", {ID_FIRST_ARRIVAL, ID_VELOCITY_ARRIVAL, ID_FLUID_VELOCITY, ID_MODE_VELOCITY,
-                              ID_FREQUENCY_CONTENT, ID_AMPLITUDE, ID_SHEAR_VELOCITY, ID_STONELEY_DENSITY,
-                              ID_SHEAR_AND_DENSITY, ID_CEMENT_BOND, ID_MECHANICAL_PROPS});
-        group("S&pectral Gamma Logs", {ID_SPECTRUM_VIEW, ID_ENERGY_WINDOWS, ID_WINDOWED_MODEL, ID_SPECTRUM_MODEL,
-                                       ID_SPECTRAL_BH_CORR});
-        group("F&low Logs", {ID_TRANSMISSIVITY});
-        group("Formation &Evaluation", {ID_CROSS_PLOT, ID_GRAPHICAL_MODEL, ID_EQUATION_MODEL,
-                                        ID_PRINCIPAL_COMPONENTS});
+        std::map<QString, QMenu*> submenus{{"&Process", process}};
+        for (const CFrameCommand& c : CommandTable()) {
+            const QStringList path = QString::fromUtf8(c.menu).split('/', Qt::SkipEmptyParts);
+            if (path.isEmpty() || path.front() != "&Process") continue;
+            QMenu* m = process;
+            QString key = path.front();
+            for (qsizetype k = 1; k < path.size(); ++k) {
+                key += '/' + path[k];
+                QMenu*& sub = submenus[key];
+                if (!sub) sub = m->addMenu(path[k]);
+                m = sub;
+            }
+            m->addAction(Action(c.id));
+        }
 
         auto* window = new QMenu("&Window", this);
         for (int id : {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT, ID_WINDOW_ARRANGE})

@@ -14,6 +14,7 @@
 #include "display/CommandRegistry.h"
 #include "display/DocumentView.h"
 #include "display/MainFrame.h"
+#include "processing/Method.h"
 #include "display/QtClipboard.h"
 #include "document/StrataquillDoc.h"
 
@@ -49,40 +50,40 @@ const std::vector<CMainFrame::CFrameCommand>& CMainFrame::CommandTable() {
     {ID_EDIT_DELETE, "&Delete", "", "Del", E::Selection, "", [](CMainFrame&, CStrataquillDoc* doc) { if (doc) doc->DeleteSelected(); }},
     {ID_TRACE_PROPERTIES, "Trace &Properties", "Modify the current plotting parameters", "", E::Document, "", [](CMainFrame& f, CStrataquillDoc* doc) { if (doc) f.OpenTraceProperties(doc); }},
     {ID_TEMPLATES, "T&emplates", "", "", E::Handler, "", nullptr},
-    {ID_CREATE_EDIT_LOG, "Create/Edit &Log", "", "", E::Handler, "", nullptr},
-    {ID_DEPTH_SHIFT, "Depth &Shift Trace", "", "", E::Handler, "", nullptr},
-    {ID_FILTER_TRACE, "&Filter Trace", "", "", E::Handler, "", nullptr},
-    {ID_FORMULA_LOG, "Fo&rmula Log", "", "", E::Handler, "", nullptr},
-    {ID_DEPTH_CUTOFF, "&Depth Cutoff", "", "", E::Handler, "", nullptr},
-    {ID_UNIT_CONVERSIONS, "&Unit Conversions", "", "", E::Handler, "", nullptr},
-    {ID_DEPTH_MERGE, "Depth &Merge Logs", "", "", E::Handler, "", nullptr},
-    {ID_BH_VOLUMETRIC, "BH &Volumetric Calculations", "", "", E::Handler, "", nullptr},
-    {ID_NORMAL_RES_CORR, "Normal Resistivity &BH Corrections", "", "", E::Handler, "", nullptr},
-    {ID_SALINITY, "&Salinity", "", "", E::Handler, "", nullptr},
-    {ID_DENSITY_COMP, "&Density Compensation", "", "", E::Handler, "", nullptr},
-    {ID_GAMMA_CALIBRATION, "&Gamma Calibration", "", "", E::Handler, "", nullptr},
-    {ID_LITHOLOGY, "&Lithology (Z/A Ratio)", "", "", E::Never, "", nullptr},
-    {ID_FIRST_ARRIVAL, "First &Arrival (Wave View)", "", "", E::Handler, "", nullptr},
-    {ID_VELOCITY_ARRIVAL, "&Velocity from Arrival Times", "", "", E::Handler, "", nullptr},
-    {ID_FLUID_VELOCITY, "&Fluid Velocity", "", "", E::Handler, "", nullptr},
-    {ID_MODE_VELOCITY, "&Mode Velocity", "", "", E::Handler, "", nullptr},
-    {ID_FREQUENCY_CONTENT, "Fre&quency Content", "", "", E::Handler, "", nullptr},
-    {ID_AMPLITUDE, "Ampli&tude", "", "", E::Handler, "", nullptr},
-    {ID_SHEAR_VELOCITY, "&Shear Velocity", "", "", E::Handler, "", nullptr},
-    {ID_STONELEY_DENSITY, "&Density", "", "", E::Handler, "", nullptr},
-    {ID_SHEAR_AND_DENSITY, "Shear &and Density", "", "", E::Handler, "", nullptr},
-    {ID_CEMENT_BOND, "&Cement Bond Log", "", "", E::Handler, "", nullptr},
-    {ID_MECHANICAL_PROPS, "Mechanical &Properties", "", "", E::Handler, "", nullptr},
-    {ID_SPECTRUM_VIEW, "&Process/Calibrate (Spectrum View)", "", "", E::Handler, "Notice: This is a beta release of the spectral gamma module and should be used for testing only!", nullptr},
-    {ID_ENERGY_WINDOWS, "&Add/Edit Windows", "", "", E::Handler, "", nullptr},
-    {ID_WINDOWED_MODEL, "Add/Edit &Windowed Calibration Model", "", "", E::Handler, "", nullptr},
-    {ID_SPECTRUM_MODEL, "Add/Edit &Spectrum Calibration Model", "", "", E::Handler, "", nullptr},
-    {ID_SPECTRAL_BH_CORR, "&Borehole Corrections", "", "", E::Handler, "", nullptr},
-    {ID_TRANSMISSIVITY, "&Transmissivity and Storage", "", "", E::Handler, "Notice: This is a beta release of the flow module and should be used for testing only!", nullptr},
-    {ID_CROSS_PLOT, "&Cross Plot", "", "", E::Handler, "", nullptr},
-    {ID_GRAPHICAL_MODEL, "&Graphical Model", "", "", E::Handler, "", nullptr},
-    {ID_EQUATION_MODEL, "&Equation Model", "", "", E::Handler, "", nullptr},
-    {ID_PRINCIPAL_COMPONENTS, "&Principal Components", "", "", E::Handler, "", nullptr},
+    {ID_CREATE_EDIT_LOG, "Create/Edit &Log", "", "", E::Handler, "", nullptr, "&Process/&Trace Tools"},
+    {ID_DEPTH_SHIFT, "Depth &Shift Trace", "", "", E::Handler, "", nullptr, "&Process/&Trace Tools"},
+    {ID_FILTER_TRACE, "&Filter Trace", "", "", E::Handler, "", nullptr, "&Process/&Trace Tools"},
+    {ID_FORMULA_LOG, "Fo&rmula Log", "", "", E::Handler, "", nullptr, "&Process/&Trace Tools"},
+    {ID_DEPTH_CUTOFF, "&Depth Cutoff", "", "", E::Handler, "", nullptr, "&Process/&Trace Tools"},
+    {ID_UNIT_CONVERSIONS, "&Unit Conversions", "", "", E::Handler, "", nullptr, "&Process/&Trace Tools"},
+    {ID_DEPTH_MERGE, "Depth &Merge Logs", "", "", E::Handler, "", nullptr, "&Process/&Trace Tools"},
+    {ID_BH_VOLUMETRIC, "BH &Volumetric Calculations", "", "", E::Handler, "", nullptr, "&Process/&Common Logs"},
+    {ID_NORMAL_RES_CORR, "Normal Resistivity &BH Corrections", "", "", E::Handler, "", nullptr, "&Process/&Common Logs"},
+    {ID_SALINITY, "&Salinity", "", "", E::Handler, "", nullptr, "&Process/&Common Logs"},
+    {ID_DENSITY_COMP, "&Density Compensation", "", "", E::Handler, "", nullptr, "&Process/&Common Logs"},
+    {ID_GAMMA_CALIBRATION, "&Gamma Calibration", "", "", E::Handler, "", nullptr, "&Process/&Common Logs"},
+    {ID_LITHOLOGY, "&Lithology (Z/A Ratio)", "", "", E::Never, "", nullptr, "&Process/&Common Logs"},
+    {ID_FIRST_ARRIVAL, "First &Arrival (Wave View)", "", "", E::Handler, "", nullptr, "&Process/&Sonic Logs"},
+    {ID_VELOCITY_ARRIVAL, "&Velocity from Arrival Times", "", "", E::Handler, "", nullptr, "&Process/&Sonic Logs"},
+    {ID_FLUID_VELOCITY, "&Fluid Velocity", "", "", E::Handler, "", nullptr, "&Process/&Sonic Logs"},
+    {ID_MODE_VELOCITY, "&Mode Velocity", "", "", E::Handler, "", nullptr, "&Process/&Sonic Logs"},
+    {ID_FREQUENCY_CONTENT, "Fre&quency Content", "", "", E::Handler, "", nullptr, "&Process/&Sonic Logs"},
+    {ID_AMPLITUDE, "Ampli&tude", "", "", E::Handler, "", nullptr, "&Process/&Sonic Logs"},
+    {ID_SHEAR_VELOCITY, "&Shear Velocity", "", "", E::Handler, "", nullptr, "&Process/&Sonic Logs/&Stoneley Inversion"},
+    {ID_STONELEY_DENSITY, "&Density", "", "", E::Handler, "", nullptr, "&Process/&Sonic Logs/&Stoneley Inversion"},
+    {ID_SHEAR_AND_DENSITY, "Shear &and Density", "", "", E::Handler, "", nullptr, "&Process/&Sonic Logs/&Stoneley Inversion"},
+    {ID_CEMENT_BOND, "&Cement Bond Log", "", "", E::Handler, "", nullptr, "&Process/&Sonic Logs"},
+    {ID_MECHANICAL_PROPS, "Mechanical &Properties", "", "", E::Handler, "", nullptr, "&Process/&Sonic Logs"},
+    {ID_SPECTRUM_VIEW, "&Process/Calibrate (Spectrum View)", "", "", E::Handler, "", nullptr, "&Process/S&pectral Gamma Logs"},
+    {ID_ENERGY_WINDOWS, "&Add/Edit Windows", "", "", E::Handler, "", nullptr, "&Process/S&pectral Gamma Logs"},
+    {ID_WINDOWED_MODEL, "Add/Edit &Windowed Calibration Model", "", "", E::Handler, "", nullptr, "&Process/S&pectral Gamma Logs"},
+    {ID_SPECTRUM_MODEL, "Add/Edit &Spectrum Calibration Model", "", "", E::Handler, "", nullptr, "&Process/S&pectral Gamma Logs"},
+    {ID_SPECTRAL_BH_CORR, "&Borehole Corrections", "", "", E::Handler, "", nullptr, "&Process/S&pectral Gamma Logs"},
+    {ID_TRANSMISSIVITY, "&Transmissivity and Storage", "", "", E::Handler, "", nullptr, "&Process/F&low Logs"},
+    {ID_CROSS_PLOT, "&Cross Plot", "", "", E::Handler, "", nullptr, "&Process/Formation &Evaluation"},
+    {ID_GRAPHICAL_MODEL, "&Graphical Model", "", "", E::Handler, "", nullptr, "&Process/Formation &Evaluation"},
+    {ID_EQUATION_MODEL, "&Equation Model", "", "", E::Handler, "", nullptr, "&Process/Formation &Evaluation"},
+    {ID_PRINCIPAL_COMPONENTS, "&Principal Components", "", "", E::Handler, "", nullptr, "&Process/Formation &Evaluation"},
     {ID_VIEW_TOOLBAR, "&Toolbar", "", "", E::Always, "", [](CMainFrame&, CStrataquillDoc*) {}  /* the checkable action toggles the bar */},
     {ID_VIEW_STATUS_BAR, "&Status Bar", "", "", E::Always, "", [](CMainFrame&, CStrataquillDoc*) {}  /* the checkable action toggles the bar */},
     {ID_WINDOW_NEW, "&New Window", "", "", E::Document, "", [](CMainFrame& f, CStrataquillDoc*) { f.NewWindow(); }},
@@ -161,6 +162,8 @@ void CMainFrame::ExecuteCommand(int id) {
     if (QAction* a = Action(id); a && !a->isEnabled()) return;
     const CFrameCommand* c = FindFrameCommand(id);
     if (c && *c->notice) services_->Sink().Warn(c->notice);
+    // A method's notice comes with its registration.
+    if (const CMethod* m = FindMethodByCommand(id); m && !m->Info().notice.empty()) services_->Sink().Warn(m->Info().notice);
     if (c && c->run) c->run(*this, ActiveDocument());
     else if (IsImportCommand(id)) RunImport(id, QString());
     else if (PlotModeOfCommand(id) >= 0) RunPlotCommand(PlotModeOfCommand(id));

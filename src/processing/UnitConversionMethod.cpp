@@ -19,7 +19,7 @@ public:
         i.name = "unit-conversion";
         i.menuText = "&Unit Conversions";
         i.commandId = 32802;
-        i.menuPlace = "General";
+        i.menuPlace = "Trace Tools";
         i.statusTip = "Convert standard trace units into other standard units";
         i.summary = "Converts one line trace into another unit of its family, in place";
         i.dialogTitle = "Unit Conversions";
