@@ -28,6 +28,7 @@
 #include "display/CommandIds.h"
 #include "display/CommandRegistry.h"
 #include "display/DocumentView.h"
+#include "display/HelpPages.h"
 #include "display/LogView.h"
 #include "display/TraceTabDlg.h"
 #include "document/DocumentFile.h"
@@ -78,6 +79,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     CreateToolbar();
     CreateStatusBar();
     LoadRecentFiles();
+    // F1 in dialogs and the context-help click reach the help pages of their topics.
+    SetHelpTopic(this, kMainWindowHelpTopic);
+    qApp->installEventFilter(new CHelpEventFilter(this));
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
         SwitchMenus();
         UpdateTitles();
@@ -387,6 +391,7 @@ CChildFrame* CMainFrame::AddFrame(CStrataquillDoc* doc, CDocumentView* view) {
     (void)doc;
     auto* frame = new CChildFrame(this, view);
     frames_.push_back(frame);
+    SetHelpTopic(view->Widget(), view->IsPlotView() ? kPlotViewHelpTopic : kLogViewHelpTopic);
     // Maximizing or restoring a child window changes what the main title must show; the
     // title is set again once the window has finished its own change.
     connect(frame, &QMdiSubWindow::windowStateChanged, this, [this] {
@@ -666,8 +671,13 @@ QString CMainFrame::DepthReadout() const {
 
 QString CMainFrame::ValueReadout() const {
     CDocumentView* view = ActiveView();
-    double v = (view && !view->IsPlotView()) ? view->CursorValue() : 0.0;
-    return Readout("V: %8.3f", v);
+    const bool logView = view && !view->IsPlotView();
+    const float v = logView ? view->CursorValue() : 0.0f;
+    // A log view with no value under the pointer (header band, outside the trace's
+    // data, a missing sample, no single trace selected) shows nothing, never the null
+    // value.
+    if (logView && IsNull(v)) return {};
+    return Readout("V: %8.3f", double(v));
 }
 
 void CMainFrame::UpdateStatusReadouts() {
@@ -720,18 +730,20 @@ void CMainFrame::ArrangeIcons() {
     }
 }
 
-QString CMainFrame::HelpFolder() const {
-    const QString app = QCoreApplication::applicationDirPath();
-    for (const QString& rel : {QString("help"), QString("../share/strataquill/help"), QString("../doc/help")}) {
-        QDir d(app + "/" + rel);
-        if (d.exists("index.html")) return d.absolutePath();
-    }
-    return {};
-}
+QString CMainFrame::HelpFolder() const { return ui::HelpFolder(); }
 
 void CMainFrame::ShowHelpTopics() {
-    QString folder = HelpFolder();
-    if (!folder.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(folder + "/index.html"));
+    // The main window's topic, which leads to every other; else the contents.
+    if (!OpenHelpTopic(kMainWindowHelpTopic)) OpenHelpPage(HelpContentsPage());
+}
+
+void CMainFrame::ShowActiveHelp() {
+    // F1: the topic of the window with the focus (a log view, a plot view), else the
+    // main window's.
+    QWidget* at = QApplication::focusWidget();
+    if (!at || at->window() != this) at = ActiveView() ? ActiveView()->Widget() : nullptr;
+    const int topic = HelpTopicOf(at ? at : this);
+    if (!OpenHelpTopic(topic)) ShowHelpTopics();
 }
 
 void CMainFrame::PrintActive(int id) {

@@ -155,6 +155,7 @@ private:
     void TileWindows(bool horizontally);
     void ArrangeIcons();
     void ShowHelpTopics();
+    void ShowActiveHelp();
     QString HelpFolder() const;
     void PrintActive(int id);
 

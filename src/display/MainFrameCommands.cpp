@@ -94,7 +94,7 @@ const std::vector<CMainFrame::CFrameCommand>& CMainFrame::CommandTable() {
     {ID_HELP_FINDER, "&Help Topics", "", "", E::HelpFolder, "", [](CMainFrame& f, CStrataquillDoc*) { f.ShowHelpTopics(); }},
     {ID_APP_ABOUT, "&About Strataquill...", "", "", E::Always, "", [](CMainFrame& f, CStrataquillDoc*) { CAboutBox box(&f); box.exec(); }},
     {ID_CONTEXT_HELP, "Context Help\tShift+F1", "", "Shift+F1", E::Always, "", [](CMainFrame&, CStrataquillDoc*) { QWhatsThis::enterWhatsThisMode(); }},
-    {ID_HELP, "Help\tF1", "", "F1", E::HelpFolder, "", [](CMainFrame& f, CStrataquillDoc*) { f.ShowHelpTopics(); }},
+    {ID_HELP, "Help\tF1", "", "F1", E::HelpFolder, "", [](CMainFrame& f, CStrataquillDoc*) { f.ShowActiveHelp(); }},
     {ID_NEXT_PANE, "Next Window\tF6", "", "F6", E::Document, "", [](CMainFrame& f, CStrataquillDoc*) { f.mdi_->activateNextSubWindow(); }},
     {ID_PREV_PANE, "Previous Window\tShift+F6", "", "Shift+F6", E::Document, "", [](CMainFrame& f, CStrataquillDoc*) { f.mdi_->activatePreviousSubWindow(); }},
     {ID_STEP_BACK, "Step Back", "", "", E::Always, "", [](CMainFrame& f, CStrataquillDoc*) { f.Step(false); }},

@@ -17,6 +17,7 @@ public:
     CMethodInfo Info() const override {
         CMethodInfo i;
         i.name = "unit-conversion";
+        i.helpTopic = 131226;  // 0x20000 + the dialog's number (154)
         i.menuText = "&Unit Conversions";
         i.commandId = 32802;
         i.menuPlace = "Trace Tools";

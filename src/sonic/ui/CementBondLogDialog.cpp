@@ -3,10 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
-#include <QUrl>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,6 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "display/HelpPages.h"
 #include "display/CommandRegistry.h"
 #include "document/LineTrace.h"
 #include "base/MessageSink.h"
@@ -140,14 +137,8 @@ CCementBondLogDialog::CCementBondLogDialog(CStrataquillDoc& doc, const std::stri
     auto* apply = new QPushButton("Apply Model", this);
     auto* done = new QPushButton("Done", this);
     auto* cancel = new QPushButton("Cancel", this);
-    for (auto* b : {useCurrent, apply, done, cancel}) buttons->addWidget(b);
-    // Help (topic 131245) when the program folder has its page, as every dialog does.
-    const QString page = QDir(QCoreApplication::applicationDirPath()).filePath("help/131245.html");
-    if (QFileInfo::exists(page)) {
-        auto* help = new QPushButton("Help", this);
-        buttons->addWidget(help);
-        connect(help, &QPushButton::clicked, this, [page] { QDesktopServices::openUrl(QUrl::fromLocalFile(page)); });
-    }
+    auto* help = new QPushButton("Help", this);
+    for (auto* b : {useCurrent, apply, done, cancel, help}) buttons->addWidget(b);
     outer->addLayout(buttons);
 
     connect(names, &QComboBox::activated, this, [this](int) { ChooseModel(names->currentText()); });
@@ -158,6 +149,7 @@ CCementBondLogDialog::CCementBondLogDialog(CStrataquillDoc& doc, const std::stri
     connect(apply, &QPushButton::clicked, this, [this] { ApplyModel(); });
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    InstallHelpButton(help, 131245);
 
     // The repository's models.
     repository_ = CRepository::Open(repositoryPath, sink_, CRepository::OpenMode::CreateIfMissing);

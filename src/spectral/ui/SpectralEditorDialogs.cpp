@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "display/CommandIds.h"
+#include "display/HelpPages.h"
 #include "display/CommandRegistry.h"
 #include "display/CrossPlotView.h"
 #include "document/MethodParams.h"
@@ -36,11 +37,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-
-void OpenHelp(int topic) {
-    const QString page = QDir(QCoreApplication::applicationDirPath()).filePath(QString("help/%1.html").arg(topic));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
-}
 
 // The spectrum job of a spectrum-mode plot view of the document, if one is open.
 CSpectrumProcess* SpectrumJobOf(CStrataquillDoc* doc) {
@@ -109,7 +105,7 @@ public:
         connect(buttons_[1], &QPushButton::clicked, this, [this] { Delete(); });
         connect(buttons_[2], &QPushButton::clicked, this, [this] { New(); });
         connect(buttons_[3], &QPushButton::clicked, this, &QDialog::accept);
-        connect(buttons_[4], &QPushButton::clicked, this, [] { OpenHelp(131239); });
+        InstallHelpButton(buttons_[4], 131239);
         if (set_.Open(sink_))
             for (const auto& n : NamesOf(set_)) names_->addItem(Q(n));
         names_->setCurrentIndex(-1);
@@ -282,7 +278,7 @@ public:
         connect(side_.remove, &QPushButton::clicked, this, [this] { Delete(); });
         connect(side_.add, &QPushButton::clicked, this, [this] { Add(); });
         connect(side_.done, &QPushButton::clicked, this, &QDialog::accept);
-        connect(side_.help, &QPushButton::clicked, this, [] { OpenHelp(131238); });
+        InstallHelpButton(side_.help, 131238);
     }
 
 private:
@@ -470,7 +466,7 @@ public:
         connect(side_.remove, &QPushButton::clicked, this, [this] { Delete(); });
         connect(side_.add, &QPushButton::clicked, this, [this] { Add(); });
         connect(side_.done, &QPushButton::clicked, this, &QDialog::accept);
-        connect(side_.help, &QPushButton::clicked, this, [] { OpenHelp(131237); });
+        InstallHelpButton(side_.help, 131237);
     }
 
 private:
