@@ -217,18 +217,81 @@ struct CModelSide {
 const char* kStandardTitles[5] = {"First Tested Standard", "Second Tested Standard", "Third Tested Standard",
                                   "Fourth Tested Standard", "Fifth Tested Standard"};
 
+// A model editor over one repository table: the fields of the record being edited (the
+// derived dialog's `Collect` and `Show`) and the model list beside them, whose Choose,
+// Save, Delete and Add work alike for every model table.
+template <class Record, class Set>
+class CModelEditor : public QDialog {
+protected:
+    CModelEditor(CRepository& repo, CMessageSink& sink, QWidget* parent) : QDialog(parent), set_(repo), sink_(sink) {
+        set_.Open(sink_);
+    }
+    // Puts the model list beside the fields and wires its buttons.
+    void AddModelList(QBoxLayout* top, const char* addCaption, int helpTopic, int stretch = 0) {
+        top->addWidget(side_.Build(this, addCaption), stretch);
+        for (const auto& n : NamesOf(set_)) side_.names->addItem(Q(n));
+        side_.names->setCurrentIndex(-1);
+        connect(side_.names, &QComboBox::currentIndexChanged, this, [this] { Chosen(); });
+        connect(side_.save, &QPushButton::clicked, this, [this] { Save(); });
+        connect(side_.remove, &QPushButton::clicked, this, [this] { Delete(); });
+        connect(side_.add, &QPushButton::clicked, this, [this] { Add(); });
+        connect(side_.done, &QPushButton::clicked, this, &QDialog::accept);
+        InstallHelpButton(side_.help, helpTopic);
+    }
+    // The fields into m_; false when a value is refused (its message shown).
+    virtual bool Collect() = 0;
+    // m_ into the fields.
+    virtual void Show() = 0;
+
+    Set set_;
+    CMessageSink& sink_;
+    Record m_;
+    CModelSide side_;
+
+private:
+    void Chosen() {
+        if (auto r = set_.FindByName(S(side_.names->currentText()))) {
+            m_ = *r;
+            Show();
+        }
+    }
+    void Save() {
+        auto r = set_.FindByName(S(side_.names->currentText()));
+        if (!r || !Collect()) return;
+        Record out = m_;
+        out.id = r->id;
+        out.name = r->name;
+        set_.Change(out);
+    }
+    void Delete() {
+        if (auto r = set_.FindByName(S(side_.names->currentText()))) set_.Delete(r->id);
+        if (side_.names->currentIndex() >= 0) side_.names->removeItem(side_.names->currentIndex());
+    }
+    void Add() {
+        const std::string name = S(side_.newName->text());
+        for (const auto& m : CheckModelAdd(NamesOf(set_), name)) return sink_.Warn(m);
+        if (!Collect()) return;
+        m_.name = name;
+        m_.description = S(side_.newDescription->text());
+        set_.Add(m_);
+        const QSignalBlocker block(side_.names);
+        side_.names->addItem(Q(name));
+        side_.names->setCurrentIndex(side_.names->count() - 1);
+        side_.description->setText(Q(m_.description));
+    }
+};
+
 // ---- window models ---------------------------------------------------------------------------
 
-class CWindowModelDialog : public QDialog {
+class CWindowModelDialog : public CModelEditor<CWSpectraModelsRecord, CWSpectraModelsRepository> {
 public:
     CWindowModelDialog(CRepository& repo, CSpectrumProcess* job, CMessageSink& sink, QWidget* parent)
-        : QDialog(parent), repo_(repo), set_(repo), windows_(repo), job_(job), sink_(sink) {
+        : CModelEditor(repo, sink, parent), repo_(repo), windows_(repo), job_(job) {
         setObjectName("WindowModelDialog");
         setWindowTitle("Isotopic Concentration from Energy Window Models");
         auto* top = new QHBoxLayout(this);
         auto* left = new QVBoxLayout;
         top->addLayout(left);
-        set_.Open(sink_);
         windows_.Open(sink_);
         const auto windowNames = NamesOf(windows_);
         for (int k = 0; k < 5; ++k) {
@@ -270,20 +333,11 @@ public:
             connect(use, &QPushButton::clicked, this, [this, k] { UseCurrentSpectrum(k + 1); });
             left->addWidget(box);
         }
-        top->addWidget(side_.Build(this, "Add a new Model"));
-        for (const auto& n : NamesOf(set_)) side_.names->addItem(Q(n));
-        side_.names->setCurrentIndex(-1);
-        connect(side_.names, &QComboBox::currentIndexChanged, this, [this] { Chosen(); });
-        connect(side_.save, &QPushButton::clicked, this, [this] { Save(); });
-        connect(side_.remove, &QPushButton::clicked, this, [this] { Delete(); });
-        connect(side_.add, &QPushButton::clicked, this, [this] { Add(); });
-        connect(side_.done, &QPushButton::clicked, this, &QDialog::accept);
-        InstallHelpButton(side_.help, 131238);
+        AddModelList(top, "Add a new Model", 131238);
     }
 
 private:
-    // The fields into the record; false when a number is refused.
-    bool Collect() {
+    bool Collect() override {
         m_.description = S(side_.description->text());
         for (int j = 0; j < 5; ++j) {
             m_.isoNames[size_t(j)] = S(isoName_[j]->text());
@@ -299,7 +353,7 @@ private:
             }
         return true;
     }
-    void Show() {
+    void Show() override {
         side_.description->setText(Q(m_.description));
         for (int j = 0; j < 5; ++j) {
             isoName_[j]->setText(Q(m_.isoNames[size_t(j)]));
@@ -319,12 +373,6 @@ private:
                 rate_[k][j]->setText(Q(RateText(m_.cps[size_t(k)][size_t(j)], m_.cErr[size_t(k)][size_t(j)])));
             }
     }
-    void Chosen() {
-        if (auto r = set_.FindByName(S(side_.names->currentText()))) {
-            m_ = *r;
-            Show();
-        }
-    }
     void UseCurrentSpectrum(int standard) {
         CWSpectraModelsRecord trial = m_;
         for (int j = 0; j < 5; ++j) {
@@ -339,40 +387,9 @@ private:
             rate_[standard - 1][j]->setText(
                 Q(RateText(m_.cps[size_t(standard - 1)][size_t(j)], m_.cErr[size_t(standard - 1)][size_t(j)])));
     }
-    void Save() {
-        auto r = set_.FindByName(S(side_.names->currentText()));
-        if (!r || !Collect()) return;
-        const int32_t id = r->id;
-        const std::string name = r->name;
-        CWSpectraModelsRecord out = m_;
-        out.id = id;
-        out.name = name;
-        set_.Change(out);
-    }
-    void Delete() {
-        if (auto r = set_.FindByName(S(side_.names->currentText()))) set_.Delete(r->id);
-        if (side_.names->currentIndex() >= 0) side_.names->removeItem(side_.names->currentIndex());
-    }
-    void Add() {
-        const std::string name = S(side_.newName->text());
-        for (const auto& m : CheckModelAdd(NamesOf(set_), name)) return sink_.Warn(m);
-        if (!Collect()) return;
-        m_.name = name;
-        m_.description = S(side_.newDescription->text());
-        set_.Add(m_);
-        const QSignalBlocker block(side_.names);
-        side_.names->addItem(Q(name));
-        side_.names->setCurrentIndex(side_.names->count() - 1);
-        side_.description->setText(Q(m_.description));
-    }
-
     CRepository& repo_;
-    CWSpectraModelsRepository set_;
     CSpectraWindowsRepository windows_;
     CSpectrumProcess* job_;
-    CMessageSink& sink_;
-    CWSpectraModelsRecord m_;
-    CModelSide side_;
     QLineEdit* isoName_[5];
     QComboBox* window_[5];
     QLineEdit* conc_[5][5];
@@ -417,16 +434,15 @@ private:
     const CBSpectraModelsRecord& m_;
 };
 
-class CBasisModelDialog : public QDialog {
+class CBasisModelDialog : public CModelEditor<CBSpectraModelsRecord, CBSpectraModelsRepository> {
 public:
     CBasisModelDialog(CRepository& repo, CSpectrumProcess* job, CMessageSink& sink, QWidget* parent)
-        : QDialog(parent), set_(repo), job_(job), sink_(sink) {
+        : CModelEditor(repo, sink, parent), job_(job) {
         setObjectName("BasisModelDialog");
         setWindowTitle("Add/Edit Basis Spectra");
         auto* top = new QHBoxLayout(this);
         auto* left = new QVBoxLayout;
         top->addLayout(left);
-        set_.Open(sink_);
         for (int k = 0; k < 5; ++k) {
             auto* box = new QGroupBox(kStandardTitles[k], this);
             auto* g = new QGridLayout(box);
@@ -458,19 +474,11 @@ public:
         preview_ = new CBasisPreview(m_, this);
         top->setStretch(0, 1);
         top->addWidget(preview_, 1);
-        top->addWidget(side_.Build(this, "Add a New Model"), 1);
-        for (const auto& n : NamesOf(set_)) side_.names->addItem(Q(n));
-        side_.names->setCurrentIndex(-1);
-        connect(side_.names, &QComboBox::currentIndexChanged, this, [this] { Chosen(); });
-        connect(side_.save, &QPushButton::clicked, this, [this] { Save(); });
-        connect(side_.remove, &QPushButton::clicked, this, [this] { Delete(); });
-        connect(side_.add, &QPushButton::clicked, this, [this] { Add(); });
-        connect(side_.done, &QPushButton::clicked, this, &QDialog::accept);
-        InstallHelpButton(side_.help, 131237);
+        AddModelList(top, "Add a New Model", 131237, 1);
     }
 
 private:
-    bool Collect() {
+    bool Collect() override {
         m_.description = S(side_.description->text());
         for (int k = 0; k < 5; ++k) {
             m_.testNames[size_t(k)] = S(name_[k][k]->text());
@@ -484,7 +492,7 @@ private:
         }
         return true;
     }
-    void Show() {
+    void Show() override {
         side_.description->setText(Q(m_.description));
         for (int k = 0; k < 5; ++k)
             for (int j = 0; j <= k; ++j) {
@@ -494,46 +502,11 @@ private:
             }
         preview_->update();
     }
-    void Chosen() {
-        if (auto r = set_.FindByName(S(side_.names->currentText()))) {
-            m_ = *r;
-            Show();
-        }
-    }
     void UseCurrentSpectrum(int standard) {
         for (const auto& m : CaptureBasisStandard(m_, standard, job_)) return sink_.Warn(m);
         preview_->update();
     }
-    void Save() {
-        auto r = set_.FindByName(S(side_.names->currentText()));
-        if (!r || !Collect()) return;
-        CBSpectraModelsRecord out = m_;
-        out.id = r->id;
-        out.name = r->name;
-        set_.Change(out);
-    }
-    void Delete() {
-        if (auto r = set_.FindByName(S(side_.names->currentText()))) set_.Delete(r->id);
-        if (side_.names->currentIndex() >= 0) side_.names->removeItem(side_.names->currentIndex());
-    }
-    void Add() {
-        const std::string name = S(side_.newName->text());
-        for (const auto& m : CheckModelAdd(NamesOf(set_), name)) return sink_.Warn(m);
-        if (!Collect()) return;
-        m_.name = name;
-        m_.description = S(side_.newDescription->text());
-        set_.Add(m_);
-        const QSignalBlocker block(side_.names);
-        side_.names->addItem(Q(name));
-        side_.names->setCurrentIndex(side_.names->count() - 1);
-        side_.description->setText(Q(m_.description));
-    }
-
-    CBSpectraModelsRepository set_;
     CSpectrumProcess* job_;
-    CMessageSink& sink_;
-    CBSpectraModelsRecord m_;
-    CModelSide side_;
     CBasisPreview* preview_;
     QLineEdit* name_[5][5] = {};
     QLineEdit* conc_[5][5] = {};
