@@ -17,6 +17,7 @@
 #include "display/CommandRegistry.h"
 #include "document/StrataquillDoc.h"
 #include "formation/GraphicalModelParams.h"
+#include "formation/ui/ModelListBoxes.h"
 #include "processing/ui/MethodDialog.h"
 #include "repository/Repository.h"
 #include "repository/RepositoryRecords.h"
@@ -90,46 +91,14 @@ CGraphicalModelDialog::CGraphicalModelDialog(const CMethod& method, CStrataquill
     grid->addWidget(yLogName, 4, 3);
     top->addLayout(grid);
 
-    auto* browse = new QGroupBox("Browse/Edit Existing Models", this);
-    auto* bl = new QGridLayout(browse);
-    models = new QComboBox(browse);
-    models->setObjectName("Name");
-    description = new QLineEdit(browse);
-    auto* save = new QPushButton("Save", browse);
-    save->setToolTip("Press this button to save the selected model in the repository");
-    auto* del = new QPushButton("Delete", browse);
-    del->setToolTip("Press this button to delete the selected model from the repository");
-    bl->addWidget(new QLabel("Name", browse), 0, 0);
-    bl->addWidget(models, 0, 1);
-    bl->addWidget(save, 0, 2);
-    bl->addWidget(new QLabel("Description", browse), 1, 0);
-    bl->addWidget(description, 1, 1);
-    bl->addWidget(del, 1, 2);
-    top->addWidget(browse);
-
-    auto* add = new QGroupBox("Add a New Model", this);
-    auto* al = new QGridLayout(add);
-    newName = new QLineEdit(add);
-    newDescription = new QLineEdit(add);
-    auto* create = new QPushButton("New", add);
-    create->setToolTip("Press this button to to generate a new model");
-    al->addWidget(new QLabel("Model Name", add), 0, 0);
-    al->addWidget(newName, 0, 1);
-    al->addWidget(create, 0, 2);
-    al->addWidget(new QLabel("Description", add), 1, 0);
-    al->addWidget(newDescription, 1, 1);
-    top->addWidget(add);
-
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton("Done", QDialogButtonBox::AcceptRole);
-    InstallHelpButton(buttons->addButton(QDialogButtonBox::Help), HelpTopicOfMethod("graphical-model"));
-    top->addWidget(buttons);
-
-    connect(save, &QPushButton::clicked, this, [this] { Save(); });
-    connect(del, &QPushButton::clicked, this, [this] { Delete(); });
-    connect(create, &QPushButton::clicked, this, [this] { New(); });
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(models, &QComboBox::textActivated, this, [this](const QString& name) { SelectModel(name); });
+    const CModelListBoxes boxes =
+        AddModelListBoxes(this, top, "Browse/Edit Existing Models", HelpTopicOfMethod("graphical-model"),
+                          {[this] { Save(); }, [this] { Delete(); }, [this] { New(); },
+                           [this](const QString& name) { SelectModel(name); }});
+    models = boxes.models;
+    description = boxes.description;
+    newName = boxes.newName;
+    newDescription = boxes.newDescription;
 
     FillModelList();
     models->setCurrentIndex(-1);

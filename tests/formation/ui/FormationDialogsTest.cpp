@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QtTest>
 
 #include "document/LineTrace.h"
@@ -59,7 +60,12 @@ private slots:
         d.SelectModel("Carbonates");
         QCOMPARE(d.xValue[2]->text(), QString("0.4"));
         QVERIFY(d.typeRadio[2]->isChecked());
-        QVERIFY(d.Delete());
+        // The model list's buttons reach the dialog's actions.
+        QPushButton* del = nullptr;
+        for (auto* b : d.findChildren<QPushButton*>())
+            if (b->text() == "Delete") del = b;
+        QVERIFY(del);
+        del->click();
         QCOMPARE(d.models->count(), 0);
         QCOMPARE(d.rowLabel[1]->text(), QString("N/A"));
         QVERIFY(d.constituentName[0]->text().isEmpty());
