@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "render/LogPageRender.h"
 #include "render/QtCanvas.h"
 #endif
 
@@ -108,6 +109,25 @@ void BM_PageLines_QImage(benchmark::State& s) { DrawImage(s, Lines(), 10000.0f);
 void BM_PageSonic_QImage(benchmark::State& s) { DrawImage(s, Sonic(), 500.0f); }
 BENCHMARK(BM_PageLines_QImage)->Arg(0)->Arg(50)->Arg(99)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageSonic_QImage)->Arg(0)->Arg(50)->Arg(99)->Unit(benchmark::kMillisecond);
+
+// A printed page of the 10 curves (Letter, 8 x 10.5 inches printable) at the argument's
+// dots per inch: the header band, the 0.35 mm curves, the grids.
+void BM_PrintedPageLines(benchmark::State& state) {
+    CLogPage page(Lines());
+    const int dpi = int(state.range(0));
+    QImage sheet(8 * dpi, int(10.5 * dpi), QImage::Format_RGB32);
+    sheet.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    sheet.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+    const ui::CPrintGeometry g = ui::PrintGeometryOf(sheet);
+    for (auto _ : state) {
+        sheet.fill(Qt::white);
+        QPainter p(&sheet);
+        ui::DrawPrintedPage(page, p, g, 2);
+        p.end();
+        benchmark::DoNotOptimize(sheet.constBits());
+    }
+}
+BENCHMARK(BM_PrintedPageLines)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

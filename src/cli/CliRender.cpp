@@ -2,6 +2,7 @@
 // Qt's painting, so it exists only when the program is built with the user interface.
 #ifdef SQ_WITH_UI
 #include <QGuiApplication>
+#include <QPageSize>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -40,12 +41,26 @@ int RunRender(const CArgs& a) {
     if (a.options.count("--top")) top = static_cast<float>(ParseDouble(a.Get("--top"), "top depth"));
     double inches = 11.0;
     if (a.options.count("--height-inches")) inches = ParseDouble(a.Get("--height-inches"), "height in inches");
+    // The paper of a PDF: the pages the program prints on the same paper.
+    QPageSize::PageSizeId paper = QPageSize::Letter;
+    if (a.options.count("--paper")) {
+        const std::string name = a.Get("--paper");
+        const std::pair<const char*, QPageSize::PageSizeId> papers[] = {
+            {"letter", QPageSize::Letter}, {"legal", QPageSize::Legal}, {"a4", QPageSize::A4}, {"a3", QPageSize::A3}};
+        bool known = false;
+        for (const auto& [n, id] : papers)
+            if (QString::fromStdString(name).compare(QLatin1String(n), Qt::CaseInsensitive) == 0) {
+                paper = id;
+                known = true;
+            }
+        if (!known) throw CCliError{"unknown paper \"" + name + "\" (use letter, legal, a4 or a3)", 2};
+    }
 
     CStrataquillDoc doc;
     LoadOrFail(doc, in);
 
     auto app = MakeOffscreenApplication();
-    ui::CRenderResult r = ui::RenderDocumentFile(doc, out, top, inches, AnswerFromArgs(a));
+    ui::CRenderResult r = ui::RenderDocumentFile(doc, out, top, inches, AnswerFromArgs(a), paper);
     if (r.pages < 0)
         throw CCliError{r.error, r.error.rfind("cannot write", 0) == 0 || r.error.rfind("the document would", 0) == 0 ? 1 : 2};
     if (a.Has("--json")) {
@@ -63,8 +78,8 @@ int RunRender(const CArgs& a) {
     return 0;
 }
 
-CCommandRegistrar reg{{"render", "DOC.stv -o PAGE.png|.svg|.pdf [--top DEPTH] [--height-inches N]",
-                       {"-o", "--top", "--height-inches"}, RunRender}};
+CCommandRegistrar reg{{"render", "DOC.stv -o PAGE.png|.svg|.pdf [--top DEPTH] [--height-inches N] [--paper letter|legal|a4|a3]",
+                       {"-o", "--top", "--height-inches", "--paper"}, RunRender}};
 
 }  // namespace
 }  // namespace sq::cli

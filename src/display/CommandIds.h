@@ -89,19 +89,6 @@ enum CommandId : int {
     ID_STEP_FORWARD = 106,
 };
 
-// Plot-view mode of a command, -1 when the command opens no plot view.
-inline int PlotModeOfCommand(int id) {
-    switch (id) {
-    case ID_FREQUENCY_CONTENT: return 0;
-    case ID_MODE_VELOCITY: return 1;
-    case ID_FIRST_ARRIVAL: return 2;
-    case ID_SPECTRUM_VIEW: return 3;
-    case ID_CROSS_PLOT: return 4;
-    case ID_TRANSMISSIVITY: return 5;
-    default: return -1;
-    }
-}
-
 inline bool IsImportCommand(int id) {
     return id == ID_IMPORT_RD || id == ID_IMPORT_TEXT || id == ID_IMPORT_LAS || id == ID_IMPORT_CLP_SONIC;
 }

@@ -20,7 +20,7 @@ public:
     virtual void DetachDocument() = 0;
     virtual bool IsPlotView() const { return false; }
 
-    // Log views: depth and value under the mouse.
+    // Log views: depth and value under the mouse (value NullValue: none).
     virtual float CursorDepth() const { return 0.0f; }
     virtual float CursorValue() const { return 0.0f; }
 

@@ -119,6 +119,18 @@ void CStrataquillView::OnPositionView(float topDepth) {
     page_->ScrollTo(topDepth);
     SyncScrollBar();
     viewport()->update();
+    FollowPointer();
+}
+
+bool CStrataquillView::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::Leave && doc_) {
+        // The pointer left the page: nothing is under it.
+        pointer_.reset();
+        page_->cursorDepth = 0.0f;
+        page_->cursorValue = NullValue;
+        emit cursorMoved();
+    }
+    return QAbstractScrollArea::viewportEvent(e);
 }
 
 // ---- drawing ------------------------------------------------------------------------------------
@@ -163,7 +175,18 @@ void CStrataquillView::OnScrollAction(int action) {
     }
     // The thumb lands where the page put it (on a grid depth), not where Qt moved it.
     sb->setSliderPosition(page_->scrollPos);
-    if (changed) doc_->UpdateAllViews(kHintRedraw);
+    if (changed) {
+        doc_->UpdateAllViews(kHintRedraw);
+        FollowPointer();
+    }
+}
+
+void CStrataquillView::FollowPointer() {
+    // The page moved under a pointer that stood still: the readouts name what is now
+    // under it.
+    if (!doc_ || !pointer_) return;
+    page_->UpdateCursor(*pointer_);
+    emit cursorMoved();
 }
 
 void CStrataquillView::wheelEvent(QWheelEvent* e) {
@@ -253,6 +276,7 @@ void CStrataquillView::mouseDoubleClickEvent(QMouseEvent* e) {
 void CStrataquillView::mouseMoveEvent(QMouseEvent* e) {
     if (!doc_) return;
     const CPoint p = ToPage(e->position().toPoint());
+    pointer_ = p;
     UpdateCursorShape(p);
     // Only a drag with the left button held redraws the selected curve.
     if (page_->MouseMove(p, (e->buttons() & Qt::LeftButton) != 0)) doc_->UpdateAllViews(kHintRedraw);
@@ -307,9 +331,7 @@ void CStrataquillView::focusOutEvent(QFocusEvent* e) {
 
 int CStrataquillView::PageCount(QPrinter& printer) {
     if (!doc_) return 0;
-    const double dpi = printer.logicalDpiY() > 0 ? printer.logicalDpiY() : 1200.0;
-    const int printable = std::max(1, int(std::floor(printer.height() * 100.0 / dpi)));
-    return page_->PageCount(printable);
+    return PrintedPageCount(*page_, printer);
 }
 
 int CStrataquillView::Print(QPrinter& printer, int from, int to) {
@@ -330,12 +352,11 @@ int CStrataquillView::Print(QPrinter& printer, int from, int to) {
     return pages < 0 ? 0 : pages;
 }
 
-bool CStrataquillView::PrintToPdf(const QString& path, int* pages) {
+bool CStrataquillView::PrintToPdf(const QString& path, int* pages, QPageSize::PageSizeId paper) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
-    printer.setPageSize(QPageSize(QPageSize::Letter));
-    printer.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
+    printer.setPageLayout(StandardPageLayout(paper));
     int n = Print(printer);
     if (pages) *pages = n;
     return n > 0;

@@ -4,7 +4,9 @@
 // (layout, drawing, scrolling arithmetic, hit tests, stroke edit, page count) is
 // CLogPage; this widget maps it to the window, forwards mouse and keys, and prints.
 #include <QAbstractScrollArea>
+#include <QPageSize>
 #include <memory>
+#include <optional>
 
 #include "view/LogPage.h"
 #include "display/DocumentView.h"
@@ -45,8 +47,9 @@ public:
     int Print(QPrinter& printer, int from = 1, int to = 0);
     // Number of pages the printer's page size gives.
     int PageCount(QPrinter& printer);
-    // Prints to a PDF file without any printer; false when the file cannot be written.
-    bool PrintToPdf(const QString& path, int* pages = nullptr);
+    // Prints to a PDF file on `paper` without any printer (the pages the command line
+    // renders for that paper); false when the file cannot be written.
+    bool PrintToPdf(const QString& path, int* pages = nullptr, QPageSize::PageSizeId paper = QPageSize::Letter);
     // The print dialog, then printing; and the preview window.
     void PrintWithDialog(QPrinter& printer);
     void PrintPreview(QPrinter& printer);
@@ -70,6 +73,7 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void scrollContentsBy(int, int) override {}
+    bool viewportEvent(QEvent* e) override;
 
 private:
     void SyncScrollBar();
@@ -77,10 +81,12 @@ private:
     void UpdateWindowHeight();
     void UpdateCursorShape(CPoint p);
     void ShowContextMenu(QPoint pixel, CPoint p);
+    void FollowPointer();
 
     CStrataquillDoc* doc_;
     std::unique_ptr<CLogPage> page_;
     bool syncing_ = false;
+    std::optional<CPoint> pointer_;  // page point of the pointer over the viewport
     int wheelDelta_ = 0;
 };
 

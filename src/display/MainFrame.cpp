@@ -21,12 +21,14 @@
 #include <QToolButton>
 #include <QUrl>
 #include <cstdio>
+#include <map>
 
 #include "display/ChildFrame.h"
 #include "display/CrossPlotView.h"
 #include "display/CommandIds.h"
 #include "display/CommandRegistry.h"
 #include "display/DocumentView.h"
+#include "display/HelpPages.h"
 #include "display/LogView.h"
 #include "display/TraceTabDlg.h"
 #include "document/DocumentFile.h"
@@ -77,6 +79,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     CreateToolbar();
     CreateStatusBar();
     LoadRecentFiles();
+    // F1 in dialogs and the context-help click reach the help pages of their topics.
+    SetHelpTopic(this, kMainWindowHelpTopic);
+    qApp->installEventFilter(new CHelpEventFilter(this));
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
         SwitchMenus();
         UpdateTitles();
@@ -203,23 +208,22 @@ void CMainFrame::CreateMenus() {
         edit->addAction(Action(ID_AUTO_SCALE));
         edit->addAction(Action(ID_TEMPLATES));
 
+        // The Process menu and its submenus come from the command table's menu column.
         auto* process = new QMenu("&Process", this);
-        auto group = [&](const char* title, std::initializer_list<int> ids) {
-            QMenu* m = process->addMenu(title);
-            for (int id : ids) m->addAction(Action(id));
-        };
-        group("&Trace Tools", {ID_CREATE_EDIT_LOG, ID_DEPTH_SHIFT, ID_FILTER_TRACE, ID_FORMULA_LOG, ID_DEPTH_CUTOFF,
-                               ID_UNIT_CONVERSIONS, ID_DEPTH_MERGE});
-        group("&Common Logs", {ID_BH_VOLUMETRIC, ID_NORMAL_RES_CORR, ID_SALINITY, ID_DENSITY_COMP,
-                               ID_GAMMA_CALIBRATION, ID_LITHOLOGY});
-        group("&Sonic Logs", {ID_FIRST_ARRIVAL, ID_VELOCITY_ARRIVAL, ID_FLUID_VELOCITY, ID_MODE_VELOCITY,
-                              ID_FREQUENCY_CONTENT, ID_AMPLITUDE, ID_SHEAR_VELOCITY, ID_STONELEY_DENSITY,
-                              ID_SHEAR_AND_DENSITY, ID_CEMENT_BOND, ID_MECHANICAL_PROPS});
-        group("S&pectral Gamma Logs", {ID_SPECTRUM_VIEW, ID_ENERGY_WINDOWS, ID_WINDOWED_MODEL, ID_SPECTRUM_MODEL,
-                                       ID_SPECTRAL_BH_CORR});
-        group("F&low Logs", {ID_TRANSMISSIVITY});
-        group("Formation &Evaluation", {ID_CROSS_PLOT, ID_GRAPHICAL_MODEL, ID_EQUATION_MODEL,
-                                        ID_PRINCIPAL_COMPONENTS});
+        std::map<QString, QMenu*> submenus{{"&Process", process}};
+        for (const CFrameCommand& c : CommandTable()) {
+            const QStringList path = QString::fromUtf8(c.menu).split('/', Qt::SkipEmptyParts);
+            if (path.isEmpty() || path.front() != "&Process") continue;
+            QMenu* m = process;
+            QString key = path.front();
+            for (qsizetype k = 1; k < path.size(); ++k) {
+                key += '/' + path[k];
+                QMenu*& sub = submenus[key];
+                if (!sub) sub = m->addMenu(path[k]);
+                m = sub;
+            }
+            m->addAction(Action(c.id));
+        }
 
         auto* window = new QMenu("&Window", this);
         for (int id : {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT, ID_WINDOW_ARRANGE})
@@ -390,6 +394,7 @@ CChildFrame* CMainFrame::AddFrame(CStrataquillDoc* doc, CDocumentView* view) {
     (void)doc;
     auto* frame = new CChildFrame(this, view);
     frames_.push_back(frame);
+    SetHelpTopic(view->Widget(), view->IsPlotView() ? kPlotViewHelpTopic : kLogViewHelpTopic);
     // Maximizing or restoring a child window changes what the main title must show; the
     // title is set again once the window has finished its own change.
     connect(frame, &QMdiSubWindow::windowStateChanged, this, [this] {
@@ -669,8 +674,13 @@ QString CMainFrame::DepthReadout() const {
 
 QString CMainFrame::ValueReadout() const {
     CDocumentView* view = ActiveView();
-    double v = (view && !view->IsPlotView()) ? view->CursorValue() : 0.0;
-    return Readout("V: %8.3f", v);
+    const bool logView = view && !view->IsPlotView();
+    const float v = logView ? view->CursorValue() : 0.0f;
+    // A log view with no value under the pointer (header band, outside the trace's
+    // data, a missing sample, no single trace selected) shows nothing, never the null
+    // value.
+    if (logView && IsNull(v)) return {};
+    return Readout("V: %8.3f", double(v));
 }
 
 void CMainFrame::UpdateStatusReadouts() {
@@ -723,18 +733,20 @@ void CMainFrame::ArrangeIcons() {
     }
 }
 
-QString CMainFrame::HelpFolder() const {
-    const QString app = QCoreApplication::applicationDirPath();
-    for (const QString& rel : {QString("help"), QString("../share/strataquill/help"), QString("../doc/help")}) {
-        QDir d(app + "/" + rel);
-        if (d.exists("index.html")) return d.absolutePath();
-    }
-    return {};
-}
+QString CMainFrame::HelpFolder() const { return ui::HelpFolder(); }
 
 void CMainFrame::ShowHelpTopics() {
-    QString folder = HelpFolder();
-    if (!folder.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(folder + "/index.html"));
+    // The main window's topic, which leads to every other; else the contents.
+    if (!OpenHelpTopic(kMainWindowHelpTopic)) OpenHelpPage(HelpContentsPage());
+}
+
+void CMainFrame::ShowActiveHelp() {
+    // F1: the topic of the window with the focus (a log view, a plot view), else the
+    // main window's.
+    QWidget* at = QApplication::focusWidget();
+    if (!at || at->window() != this) at = ActiveView() ? ActiveView()->Widget() : nullptr;
+    const int topic = HelpTopicOf(at ? at : this);
+    if (!OpenHelpTopic(topic)) ShowHelpTopics();
 }
 
 void CMainFrame::PrintActive(int id) {

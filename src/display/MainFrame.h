@@ -78,6 +78,10 @@ public:
         const char* notice;  // shown before the command runs ("" for none)
         // What the command does; null for imports, plot views and registered commands.
         void (*run)(CMainFrame& frame, CStrataquillDoc* doc);
+        // Where the command sits in the document's menus, "/" between a menu and its
+        // submenus ("&Process/&Sonic Logs"); "" where the menus place it by hand. Commands
+        // of one submenu appear in the order of this table.
+        const char* menu = "";
     };
     static const std::vector<CFrameCommand>& CommandTable();
     static const CFrameCommand* FindFrameCommand(int id);
@@ -151,6 +155,7 @@ private:
     void TileWindows(bool horizontally);
     void ArrangeIcons();
     void ShowHelpTopics();
+    void ShowActiveHelp();
     QString HelpFolder() const;
     void PrintActive(int id);
 

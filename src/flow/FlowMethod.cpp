@@ -64,7 +64,8 @@ public:
         i.name = "flow";
         i.menuText = "&Transmissivity and Storage";
         i.commandId = 32821;
-        i.menuPlace = "Flow";
+        i.menuPlace = "Flow Logs";
+        i.notice = "Notice: This is a beta release of the flow module and should be used for testing only!";
         i.statusTip = "Invert flowmeter and water level data for transmissivity and storage";
         i.summary = "Transmissivity and storage of each flow unit from flow and water-level records";
         i.dialogTitle = "Flow Modeling Dialog";

@@ -16,6 +16,7 @@ public:
     CMethodInfo Info() const override {
         CMethodInfo i;
         i.name = "cross-plot";
+        i.helpTopic = 131250;  // 0x20000 + the dialog's number (178)
         i.menuText = "&Cross Plot";
         i.commandId = 32857;
         i.menuPlace = "Formation Evaluation";

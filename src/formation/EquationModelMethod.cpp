@@ -97,6 +97,7 @@ public:
     CMethodInfo Info() const override {
         CMethodInfo i;
         i.name = "equation-model";
+        i.helpTopic = 131252;  // 0x20000 + the dialog's number (180)
         i.menuText = "&Equation Model";
         i.commandId = 32862;
         i.menuPlace = "Formation Evaluation";

@@ -44,6 +44,7 @@ public:
     CMethodInfo Info() const override {
         CMethodInfo i;
         i.name = "graphical-model";
+        i.helpTopic = 131251;  // 0x20000 + the dialog's number (179)
         i.menuText = "&Graphical Model";
         i.commandId = 32861;
         i.menuPlace = "Formation Evaluation";

@@ -23,6 +23,7 @@ public:
     CMethodInfo Info() const override {
         CMethodInfo i;
         i.name = "principal-components";
+        i.helpTopic = 131254;  // 0x20000 + the dialog's number (182)
         i.menuText = "&Principal Components";
         i.commandId = 32863;
         i.menuPlace = "Formation Evaluation";

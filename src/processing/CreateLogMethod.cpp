@@ -99,7 +99,7 @@ public:
         i.name = "create-log";
         i.menuText = "Create/Edit &Log";
         i.commandId = 32793;
-        i.menuPlace = "General";
+        i.menuPlace = "Trace Tools";
         i.statusTip = "Create a new log or edit an existing one with a ramp of values";
         i.summary = "Creates a line trace, or sets a depth range of one, as a ramp from one value to another";
         i.dialogTitle = "Create or Edit Log";

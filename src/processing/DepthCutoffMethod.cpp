@@ -19,7 +19,7 @@ public:
         i.name = "depth-cutoff";
         i.menuText = "&Depth Cutoff";
         i.commandId = 32798;
-        i.menuPlace = "General";
+        i.menuPlace = "Trace Tools";
         i.statusTip = "Remove the samples of a trace outside a depth range";
         i.summary = "Removes the samples of a trace above the top and below the bottom limit, in place";
         i.dialogTitle = "Depth Cutoff Dialog";

@@ -33,7 +33,7 @@ public:
         i.name = "depth-merge";
         i.menuText = "Depth &Merge Logs";
         i.commandId = 32866;
-        i.menuPlace = "General";
+        i.menuPlace = "Trace Tools";
         i.statusTip = "Merge two logs of different depth intervals into one";
         i.summary = "Joins two line traces into a new one over both their depth ranges";
         i.dialogTitle = "Depth Merge Logs Dialog";

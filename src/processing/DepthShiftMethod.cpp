@@ -18,7 +18,7 @@ public:
         i.name = "depth-shift";
         i.menuText = "Depth &Shift Trace";
         i.commandId = 32795;
-        i.menuPlace = "General";
+        i.menuPlace = "Trace Tools";
         i.statusTip = "Shift and stretch the depths of a trace";
         i.summary = "Moves every sample of a trace to depth x multiplier + shift, in place";
         i.dialogTitle = "Depth Shift Trace";

@@ -28,7 +28,7 @@ public:
         i.name = "filter";
         i.menuText = "&Filter Trace";
         i.commandId = 32794;
-        i.menuPlace = "General";
+        i.menuPlace = "Trace Tools";
         i.statusTip = "Smooth a trace with a moving average";
         i.summary = "Smooths a line trace with a moving average of 2n + 1 samples (mirrored ends), in place";
         i.dialogTitle = "Filter Trace";

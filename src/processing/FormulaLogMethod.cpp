@@ -21,7 +21,7 @@ public:
         i.name = "formula-log";
         i.menuText = "Fo&rmula Log";
         i.commandId = 32864;
-        i.menuPlace = "General";
+        i.menuPlace = "Trace Tools";
         i.statusTip = "Compute a new log from a formula of existing logs";
         i.summary = "Adds a line trace computed from a formula over line traces ({NAME} operands)";
         i.dialogTitle = "Formula Log";

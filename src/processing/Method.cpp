@@ -90,6 +90,14 @@ const CMethod* FindMethodByCommand(int commandId) {
     return nullptr;
 }
 
+int PlotModeOfCommand(int commandId) {
+    for (const auto& [name, m] : Registry()) {
+        const CMethodInfo info = m->Info();
+        if (info.commandId == commandId && info.plotMode >= 0) return info.plotMode;
+    }
+    return -1;
+}
+
 const CMethod* FindMethodByPlotMode(int mode) {
     if (mode < 0) return nullptr;
     for (const auto& [name, m] : Registry())

@@ -70,7 +70,7 @@ struct CMethodInfo {
     std::string name;        // the command line's name ("depth-shift")
     std::string menuText;    // "Depth &Shift Trace"
     int commandId = 0;       // the menu command (32795)
-    std::string menuPlace;   // the submenu path under Process ("General", "Sonic", ...)
+    std::string menuPlace;   // the submenu path under Process, " > " between levels ("Sonic Logs > Stoneley Inversion")
     std::string statusTip;   // the menu entry's status bar text
     std::string summary;     // one line for `run --list`
     std::string dialogTitle; // the dialog's caption
@@ -79,6 +79,8 @@ struct CMethodInfo {
     // The settings group of stored dialog defaults ("SonicDialog"); "" when the method
     // stores none.
     std::string settingsGroup;
+    // A notice shown before the command runs in the program ("" for none).
+    std::string notice;
     // True when the method brings a dialog of its own layout (the UI registers it);
     // false: the program generates the dialog from the parameters.
     bool ownDialog = false;
@@ -112,6 +114,8 @@ void RegisterMethod(std::unique_ptr<CMethod> method);
 std::vector<const CMethod*> AllMethods();
 const CMethod* FindMethod(const std::string& name);
 const CMethod* FindMethodByCommand(int commandId);
+// The plot-view mode that a menu command opens, -1 when it opens none.
+int PlotModeOfCommand(int commandId);
 const CMethod* FindMethodByPlotMode(int mode);
 
 template <class T>

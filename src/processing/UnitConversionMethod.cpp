@@ -17,9 +17,10 @@ public:
     CMethodInfo Info() const override {
         CMethodInfo i;
         i.name = "unit-conversion";
+        i.helpTopic = 131226;  // 0x20000 + the dialog's number (154)
         i.menuText = "&Unit Conversions";
         i.commandId = 32802;
-        i.menuPlace = "General";
+        i.menuPlace = "Trace Tools";
         i.statusTip = "Convert standard trace units into other standard units";
         i.summary = "Converts one line trace into another unit of its family, in place";
         i.dialogTitle = "Unit Conversions";

@@ -13,6 +13,7 @@
 
 #include "canvas/PlotFrame.h"
 #include "view/PlotViewModel.h"
+#include <algorithm>
 #include <cmath>
 
 #include "view/LogPage.h"
@@ -89,16 +90,55 @@ int PrintPageBound(const CStrataquillDoc& doc) {
     return static_cast<int>(std::min<size_t>(100 + samples, 1000000));
 }
 
+QPageLayout StandardPageLayout(QPageSize::PageSizeId paper) {
+    return QPageLayout(QPageSize(paper), QPageLayout::Portrait,
+                       QMarginsF(kMinPrintMarginMm, kMinPrintMarginMm, kMinPrintMarginMm, kMinPrintMarginMm),
+                       QPageLayout::Millimeter);
+}
+
+void EnsurePrintableMargins(QPagedPaintDevice& device) {
+    QPageLayout layout = device.pageLayout();
+    layout.setUnits(QPageLayout::Millimeter);  // margins and the printer's least margins
+    const QMarginsF want = layout.margins(), least = layout.minimumMargins();
+    auto side = [](double m, double hardware) { return std::max({m, hardware, kMinPrintMarginMm}); };
+    const QMarginsF mm(side(want.left(), least.left()), side(want.top(), least.top()), side(want.right(), least.right()),
+                       side(want.bottom(), least.bottom()));
+    if (mm != want) {
+        layout.setMode(QPageLayout::StandardMode);
+        layout.setMargins(mm);
+        device.setPageLayout(layout);
+    }
+}
+
+CPrintGeometry PrintGeometryOf(const QPaintDevice& device) {
+    CPrintGeometry g;
+    g.dpi = device.logicalDpiY() > 0 ? device.logicalDpiY() : 1200.0;
+    const double dpiX = device.logicalDpiX() > 0 ? device.logicalDpiX() : g.dpi;
+    // The page is 800 units (8 inches) wide; a narrower printable width shrinks it
+    // to fit, never the other way.
+    const double widthUnits = device.width() * 100.0 / dpiX;
+    g.scale = std::clamp(widthUnits / double(CLogPage::kPageWidth), 0.05, 1.0);
+    g.printableHeight = std::max(1, int(std::floor(device.height() * 100.0 / g.dpi / g.scale)));
+    return g;
+}
+
+void DrawPrintedPage(CLogPage& page, QPainter& painter, const CPrintGeometry& g, int n) {
+    painter.setClipRect(QRect(0, 0, painter.device()->width(), painter.device()->height()));
+    QTransform xf = CQtCanvas::PaperTransform(g.dpi);
+    xf.scale(g.scale, g.scale);
+    CQtCanvas canvas(painter, xf, true);
+    page.DrawPrintPage(canvas, n, g.printableHeight);
+}
+
 int PrintedPageCount(CLogPage& page, QPagedPaintDevice& device) {
-    const double dpi = device.logicalDpiY() > 0 ? device.logicalDpiY() : 1200.0;
-    const int printable = std::max(1, int(std::floor(device.height() * 100.0 / dpi)));
-    return page.PageCount(printable);
+    EnsurePrintableMargins(device);
+    return page.PageCount(PrintGeometryOf(device).printableHeight);
 }
 
 int PrintLogPages(CLogPage& page, QPagedPaintDevice& device, int from, int to) {
-    const double dpi = device.logicalDpiY() > 0 ? device.logicalDpiY() : 1200.0;
-    const int printable = std::max(1, int(std::floor(device.height() * 100.0 / dpi)));
-    const int count = page.PageCount(printable);
+    EnsurePrintableMargins(device);
+    const CPrintGeometry g = PrintGeometryOf(device);
+    const int count = page.PageCount(g.printableHeight);
     if (from < 1) from = 1;
     if (to < 1 || to > count) to = count;
     QPainter p;
@@ -106,9 +146,7 @@ int PrintLogPages(CLogPage& page, QPagedPaintDevice& device, int from, int to) {
     int drawn = 0;
     for (int n = from; n <= to; ++n) {
         if (drawn > 0) device.newPage();
-        p.setClipRect(QRect(0, 0, device.width(), device.height()));
-        CQtCanvas canvas(p, CQtCanvas::PaperTransform(dpi), true);
-        page.DrawPrintPage(canvas, n, printable);
+        DrawPrintedPage(page, p, g, n);
         ++drawn;
     }
     p.end();
@@ -117,7 +155,7 @@ int PrintLogPages(CLogPage& page, QPagedPaintDevice& device, int from, int to) {
 }
 
 CRenderResult RenderDocumentFile(CStrataquillDoc& doc, const std::string& path, std::optional<float> top,
-                                 double heightInches, bool allowManyPages) {
+                                 double heightInches, bool allowManyPages, QPageSize::PageSizeId paper) {
     CRenderResult r;
     const QString qpath = QString::fromStdString(path);
     const QString ext = QFileInfo(qpath).suffix().toLower();
@@ -153,8 +191,7 @@ CRenderResult RenderDocumentFile(CStrataquillDoc& doc, const std::string& path, 
         }
         QPdfWriter pdf(&file);
         pdf.setResolution(600);
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                      QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch));
+        pdf.setPageLayout(StandardPageLayout(paper));
         pdf.setTitle(QString::fromStdString(doc.title));
         pdf.setCreator(QStringLiteral("Strataquill"));
         const int count = PrintedPageCount(page, pdf);

@@ -3,11 +3,16 @@
 // an SVG file, and every printed page onto a printer or PDF writer. The log view's
 // printing and the command-line render share these.
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 class QPagedPaintDevice;
+class QPaintDevice;
+class QPainter;
 
 namespace sq {
 class CLogPage;
@@ -27,10 +32,34 @@ bool RenderLogPageSvg(CLogPage& page, const QString& path, int heightUnits);
 // (1-based, inclusive; to < 1: the last page), at one hundredth of an inch per page
 // unit, then the view returns to its first depth. Returns the number of pages drawn,
 // -1 when the device cannot be painted on.
+// The margins are first raised to what the device can print, and at least
+// kMinPrintMarginMm; a printable width below 8 inches shrinks the page to fit.
 int PrintLogPages(CLogPage& page, QPagedPaintDevice& device, int from = 1, int to = 0);
 
-// Writes a page (PNG, SVG) or all pages (PDF, US Letter with quarter-inch margins)
-// to `path` by its extension. `top`: the wanted top depth (snapped and clamped as a
+// The narrowest margin of a printed page, in millimetres (printers cannot print to the
+// paper's edge).
+inline constexpr double kMinPrintMarginMm = 6.35;
+// Portrait paper of the size with the narrowest margins on every side: what the
+// command line renders on and what the log view's PDF printing uses.
+QPageLayout StandardPageLayout(QPageSize::PageSizeId paper = QPageSize::Letter);
+// Raises the device's margins to the least its printer can print and kMinPrintMarginMm.
+void EnsurePrintableMargins(QPagedPaintDevice& device);
+
+// How a page of the log view lies on a sheet: device dots per inch, the shrink that
+// fits the 800 units into the printable width (1: none), and the printable height in
+// page units.
+struct CPrintGeometry {
+    double dpi = 100.0;
+    double scale = 1.0;
+    int32_t printableHeight = 1;
+};
+CPrintGeometry PrintGeometryOf(const QPaintDevice& device);
+// Draws printed page n (1-based) onto a painter open on a device of that geometry:
+// what every printed, previewed and rendered page goes through.
+void DrawPrintedPage(CLogPage& page, QPainter& painter, const CPrintGeometry& g, int n);
+
+// Writes a page (PNG, SVG) or all pages (PDF on `paper`, StandardPageLayout) to
+// `path` by its extension. `top`: the wanted top depth (snapped and clamped as a
 // scroll would), else the first grid depth of the document. Returns the number of
 // pages written, or -1 with `error` set.
 struct CRenderResult {
@@ -40,7 +69,8 @@ struct CRenderResult {
 };
 // A PDF of more pages than PrintPageBound is refused unless allowManyPages.
 CRenderResult RenderDocumentFile(CStrataquillDoc& doc, const std::string& path, std::optional<float> top,
-                                 double heightInches, bool allowManyPages = false);
+                                 double heightInches, bool allowManyPages = false,
+                                 QPageSize::PageSizeId paper = QPageSize::Letter);
 
 // The most pages a print of the document is expected to need: 100 plus one per sample
 // of all its traces. More means a depth range far beyond the data (a stray depth); the

@@ -61,9 +61,15 @@ void CQtCanvas::SetPen(const CPen& pen) {
         return;
     }
     QPen q(ToQColor(pen.color));
-    if (pen.width <= 0) {
+    if (printing_) {
+        // A width-0 pen is one printer dot, a hairline at 600 dpi: on paper every line
+        // is at least kMinPrintedLineMm wide, and wider pens keep their page-unit width,
+        // both mapped to device dots through the page's resolution.
         q.setCosmetic(true);
-        q.setWidthF(printing_ ? 1.0 : 1.0);
+        q.setWidthF(std::max(double(pen.width), MinPrintedPenUnits()) * UnitPixels());
+    } else if (pen.width <= 0) {
+        q.setCosmetic(true);
+        q.setWidthF(1.0);
     } else {
         q.setWidthF(pen.width);
     }

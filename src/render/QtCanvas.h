@@ -14,6 +14,11 @@ namespace sq::ui {
 
 class CQtCanvas : public CCanvas {
 public:
+    // The narrowest line on paper, in millimetres.
+    static constexpr double kMinPrintedLineMm = 0.35;
+    // The same in page units (hundredths of an inch).
+    static constexpr double MinPrintedPenUnits() { return kMinPrintedLineMm / 0.254; }
+
     // `pageToDevice` maps page units to device pixels; `printing` answers IsPrinting.
     CQtCanvas(QPainter& painter, const QTransform& pageToDevice, bool printing = false);
     ~CQtCanvas() override;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/MessageSink.h"
+#include "numerics/WorkAreas.h"
 #include "repository/Repository.h"
 #include "spectral/SpectrumMath.h"
 
@@ -86,7 +87,11 @@ void CBasisModel::Prepare(CMessageSink& sink) {
         sink.Warn(problem_);
         return;
     }
-    design_.resize(kCommonChannels, n_);
+    if (!WithWorkArea(EWorkArea::Matrix, sink, [&] { design_.resize(kCommonChannels, n_); })) {
+        problem_ = AllocationFailureMessage(EWorkArea::Matrix);
+        design_.resize(0, 0);
+        return;
+    }
     for (int k = 0; k < n_; ++k)
         for (int i = 0; i < kCommonChannels; ++i) design_(i, k) = basis_[size_t(k)][size_t(i)];
     if (n_ > 0) {
@@ -100,17 +105,22 @@ void CBasisModel::Prepare(CMessageSink& sink) {
 
 bool CBasisModel::Solve(const Eigen::VectorXf& y, const Eigen::VectorXf& weights, Eigen::VectorXf& a,
                         Eigen::MatrixXf* covariance, CMessageSink& sink) const {
-    const Eigen::MatrixXf weighted = weights.asDiagonal() * design_;
-    const Eigen::MatrixXf alpha = design_.transpose() * weighted;
-    const Eigen::VectorXf beta = weighted.transpose() * y;
-    Eigen::FullPivLU<Eigen::MatrixXf> lu(alpha);
+    Eigen::MatrixXf weighted, alpha;
+    Eigen::VectorXf beta;
+    if (!WithWorkArea(EWorkArea::Matrix, sink, [&] {
+            weighted.noalias() = weights.asDiagonal() * design_;
+            alpha.noalias() = design_.transpose() * weighted;
+        }))
+        return false;
+    if (!WithWorkArea(EWorkArea::Vector, sink, [&] { beta.noalias() = weighted.transpose() * y; })) return false;
+    Eigen::FullPivLU<Eigen::MatrixXf> lu;
+    if (!WithWorkArea(EWorkArea::IntVector, sink, [&] { lu.compute(alpha); })) return false;
     if (!lu.isInvertible()) {
         sink.Warn("gaussj: Singular Matrix-2");
         return false;
     }
-    a = lu.solve(beta);
-    if (covariance) *covariance = lu.inverse();
-    return true;
+    return WithWorkArea(EWorkArea::Vector, sink, [&] { a = lu.solve(beta); }) &&
+           (!covariance || WithWorkArea(EWorkArea::Matrix, sink, [&] { *covariance = lu.inverse(); }));
 }
 
 bool CBasisModel::FitSpectrum(const std::vector<float>& spectrum, float liveTime, float left, float right,
@@ -124,7 +134,8 @@ bool CBasisModel::FitSpectrum(const std::vector<float>& spectrum, float liveTime
         return false;
     }
     if (!problem_.empty()) return false;
-    std::vector<float> s = ExpandTo1024(spectrum);
+    std::vector<float> s;
+    if (!WithWorkArea(EWorkArea::Vector, sink, [&] { s = ExpandTo1024(spectrum); })) return false;
     if (s.empty()) return false;
     RebinToCommonAxis(s, left, right, cutoff_);
     const Eigen::Map<const Eigen::VectorXf> y(s.data(), kCommonChannels);

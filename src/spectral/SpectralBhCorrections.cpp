@@ -61,7 +61,7 @@ public:
         i.name = "spectral-bh-corrections";
         i.menuText = "&Borehole Corrections";
         i.commandId = 32855;
-        i.menuPlace = "Spectral Gamma";
+        i.menuPlace = "Spectral Gamma Logs";
         i.statusTip = "Correct K, U and Th concentrations for borehole diameter";
         i.summary = "Scales K, U and Th concentrations of a window model from its calibration hole to the caliper";
         i.dialogTitle = "Spectral Gamma Borehole Corrections";

@@ -100,7 +100,7 @@ public:
         i.menuText = "Use Current Spectrum";
         // A button of the dialog of this menu command.
         i.commandId = 32844;
-        i.menuPlace = "Spectral Gamma > Add/Edit Windowed Calibration Model";
+        i.menuPlace = "Spectral Gamma Logs > Add/Edit Windowed Calibration Model";
         i.summary = "Measures the windows of a stored window model on the spectrum at --index as one tested standard";
         i.dialogTitle = "Isotopic Concentration from Energy Window Models";
         i.helpTopic = 131238;
@@ -158,7 +158,7 @@ public:
         i.name = "basis-model-use-current-spectrum";
         i.menuText = "Use Current Spectrum";
         i.commandId = 32842;
-        i.menuPlace = "Spectral Gamma > Add/Edit Spectrum Calibration Model";
+        i.menuPlace = "Spectral Gamma Logs > Add/Edit Spectrum Calibration Model";
         i.summary = "Stores the spectrum at --index as the spectrum of one tested standard of a basis spectra model";
         i.dialogTitle = "Add/Edit Basis Spectra";
         i.helpTopic = 131237;

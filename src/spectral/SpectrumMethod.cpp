@@ -238,7 +238,8 @@ public:
         i.name = "spectrum";
         i.menuText = "&Process/Calibrate (Spectrum View)";
         i.commandId = 32841;
-        i.menuPlace = "Spectral Gamma";
+        i.menuPlace = "Spectral Gamma Logs";
+        i.notice = "Notice: This is a beta release of the spectral gamma module and should be used for testing only!";
         i.statusTip = "Process and calibrate gamma spectra";
         i.summary = "Sums and calibrates gamma spectra; writes window count rates or isotope concentrations";
         i.dialogTitle = "Process Gamma Spectrum";

@@ -124,10 +124,9 @@ void CLogPage::PlaceThumb() {
 bool CLogPage::Draw(CCanvas& dc, const CDrawOptions& o) {
     const int32_t oldHeight = doc_.pageHeight;
     LayoutHeader();
-    if (!o.drawHeader) MoveTracksTo(0);  // printed pages after the first
     visibleHeight = windowHeight + TrackTop();
     UpdateScrollRange();
-    if (o.drawHeader) DrawHeaderBand(dc, o.printing);
+    DrawHeaderBand(dc, o.printing);
     if (o.drawTracks) {
         const int32_t top = TrackTop(), ph = doc_.pageHeight;
         dc.SetPen(kFramePen);
@@ -365,12 +364,12 @@ CTrace* CLogPage::SingleSelectedTrace() const {
 
 float CLogPage::ValueAtPoint(CPoint p) const {
     const CTrace* t = SingleSelectedTrace();
-    if (!t) return 0.0f;
+    if (!t) return NullValue;
     if (t->Kind() == kLineTraceKind) return static_cast<const CLineTrace*>(t)->ValueAtDepth(cursorDepth);
     const auto* img = dynamic_cast<const CImageTrace*>(t);
-    if (!img || !(img->FirstDepth() < cursorDepth && img->LastDepth() > cursorDepth)) return 0.0f;
+    if (!img || !(img->FirstDepth() < cursorDepth && img->LastDepth() > cursorDepth)) return NullValue;
     const std::vector<uint16_t>* v = img->NearestVector(cursorDepth);
-    if (!v || v->empty()) return 0.0f;
+    if (!v || v->empty()) return NullValue;
     const int64_t count = static_cast<int64_t>(v->size());
     const int64_t x = p.x;
     if (const auto* sonic = dynamic_cast<const CSonicTrace*>(img)) {
@@ -380,10 +379,10 @@ float CLogPage::ValueAtPoint(CPoint p) const {
                           int64_t(sonic->rxSampleCount2) * sonic->rxSampleRate2;
         const int64_t t0 = int64_t(sonic->rxHoldoff) * 10, last = count - 1;
         const int64_t W = int64_t(tr.right) - tr.left - 1;
-        if (T == 0 || W <= 0 || x < tr.left || x >= tr.right) return 0.0f;
+        if (T == 0 || W <= 0 || x < tr.left || x >= tr.right) return NullValue;
         const int64_t i0 = std::clamp<int64_t>((TruncTo64(sonic->scaleMin) - t0) * last / T, 0, last);
         const int64_t i1 = std::clamp<int64_t>((TruncTo64(sonic->scaleMax) - t0) * last / T, 0, last);
-        if (i0 >= i1) return 0.0f;
+        if (i0 >= i1) return NullValue;
         const int64_t j = std::clamp<int64_t>(i0 + (x - tr.left) * (i1 - i0) / W, i0, i1 - 1);
         return float(int((*v)[static_cast<size_t>(j)]) - 2047);
     }
@@ -395,16 +394,24 @@ float CLogPage::ValueAtPoint(CPoint p) const {
     case 3: if (x >= 550 && x <= 800) idx = count * (x - 550) / 251; break;
     default: break;
     }
-    if (idx < 0 || idx >= count) return 0.0f;
+    if (idx < 0 || idx >= count) return NullValue;
     return float((*v)[static_cast<size_t>(idx)]);
+}
+
+void CLogPage::UpdateCursor(CPoint p) {
+    if (InHeaderBand(p) || p.y >= TrackTop()) {
+        cursorDepth = 0.0f;
+        cursorValue = NullValue;  // no trace value over the header band
+        return;
+    }
+    cursorDepth = DepthAtY(p.y);
+    cursorValue = ValueAtPoint(p);
 }
 
 bool CLogPage::MouseMove(CPoint p, bool leftButton) {
     bool changed = false;
     doc_.propertyPage = 0;
-    if (InHeaderBand(p)) {
-        cursorDepth = 0.0f;
-    } else {
+    if (!InHeaderBand(p)) {
         cursorDepth = DepthAtY(p.y);
         if (editMode && leftButton) {
             if (!(lastEditPoint == CPoint{0, 0})) changed = StrokeEdit(lastEditPoint, p);
@@ -413,7 +420,7 @@ bool CLogPage::MouseMove(CPoint p, bool leftButton) {
             EndStroke();
         }
     }
-    cursorValue = ValueAtPoint(p);
+    UpdateCursor(p);
     return changed;
 }
 
@@ -513,7 +520,7 @@ int CLogPage::PageCount(int32_t printableHeight) {
     const int32_t band = doc_.header.headerBox.top - doc_.header.headerBox.bottom;
     const float lastDepth = doc_.LastDepthMax();
     float top = RangeTop();
-    int32_t cover = std::max(1, printableHeight - band);
+    const int32_t cover = std::max(1, printableHeight - band);
     int pages = 0;
     constexpr int kMaxPages = 100000;
     while (lastDepth > top && pages < kMaxPages) {
@@ -521,7 +528,6 @@ int CLogPage::PageCount(int32_t printableHeight) {
         float next = SnapToGrid(top + float(cover) * ds / 100.0f);
         if (!(next > top)) next = top + std::max(I, 1.0f);
         top = next;
-        cover = std::max(1, printableHeight);
     }
     return std::max(pages, 1);
 }
@@ -531,12 +537,11 @@ float CLogPage::PageTop(int page, int32_t printableHeight) {
     const float ds = DepthScaleOf(doc_), I = MajorInterval();
     const int32_t band = doc_.header.headerBox.top - doc_.header.headerBox.bottom;
     float top = RangeTop();
-    int32_t cover = std::max(1, printableHeight - band);
+    const int32_t cover = std::max(1, printableHeight - band);
     for (int p = 1; p < page; ++p) {
         float next = SnapToGrid(top + float(cover) * ds / 100.0f);
         if (!(next > top)) next = top + std::max(I, 1.0f);
         top = next;
-        cover = std::max(1, printableHeight);
     }
     return SnapToGrid(top);
 }
@@ -548,7 +553,6 @@ void CLogPage::DrawPrintPage(CCanvas& dc, int page, int32_t printableHeight) {
     windowHeight = std::max(1, printableHeight);
     CDrawOptions o;
     o.printing = true;
-    o.drawHeader = page <= 1;
     Draw(dc, o);
     windowHeight = savedWindow;
     visibleHeight = savedVisible;

@@ -11,6 +11,7 @@
 
 #include "canvas/Canvas.h"
 #include "canvas/Rect.h"
+#include "document/VerticalUnit.h"
 
 namespace sq {
 
@@ -34,7 +35,7 @@ public:
     int32_t windowHeight = 1100;  // height of the window (or printed page) in page units
     int32_t visibleHeight = 0;    // windowHeight plus the (negative) track top
     float cursorDepth = 0.0f;
-    float cursorValue = 0.0f;
+    float cursorValue = NullValue;  // NullValue: no value under the pointer
     bool editMode = false;
     CPoint lastEditPoint{0, 0};   // (0, 0): none
     bool ctrlDown = false;
@@ -54,8 +55,7 @@ public:
     // Lays the header band out (rows, band bottom, every trace's header box and
     // inRLeft/inRRight) and moves the tracks' tops to the band's bottom.
     void LayoutHeader();
-    // Track top after layout: the header band's bottom (or 0 on printed pages after
-    // the first).
+    // Track top after layout: the header band's bottom.
     int32_t TrackTop() const;
     // Sets the window height (page units, positive; the Qt view passes
     // 800 x client height / client width) and recomputes visibleHeight and the
@@ -67,7 +67,6 @@ public:
     // ---- drawing -------------------------------------------------------------------
     struct CDrawOptions {
         bool printing = false;
-        bool drawHeader = true;  // false: printed pages after the first
         bool drawTracks = true;  // false: only the header band (selection changed)
     };
     // Draws the page at `topDepth` for `windowHeight`. Returns true when the
@@ -98,8 +97,13 @@ public:
     // Display depth at page y: topDepth - depthScale x (y - track top) x 0.01 below the
     // track top, else 0.
     float DepthAtY(int32_t y) const;
-    // Value under a point for the single selected trace (0 otherwise), at cursorDepth.
+    // Value under a point for the single selected trace at cursorDepth; NullValue when
+    // there is none (no single selection, outside the trace's data or its track, or a
+    // missing sample).
     float ValueAtPoint(CPoint p) const;
+    // Depth and value under a point without any edit (the pointer stood still while
+    // the page scrolled under it).
+    void UpdateCursor(CPoint p);
     // A mouse move: sets cursorDepth and cursorValue; in edit mode, while the left button
     // is held, applies the stroke from lastEditPoint (a move without the button changes
     // nothing and ends any stroke). Returns true when the document changed.
@@ -115,6 +119,9 @@ public:
     bool StrokeEdit(CPoint a, CPoint b);
 
     // ---- printing ------------------------------------------------------------------
+    // Every printed page repeats the header band (borehole, trace names and scales) at
+    // its top, so each page covers the printable height less the band; each page
+    // begins where the previous one ends, snapped to the grid.
     // Number of pages for a printable height in page units.
     int PageCount(int32_t printableHeight);
     // Top depth of page `page` (1-based).

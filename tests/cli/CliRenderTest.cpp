@@ -66,6 +66,12 @@ TEST_F(CliRender, WritesPngSvgAndPdf) {
     EXPECT_EQ(Head(dir / "all.pdf", 5), "%PDF-");
     // 200 m at 10 m per inch on 10.5-inch pages: 3 pages.
     EXPECT_NE(r.out.find("Rendered 3 pages"), std::string::npos) << r.out;
+    EXPECT_NE(Head(dir / "all.pdf", 1 << 20).find("/MediaBox [0 0 612"), std::string::npos);
+
+    // The paper of the pages: A4 sheets (595 x 842 points).
+    r = Cli("render " + doc + " -o " + (dir / "a4.pdf").string() + " --paper A4");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(Head(dir / "a4.pdf", 1 << 20).find("/MediaBox [0 0 595"), std::string::npos);
 }
 
 TEST_F(CliRender, RefusesBadInput) {
@@ -77,6 +83,10 @@ TEST_F(CliRender, RefusesBadInput) {
     EXPECT_EQ(r.status, 2) << r.out;
     r = Cli("render " + doc);
     EXPECT_EQ(r.status, 2) << r.out;
+    r = Cli("render " + doc + " -o " + (dir / "p.pdf").string() + " --paper B9");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("unknown paper \"B9\""), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir / "p.pdf"));
     {
         std::ofstream bad(dir / "bad.stv", std::ios::binary);
         bad << "not a document";

@@ -30,6 +30,7 @@
 #include "display/QtClipboard.h"
 #include "display/StrataquillApp.h"
 #include "display/TraceTabDlg.h"
+#include "render/LogPageRender.h"
 #include "testing/DemoBorehole.h"
 
 using namespace sq;
@@ -247,6 +248,59 @@ private slots:
         QVERIFY(std::fabs(gr->ValueAtDepth(mid) - 20.0f) < 0.5f);
     }
 
+    void valueReadoutShowsNothingWithoutAValueAndFollowsScrolling() {
+        CStrataquillDoc* doc = OpenThreeTraces();  // GR: 1234.5 to 1534 ft, view top 1230
+        CStrataquillView* view = LogViewOf(*frame_);
+        ClickHeader(view, 0);
+        view->setFocus();
+        auto* gr = dynamic_cast<CLineTrace*>(doc->TraceAt(0));
+        const int32_t trackTop = view->Page()->TrackTop();
+        auto readout = [&](float depth) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "V: %8.3f", double(gr->ValueAtDepth(depth)));
+            return QString(buf);
+        };
+        auto depthAt = [&](CPoint p) {
+            const CPoint back = view->ToPage(view->ToPixel(p));
+            return view->TopDepth() - 10.0f * float(back.y - trackTop) * 0.01f;
+        };
+        // Over the header band, and above the trace's first sample: nothing.
+        QTest::mouseMove(view->viewport(), HeaderPixel(view, 0));
+        QCOMPARE(frame_->ValueReadout(), QString());
+        QTest::mouseMove(view->viewport(), view->ToPixel(CPoint{125, trackTop - 10}));
+        QVERIFY(view->CursorDepth() < 1234.5f);
+        QCOMPARE(frame_->ValueReadout(), QString());
+        // Over the data: the value.
+        const CPoint at{125, trackTop - 300};
+        QTest::mouseMove(view->viewport(), view->ToPixel(at));
+        QCOMPARE(frame_->ValueReadout(), readout(depthAt(at)));
+        QVERIFY(!frame_->ValueReadout().isEmpty());
+        // Page Down and the arrow keys move the page under the still pointer: depth and
+        // value are those now under it.
+        const float before = view->CursorDepth();
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QCOMPARE(view->TopDepth(), 1270.0f);
+        QCOMPARE(view->CursorDepth(), before + 40.0f);
+        QCOMPARE(frame_->ValueReadout(), readout(before + 40.0f));
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->CursorDepth(), before + 50.0f);
+        QCOMPARE(frame_->ValueReadout(), readout(before + 50.0f));
+        // A missing sample under the pointer after a scroll: nothing, not -9999.99.
+        int lo = 0, hi = 0;
+        gr->FindBracket(before + 40.0f, lo, hi);
+        gr->values[size_t(lo)] = NullValue;
+        gr->values[size_t(hi)] = NullValue;
+        QTest::keyClick(view, Qt::Key_Up);
+        QCOMPARE(view->CursorDepth(), before + 40.0f);
+        QCOMPARE(frame_->ValueReadout(), QString());
+        // The pointer leaves the view: nothing.
+        QTest::keyClick(view, Qt::Key_Down);
+        QVERIFY(!frame_->ValueReadout().isEmpty());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(view->viewport(), &leave);
+        QCOMPARE(frame_->ValueReadout(), QString());
+    }
+
     void contextMenuAndDoubleClickOpenAtTheTracePage() {
         CStrataquillDoc* doc = OpenThreeTraces();
         CStrataquillView* view = LogViewOf(*frame_);
@@ -368,12 +422,21 @@ private slots:
 
     void printsToPdfWithoutPrinter() {
         CStrataquillDoc* doc = OpenThreeTraces();
-        (void)doc;
         CStrataquillView* view = LogViewOf(*frame_);
         const QString pdf = dir_.filePath("page.pdf");
         int pages = 0;
         QVERIFY(view->PrintToPdf(pdf, &pages));
         QVERIFY(pages >= 1);
+        // The command line's render draws the same pages for the same paper.
+        for (QPageSize::PageSizeId paper : {QPageSize::Letter, QPageSize::A4}) {
+            int printed = 0;
+            QVERIFY(view->PrintToPdf(dir_.filePath("gui.pdf"), &printed, paper));
+            CStrataquillDoc copy;
+            for (size_t i = 0; i < doc->TraceCount(); ++i)
+                copy.AddTrace(doc->TraceAt(i)->Clone(), doc->TraceAt(i)->Kind(), doc->TraceAt(i)->trackIndex);
+            const auto r = RenderDocumentFile(copy, dir_.filePath("cli.pdf").toStdString(), std::nullopt, 11.0, false, paper);
+            QCOMPARE(r.pages, printed);
+        }
         QFile f(pdf);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QByteArray all = f.readAll();

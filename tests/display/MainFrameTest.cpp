@@ -9,6 +9,8 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
+#include <map>
 
 #include "UiTestSupport.h"
 #include "display/AboutBox.h"
@@ -17,6 +19,7 @@
 #include "display/CommandRegistry.h"
 #include "display/LogView.h"
 #include "display/StrataquillApp.h"
+#include "processing/Method.h"
 #include "processing/ui/MethodDialog.h"
 
 using namespace sq;
@@ -271,6 +274,44 @@ private slots:
         QVERIFY(!frame->statusBar()->isVisible());
         frame->Action(ID_VIEW_STATUS_BAR)->trigger();
         QVERIFY(frame->statusBar()->isVisible());
+    }
+
+    // Each method's menu entry sits in the Process submenu its registration names (the
+    // same place `run METHOD --help` prints), the Stoneley inversions one level down.
+    void methodsSitWhereTheirMenuPlaceSays() {
+        auto frame = std::make_unique<CMainFrame>();
+        Script(*frame);
+        frame->NewDocument();
+        std::map<int, QString> placeOf;
+        std::function<void(QMenu*, const QString&)> walk = [&](QMenu* m, const QString& path) {
+            for (QAction* a : m->actions()) {
+                const QString title = QString(a->text()).remove('&');
+                if (a->menu()) walk(a->menu(), path.isEmpty() ? title : path + " > " + title);
+                else if (a->property("command").isValid()) placeOf[a->property("command").toInt()] = path;
+            }
+        };
+        QMenu* process = nullptr;
+        for (QAction* a : frame->menuBar()->actions())
+            if (a->text() == "&Process") process = a->menu();
+        QVERIFY(process);
+        walk(process, "");
+        QCOMPARE(placeOf[ID_SHEAR_VELOCITY], QString("Sonic Logs > Stoneley Inversion"));
+        QCOMPARE(placeOf[ID_DEPTH_SHIFT], QString("Trace Tools"));
+        int checked = 0;
+        for (const CMethod* m : AllMethods()) {
+            const CMethodInfo info = m->Info();
+            const CMainFrame::CFrameCommand* row = CMainFrame::FindFrameCommand(info.commandId);
+            // Buttons of a command's dialog share its number but are no menu entries.
+            if (!row || QString::fromUtf8(row->text).section('\t', 0, 0) != QString::fromStdString(info.menuText)) continue;
+            QVERIFY2(placeOf.count(info.commandId), info.name.c_str());
+            QCOMPARE(placeOf[info.commandId], QString::fromStdString(info.menuPlace));
+            ++checked;
+        }
+        QVERIFY(checked >= 30);
+        // The plot-view commands open their modes through the methods' registrations.
+        QCOMPARE(PlotModeOfCommand(ID_MODE_VELOCITY), 1);
+        QCOMPARE(PlotModeOfCommand(ID_TRANSMISSIVITY), 5);
+        QCOMPARE(PlotModeOfCommand(ID_DEPTH_SHIFT), -1);
     }
 
     void importerFailureLeavesNoDocument() {

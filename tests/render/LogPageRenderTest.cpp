@@ -22,7 +22,9 @@ private slots:
     void textStaysUpright();
     void shapesLandWherePageUnitsSay();
     void demoPagePixels();
-    void printedPagesAfterTheFirstHaveNoHeader();
+    void everyPrintedPageRepeatsTheHeader();
+    void printedCurvesAreWiderThanAHairline();
+    void printedPagesKeepPrintableMargins();
     void svgAndPdfFiles();
 };
 
@@ -115,13 +117,13 @@ void LogPageRenderTest::demoPagePixels() {
     QVERIFY(below > 10);
 }
 
-void LogPageRenderTest::printedPagesAfterTheFirstHaveNoHeader() {
+void LogPageRenderTest::everyPrintedPageRepeatsTheHeader() {
     // Paper at 100 dots per inch: one dot per page unit.
     auto doc = fixtures::MakeDemoBorehole();
     CLogPage page(*doc);
     page.SetWindowHeight(700);
     QCOMPARE(page.PageCount(1050), 3);
-    for (int n = 1; n <= 2; ++n) {
+    for (int n = 1; n <= 3; ++n) {
         QImage img(800, 1050, QImage::Format_RGB32);
         img.fill(Qt::white);
         QPainter p(&img);
@@ -132,19 +134,123 @@ void LogPageRenderTest::printedPagesAfterTheFirstHaveNoHeader() {
         p.end();
         if (qEnvironmentVariableIsSet("SQ_RENDER_DIR"))
             img.save(qEnvironmentVariable("SQ_RENDER_DIR") + QString("/print-page-%1.png").arg(n));
-        // Page 1: the depth column's head shows the unit label "Mtrs"; page 2 starts
-        // with the tracks' top line at row 0 and an empty depth column below it.
+        // Every page: the depth column's head shows the unit label "Mtrs", and the
+        // tracks start below the header band with their depth labels.
         int dark = 0;
         for (int x = 256; x < 293; ++x)
             for (int y = 3; y < 20; ++y) dark += Dark(img.pixel(x, y)) ? 1 : 0;
-        if (n == 1)
-            QVERIFY(dark > 20);
-        else
-            QCOMPARE(dark, 0);
+        QVERIFY2(dark > 20, qPrintable(QString("page %1 has no header").arg(n)));
+        const int top = -page.TrackTop();
+        QVERIFY(top > 30);
         QVERIFY(Dark(img.pixel(100, 0)));
+        QVERIFY(Dark(img.pixel(100, top)));
+        int labels = 0;
+        for (int x = 256; x < 293; ++x)
+            for (int y = top + 80; y < top + 120; ++y) labels += Dark(img.pixel(x, y)) ? 1 : 0;
+        QVERIFY2(labels > 20, qPrintable(QString("page %1 has no depth label below its header").arg(n)));
     }
+    // Each page begins where the one before ended: page 2's top depth lies within what
+    // page 1 showed below its header.
+    const int32_t band = doc->header.headerBox.top - doc->header.headerBox.bottom;
+    const float shown = float(1050 - band) * doc->depthScale / 100.0f;
+    QVERIFY(page.PageTop(2, 1050) > page.PageTop(1, 1050));
+    QVERIFY(page.PageTop(2, 1050) <= page.PageTop(1, 1050) + shown);
     page.EndPrinting();
     QCOMPARE(page.topDepth, 100.0f);
+}
+
+namespace {
+// A white sheet of `widthIn` x `heightIn` inches at `dpi`, whose resolution the print
+// geometry reads.
+QImage Sheet(double widthIn, double heightIn, int dpi) {
+    QImage img(int(widthIn * dpi), int(heightIn * dpi), QImage::Format_RGB32);
+    img.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    img.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+    img.fill(Qt::white);
+    return img;
+}
+bool Red(QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80; }
+}  // namespace
+
+void LogPageRenderTest::printedCurvesAreWiderThanAHairline() {
+    // A red curve of constant value 30 on a 0..100 scale in the Left track, pen width 0
+    // (one dot on a printer), printed at 600 dpi on a sheet 8 x 3 inches.
+    CStrataquillDoc doc;
+    auto t = std::make_unique<CLineTrace>("RED", 0, 0, 1, 0.0f, 100.0f, "API");
+    t->verticalUnit = kMeters;
+    t->color = Rgb(255, 0, 0);
+    for (int d = 0; d <= 200; ++d) t->AppendSample(float(d), 30.0f);
+    doc.AddTrace(std::move(t), kLineTraceKind, 0);
+    CLogPage page(doc);
+    page.SetWindowHeight(1100);
+    QImage sheet = Sheet(8.0, 3.0, 600);
+    const ui::CPrintGeometry g = ui::PrintGeometryOf(sheet);
+    QCOMPARE(g.dpi, 600.0);
+    QCOMPARE(g.scale, 1.0);
+    QCOMPARE(g.printableHeight, 300);
+    QVERIFY(page.PageCount(g.printableHeight) >= 2);
+    const int dotsPerUnit = 6;
+    const int minDots = int(std::floor(0.35 / 25.4 * 600));  // 0.35 mm: 8 dots
+    for (int n = 1; n <= 2; ++n) {
+        sheet.fill(Qt::white);
+        QPainter p(&sheet);
+        ui::DrawPrintedPage(page, p, g, n);
+        p.end();
+        if (qEnvironmentVariableIsSet("SQ_RENDER_DIR"))
+            sheet.save(qEnvironmentVariable("SQ_RENDER_DIR") + QString("/print-600dpi-%1.png").arg(n));
+        // Across a row in the middle of the tracks the curve is one run of red dots
+        // around x = 75 units (450 dots), at least 0.35 mm wide.
+        const int row = sheet.height() - 50;
+        int first = -1, last = -1;
+        for (int x = 0; x < 250 * dotsPerUnit; ++x)
+            if (Red(sheet.pixel(x, row))) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        QVERIFY2(first >= 0, "no curve on the printed page");
+        QVERIFY(std::abs((first + last) / 2 - 75 * dotsPerUnit) <= dotsPerUnit);
+        QVERIFY2(last - first + 1 >= minDots, qPrintable(QString("the curve is %1 dots wide").arg(last - first + 1)));
+        QVERIFY(last - first + 1 <= 3 * minDots);
+        // The header band is on every page: the trace's name and scale in red above
+        // the tracks.
+        const int headerBottom = -page.TrackTop() * dotsPerUnit;
+        int redInHeader = 0;
+        for (int y = 0; y < headerBottom; ++y)
+            for (int x = 0; x < 250 * dotsPerUnit; x += 2) redInHeader += Red(sheet.pixel(x, y)) ? 1 : 0;
+        QVERIFY2(redInHeader > 100, qPrintable(QString("page %1 has no trace header").arg(n)));
+    }
+    page.EndPrinting();
+}
+
+void LogPageRenderTest::printedPagesKeepPrintableMargins() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto doc = fixtures::MakeDemoBorehole();
+    struct Case {
+        QMarginsF asked;  // millimetres
+        QMarginsF printed;
+    } cases[] = {
+        {QMarginsF(0, 0, 0, 0), QMarginsF(6.35, 6.35, 6.35, 6.35)},
+        {QMarginsF(2, 20, 7, 1), QMarginsF(6.35, 20, 7, 6.35)},
+    };
+    for (const Case& c : cases) {
+        QPdfWriter pdf(dir.filePath("m.pdf"));
+        pdf.setResolution(600);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, c.asked, QPageLayout::Millimeter));
+        CLogPage page(*doc);
+        QVERIFY(ui::PrintLogPages(page, pdf, 1, 1) == 1);
+        const QMarginsF m = pdf.pageLayout().margins(QPageLayout::Millimeter);
+        QVERIFY2(std::fabs(m.left() - c.printed.left()) < 0.01 && std::fabs(m.top() - c.printed.top()) < 0.01 &&
+                     std::fabs(m.right() - c.printed.right()) < 0.01 &&
+                     std::fabs(m.bottom() - c.printed.bottom()) < 0.01,
+                 qPrintable(QString("margins %1 %2 %3 %4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom())));
+        // The painted area is the sheet less those margins; an A4 sheet is narrower
+        // than the page's 8 inches, which shrinks to fit rather than lose its right edge.
+        const ui::CPrintGeometry g = ui::PrintGeometryOf(pdf);
+        const double widthIn = (210.0 - m.left() - m.right()) / 25.4;
+        QVERIFY(std::fabs(g.scale - std::min(1.0, widthIn / 8.0)) < 0.002);
+        QVERIFY(g.scale < 1.0);
+    }
 }
 
 void LogPageRenderTest::svgAndPdfFiles() {

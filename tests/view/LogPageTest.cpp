@@ -282,24 +282,48 @@ TEST(LogPageMouse, DepthAndValueUnderThePoint) {
     page.topDepth = 20;
     const int32_t top = page.TrackTop();
     EXPECT_EQ(top, -56);
-    // Nothing selected: depth only.
+    // Nothing selected: depth only, no value.
     page.MouseMove({100, top - 150});
     EXPECT_FLOAT_EQ(page.cursorDepth, 35.0f);
-    EXPECT_FLOAT_EQ(page.cursorValue, 0.0f);
-    // In the header band: depth 0.
-    page.MouseMove({100, -30});
-    EXPECT_FLOAT_EQ(page.cursorDepth, 0.0f);
+    EXPECT_EQ(page.cursorValue, NullValue);
     // The selected line trace gives its value at the depth.
     doc.header.Select(0);
     page.MouseMove({100, top - 155});
     EXPECT_NEAR(page.cursorValue, 35.5f, 1e-3);
+    // No value over the header band, outside the trace's data or on a missing sample.
+    gr->values[40] = NullValue;
+    struct {
+        CPoint at;
+        float depth;
+    } none[] = {{{100, -30}, 0.0f},  // header band
+                {{100, top - 1000}, 120.0f},  // below the last sample (100 m)
+                {{100, top - 200}, 40.0f},  // the missing sample
+                {{100, top - 195}, 39.5f}};  // between it and a valid one
+    for (const auto& c : none) {
+        page.MouseMove(c.at);
+        EXPECT_FLOAT_EQ(page.cursorDepth, c.depth) << c.at.y;
+        EXPECT_EQ(page.cursorValue, NullValue) << c.at.y;
+    }
+    page.topDepth = -50;  // above the first sample
+    page.MouseMove({100, top - 100});
+    EXPECT_FLOAT_EQ(page.cursorDepth, -40.0f);
+    EXPECT_EQ(page.cursorValue, NullValue);
+    page.topDepth = 20;
+    // A page scrolled under a pointer that stands still: the readout follows.
+    page.MouseMove({100, top - 150});
+    EXPECT_NEAR(page.cursorValue, 35.0f, 1e-3);
+    page.topDepth = 30;
+    page.UpdateCursor({100, top - 150});
+    EXPECT_FLOAT_EQ(page.cursorDepth, 45.0f);
+    EXPECT_NEAR(page.cursorValue, 45.0f, 1e-3);
+    page.topDepth = 20;
     // The selected image trace gives the element under x in its (Right) track.
     doc.header.Select(0, false);
     doc.header.Select(1);
     struct {
         int32_t x;
         float v;
-    } cases[] = {{300, 10}, {426, 20}, {551, 30}, {799, 40}, {200, 0}};
+    } cases[] = {{300, 10}, {426, 20}, {551, 30}, {799, 40}, {200, NullValue}};  // 200: outside its track
     for (const auto& c : cases) {
         page.MouseMove({c.x, top - 150});
         EXPECT_FLOAT_EQ(page.cursorValue, c.v) << c.x;
@@ -421,12 +445,13 @@ TEST(LogPagePrint, PagesAndTheirTops) {
     AddLine(doc, 0, "GR", kMeters, 0, 250, 1);  // 2500 page units at 10 m per inch
     page.SetWindowHeight(700);
     const int32_t visible = page.visibleHeight, range = page.scrollMax;
-    // Printable 1000 units: page 1 covers 1000 - 56 = 944 units (94.4 m) and snaps to
-    // 90; later pages 100 m each: tops 0, 90, 190 and 290 > 250 ends the count.
+    // Printable 1000 units: every page covers 1000 - 56 = 944 units (94.4 m) below its
+    // header, and the next begins there, snapped: tops 0, 90, 180 and 270 > 250 ends
+    // the count.
     EXPECT_EQ(page.PageCount(1000), 3);
     EXPECT_FLOAT_EQ(page.PageTop(1, 1000), 0.0f);
     EXPECT_FLOAT_EQ(page.PageTop(2, 1000), 90.0f);
-    EXPECT_FLOAT_EQ(page.PageTop(3, 1000), 190.0f);
+    EXPECT_FLOAT_EQ(page.PageTop(3, 1000), 180.0f);
     CRecordingCanvas first, second;
     first.printing = second.printing = true;
     page.DrawPrintPage(first, 1, 1000);
@@ -435,14 +460,20 @@ TEST(LogPagePrint, PagesAndTheirTops) {
     EXPECT_EQ(page.windowHeight, 700);  // the screen's window and scroll range are kept
     EXPECT_EQ(page.visibleHeight, visible);
     EXPECT_EQ(page.scrollMax, range);
+    // Every page repeats the header band: the tracks start below it, and the first
+    // depth label (100 m on page 2) lies one major line below the tracks' top.
     auto t1 = first.Texts(), t2 = second.Texts();
     EXPECT_EQ(std::count(t1.begin(), t1.end(), "Borehole ID:  "), 1);
-    EXPECT_EQ(std::count(t2.begin(), t2.end(), "Borehole ID:  "), 0);
-    // Page 2 starts its tracks at y 0: its first label (100 m) lies at -100.
-    const auto labels = second.Of(Op::Text);
+    EXPECT_EQ(std::count(t2.begin(), t2.end(), "Borehole ID:  "), 1);
+    EXPECT_EQ(std::count(t2.begin(), t2.end(), "GR"), 1);
+    EXPECT_EQ(page.TrackTop(), -56);
+    std::vector<const CRecordingCanvas::Item*> labels;
+    for (const auto* it : second.Of(Op::Text))
+        if (it->points.at(0).x == 274) labels.push_back(it);
     ASSERT_FALSE(labels.empty());
     EXPECT_EQ(labels[0]->text, "100");
-    EXPECT_EQ(page.TrackTop(), 0);
+    EXPECT_LT(labels[0]->points[0].y, -56 - 90);
+    EXPECT_GT(labels[0]->points[0].y, -56 - 110);
     page.EndPrinting();
     EXPECT_FLOAT_EQ(page.topDepth, 0.0f);
     EXPECT_EQ(page.scrollPos, 0);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <QAction>
+#include "display/HelpPages.h"
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
 #include "formation/CrossPlotProcess.h"
@@ -122,6 +123,7 @@ CCrossPlotDialog::CCrossPlotDialog(const CMethod& method, CStrataquillDoc* doc, 
     top->addLayout(zg);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     top->addWidget(buttons);
+    InstallHelpButton(buttons->button(QDialogButtonBox::Help), HelpTopicOfMethod("cross-plot"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CCrossPlotDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(model, &QComboBox::currentIndexChanged, this, [this] { ModelChosen(); });

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "display/HelpPages.h"
 #include "display/CommandRegistry.h"
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
@@ -145,7 +146,7 @@ CEquationModelDialog::CEquationModelDialog(const CMethod& method, CStrataquillDo
     top->addWidget(add);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton("Done", QDialogButtonBox::AcceptRole);
-    buttons->addButton(QDialogButtonBox::Help);
+    InstallHelpButton(buttons->addButton(QDialogButtonBox::Help), HelpTopicOfMethod("equation-model"));
     top->addWidget(buttons);
 
     connect(save, &QPushButton::clicked, this, [this] { Save(); });

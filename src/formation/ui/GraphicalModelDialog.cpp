@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "display/HelpPages.h"
 #include "display/CommandRegistry.h"
 #include "document/StrataquillDoc.h"
 #include "formation/GraphicalModelParams.h"
@@ -121,7 +122,7 @@ CGraphicalModelDialog::CGraphicalModelDialog(const CMethod& method, CStrataquill
 
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton("Done", QDialogButtonBox::AcceptRole);
-    buttons->addButton(QDialogButtonBox::Help);
+    InstallHelpButton(buttons->addButton(QDialogButtonBox::Help), HelpTopicOfMethod("graphical-model"));
     top->addWidget(buttons);
 
     connect(save, &QPushButton::clicked, this, [this] { Save(); });

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "display/HelpPages.h"
 #include "display/CommandIds.h"
 #include "display/CommandRegistry.h"
 #include "document/LineTrace.h"

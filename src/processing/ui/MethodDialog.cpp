@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "display/HelpPages.h"
 #include "display/CommandRegistry.h"
 #include "display/UiServices.h"
 #include "document/StrataquillDoc.h"
@@ -232,16 +233,7 @@ CParamDialog::CParamDialog(const std::string& title, std::vector<CParamSpec> spe
         controls_[NormalizeParamKey(spec.label)] = control;
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    if (helpTopic > 0) {
-        // The help page of the topic, when the program folder has one; no button otherwise.
-        const QString page =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QString("help/%1.html").arg(helpTopic));
-        if (QFileInfo::exists(page)) {
-            QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
-            connect(help, &QPushButton::clicked, this,
-                    [page] { QDesktopServices::openUrl(QUrl::fromLocalFile(page)); });
-        }
-    }
+    if (helpTopic > 0) InstallHelpButton(buttons->addButton(QDialogButtonBox::Help), helpTopic);
     connect(buttons, &QDialogButtonBox::accepted, this, &CParamDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     outer->addWidget(buttons);

@@ -1,12 +1,5 @@
 #include "processing/ui/ProcessingDialogSupport.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
-#include <QPushButton>
-#include <QUrl>
-
 #include "base/MessageSink.h"
 
 namespace sq::ui {
@@ -27,15 +20,6 @@ bool ReadDialogValues(const CMethod& method, const CStrataquillDoc& doc,
     const auto messages = method.Validate(doc, values);
     for (const auto& m : messages) sink.Warn(m);
     return messages.empty();
-}
-
-QPushButton* MakeHelpButton(QWidget* parent, int topic) {
-    auto* help = new QPushButton("Help", parent);
-    help->setAutoDefault(false);
-    const QString page = QDir(QCoreApplication::applicationDirPath()).filePath(QString("help/%1.html").arg(topic));
-    help->setEnabled(topic > 0 && QFileInfo::exists(page));
-    QObject::connect(help, &QPushButton::clicked, parent, [page] { QDesktopServices::openUrl(QUrl::fromLocalFile(page)); });
-    return help;
 }
 
 }  // namespace sq::ui

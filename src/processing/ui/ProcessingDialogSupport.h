@@ -1,7 +1,7 @@
 #pragma once
 // What the hand-made dialogs of the processing methods share: reading their controls'
 // texts into the method's values as the command line does, with the method's checks,
-// and their Help buttons.
+// (their Help buttons: display/HelpPages.h).
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,7 +9,6 @@
 #include "processing/Method.h"
 
 class QWidget;
-class QPushButton;
 
 namespace sq::ui {
 
@@ -18,9 +17,5 @@ namespace sq::ui {
 bool ReadDialogValues(const CMethod& method, const CStrataquillDoc& doc,
                       const std::vector<std::pair<std::string, std::string>>& given, CMessageSink& sink,
                       CParamValues& values);
-
-// A "Help" button that opens the help page of the topic (help/TOPIC.html beside the
-// program); disabled when the page is not there.
-QPushButton* MakeHelpButton(QWidget* parent, int topic);
 
 }  // namespace sq::ui

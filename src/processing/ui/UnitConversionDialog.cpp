@@ -8,6 +8,7 @@
 #include <QLabel>
 
 #include "display/CommandRegistry.h"
+#include "display/HelpPages.h"
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
 #include "processing/ui/MethodDialog.h"
@@ -40,6 +41,7 @@ public:
         form->addRow("Select New Units", units_);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
         form->addRow(buttons);
+        InstallHelpButton(buttons->addButton(QDialogButtonBox::Help), HelpTopicOfMethod("unit-conversion"));
         connect(traces_, &QComboBox::currentIndexChanged, this, [this] { TraceChosen(); });
         connect(buttons, &QDialogButtonBox::accepted, this, [this] { Ok(); });
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

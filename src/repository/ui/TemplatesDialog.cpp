@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "display/HelpPages.h"
 #include "display/CommandIds.h"
 #include "display/CommandRegistry.h"
 #include "document/StrataquillDoc.h"
@@ -53,7 +54,7 @@ CTemplatesDialog::CTemplatesDialog(CStrataquillDoc& doc, const std::string& repo
     add("Save", &CTemplatesDialog::Save);
     add("Add New", &CTemplatesDialog::AddNew);
     add("Delete", &CTemplatesDialog::Delete);
-    add("Help", [this] { emit helpRequested(kTemplatesHelpTopic); });
+    InstallHelpButton(add("Help", [this] { emit helpRequested(kTemplatesHelpTopic); }), kTemplatesHelpTopic);
     buttons->addStretch();
 
     auto* layout = new QHBoxLayout(this);

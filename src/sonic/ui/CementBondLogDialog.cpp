@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "display/HelpPages.h"
 #include "display/CommandRegistry.h"
 #include "document/LineTrace.h"
 #include "base/MessageSink.h"
@@ -148,7 +149,7 @@ CCementBondLogDialog::CCementBondLogDialog(CStrataquillDoc& doc, const std::stri
     connect(apply, &QPushButton::clicked, this, [this] { ApplyModel(); });
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    help->setEnabled(false);  // help topic 131245: no help file is installed
+    InstallHelpButton(help, 131245);
 
     // The repository's models.
     repository_ = CRepository::Open(repositoryPath, sink_, CRepository::OpenMode::CreateIfMissing);

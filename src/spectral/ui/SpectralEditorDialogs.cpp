@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "display/CommandIds.h"
+#include "display/HelpPages.h"
 #include "display/CommandRegistry.h"
 #include "display/CrossPlotView.h"
 #include "document/MethodParams.h"
@@ -36,11 +37,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-
-void OpenHelp(int topic) {
-    const QString page = QDir(QCoreApplication::applicationDirPath()).filePath(QString("help/%1.html").arg(topic));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
-}
 
 // The spectrum job of a spectrum-mode plot view of the document, if one is open.
 CSpectrumProcess* SpectrumJobOf(CStrataquillDoc* doc) {
@@ -109,7 +105,7 @@ public:
         connect(buttons_[1], &QPushButton::clicked, this, [this] { Delete(); });
         connect(buttons_[2], &QPushButton::clicked, this, [this] { New(); });
         connect(buttons_[3], &QPushButton::clicked, this, &QDialog::accept);
-        connect(buttons_[4], &QPushButton::clicked, this, [] { OpenHelp(131239); });
+        InstallHelpButton(buttons_[4], 131239);
         if (set_.Open(sink_))
             for (const auto& n : NamesOf(set_)) names_->addItem(Q(n));
         names_->setCurrentIndex(-1);
@@ -202,6 +198,7 @@ struct CModelSide {
         newName->setObjectName("Model Name");
         newDescription = new QLineEdit(add_);
         newDescription->setMaxLength(250);
+        newDescription->setObjectName("New Description");
         add = new QPushButton("Add", add_);
         av->addWidget(new QLabel("Model Name", add_));
         av->addWidget(newName);
@@ -244,6 +241,7 @@ public:
                 for (int j = 0; j < 5; ++j) {
                     isoName_[j] = new QLineEdit(box);
                     isoName_[j]->setMaxLength(25);
+                    isoName_[j]->setObjectName(QString("Isotope Name %1").arg(j + 1));
                     g->addWidget(isoName_[j], row, j + 1);
                 }
                 ++row;
@@ -257,7 +255,10 @@ public:
                 ++row;
             }
             g->addWidget(new QLabel("Isotopic Concentration (pCi/g)", box), row, 0);
-            for (int j = 0; j < 5; ++j) g->addWidget(conc_[k][j] = new QLineEdit("0", box), row, j + 1);
+            for (int j = 0; j < 5; ++j) {
+                g->addWidget(conc_[k][j] = new QLineEdit("0", box), row, j + 1);
+                conc_[k][j]->setObjectName(QString("Concentration %1 %2").arg(k + 1).arg(j + 1));
+            }
             ++row;
             g->addWidget(new QLabel("Error (+/- pCi/g)", box), row, 0);
             for (int j = 0; j < 5; ++j) g->addWidget(err_[k][j] = new QLineEdit("0", box), row, j + 1);
@@ -277,7 +278,7 @@ public:
         connect(side_.remove, &QPushButton::clicked, this, [this] { Delete(); });
         connect(side_.add, &QPushButton::clicked, this, [this] { Add(); });
         connect(side_.done, &QPushButton::clicked, this, &QDialog::accept);
-        connect(side_.help, &QPushButton::clicked, this, [] { OpenHelp(131238); });
+        InstallHelpButton(side_.help, 131238);
     }
 
 private:
@@ -392,8 +393,10 @@ public:
         QPainter p(this);
         const int h = height() / 5;
         for (int k = 0; k < 5; ++k) {
+            // Each captured spectrum in its standard's slot, so that a standard captured
+            // out of order is shown too.
             const auto s = ParseStoredSpectrum(m_.spectrum[size_t(k)]);
-            if (s.empty()) break;
+            if (s.empty()) continue;
             const QRect box(2, k * h + 2, width() - 4, h - 4);
             p.drawRect(box);
             float max = 0.0f;
@@ -435,8 +438,10 @@ public:
                 name_[k][j] = new QLineEdit(box);
                 name_[k][j]->setMaxLength(25);
                 name_[k][j]->setReadOnly(j != k);
+                name_[k][j]->setObjectName(QString("Isotope Name %1 %2").arg(k + 1).arg(j + 1));
                 g->addWidget(name_[k][j], j + 1, 1);
                 g->addWidget(conc_[k][j] = new QLineEdit("0", box), j + 1, 2);
+                conc_[k][j]->setObjectName(QString("Concentration %1 %2").arg(k + 1).arg(j + 1));
                 g->addWidget(err_[k][j] = new QLineEdit("0", box), j + 1, 3);
             }
             connect(name_[k][k], &QLineEdit::editingFinished, this, [this, k] {
@@ -448,9 +453,12 @@ public:
             connect(use, &QPushButton::clicked, this, [this, k] { UseCurrentSpectrum(k + 1); });
             left->addWidget(box);
         }
+        // The previews take the middle third of the dialog, the standards and the model
+        // list the outer thirds.
         preview_ = new CBasisPreview(m_, this);
-        top->addWidget(preview_);
-        top->addWidget(side_.Build(this, "Add a New Model"));
+        top->setStretch(0, 1);
+        top->addWidget(preview_, 1);
+        top->addWidget(side_.Build(this, "Add a New Model"), 1);
         for (const auto& n : NamesOf(set_)) side_.names->addItem(Q(n));
         side_.names->setCurrentIndex(-1);
         connect(side_.names, &QComboBox::currentIndexChanged, this, [this] { Chosen(); });
@@ -458,7 +466,7 @@ public:
         connect(side_.remove, &QPushButton::clicked, this, [this] { Delete(); });
         connect(side_.add, &QPushButton::clicked, this, [this] { Add(); });
         connect(side_.done, &QPushButton::clicked, this, &QDialog::accept);
-        connect(side_.help, &QPushButton::clicked, this, [] { OpenHelp(131237); });
+        InstallHelpButton(side_.help, 131237);
     }
 
 private:

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "display/UiServices.h"
+#include "display/HelpPages.h"
 #include "document/SpectralTrace.h"
 #include "document/StrataquillDoc.h"
 #include "processing/ui/MethodDialog.h"
@@ -37,11 +38,6 @@ namespace {
 
 namespace k = spectrum_keys;
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-void OpenHelpTopic(int topic) {
-    const QString page = QDir(QCoreApplication::applicationDirPath()).filePath(QString("help/%1.html").arg(topic));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
-}
 
 std::vector<std::string> Names(const std::string& table, CMessageSink& sink) {
     std::vector<std::string> names;
@@ -164,7 +160,7 @@ public:
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         connect(save, &QPushButton::clicked, this, [this] { SaveAsDefault(); });
         connect(restore, &QPushButton::clicked, this, [this] { RestoreDefaults(); });
-        connect(help, &QPushButton::clicked, this, [] { OpenHelpTopic(131236); });
+        InstallHelpButton(help, 131236);
         connect(trace_, &QComboBox::currentIndexChanged, this, [this] { ShowSpans(); });
 
         Fill(values);

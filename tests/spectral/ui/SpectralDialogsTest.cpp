@@ -45,6 +45,41 @@ void AddSpectra(CStrataquillDoc& doc) {
     doc.AddTrace(std::move(t), kSpectralTraceKind, 2);
 }
 
+// An editor's model list: two models added, one chosen (its fields load), edited and
+// saved (only its record changes), the other chosen and deleted (record and entry go).
+template <class Set>
+void ChooseSaveDelete(QDialog& d, CRepository& repo, const char* isotopeNameEdit) {
+    for (auto [name, conc] : {std::pair{"Alpha", "12.5"}, std::pair{"Beta", "40"}}) {
+        SetEdit(d, "Model Name", name);
+        SetEdit(d, "New Description", QString(name) + " standards");
+        SetEdit(d, isotopeNameEdit, "K");
+        SetEdit(d, "Concentration 1 1", conc);
+        Button(d, "Add")->click();
+    }
+    auto* names = d.findChild<QComboBox*>("Name");
+    auto* conc = d.findChild<QLineEdit*>("Concentration 1 1");
+    auto* description = d.findChild<QLineEdit*>("Description");
+    QVERIFY(names && conc && description);
+    names->setCurrentText("Alpha");
+    QCOMPARE(conc->text(), QString("12.5"));
+    QCOMPARE(description->text(), QString("Alpha standards"));
+    conc->setText("13");
+    description->setText("Recounted");
+    Button(d, "Save")->click();
+    CRecordingSink sink;
+    Set set(repo);
+    QVERIFY(set.Open(sink));
+    QCOMPARE(set.FindByName("Alpha")->iso[0][0], 13.0f);
+    QCOMPARE(set.FindByName("Alpha")->description, std::string("Recounted"));
+    QCOMPARE(set.FindByName("Beta")->iso[0][0], 40.0f);
+    names->setCurrentText("Beta");
+    QCOMPARE(conc->text(), QString("40"));
+    Button(d, "Delete")->click();
+    QVERIFY(!set.FindByName("Beta"));
+    QVERIFY(set.FindByName("Alpha"));
+    QCOMPARE(names->findText("Beta"), -1);
+}
+
 }  // namespace
 
 class SpectralDialogsTest : public QObject {
@@ -150,6 +185,18 @@ private slots:
         QCOMPARE(sink.Texts(), std::vector<std::string>{"Error: Can't find spectral view!"});
     }
 
+    void modelEditorsChooseSaveAndDelete() {
+        CRecordingSink sink;
+        auto repo = CRepository::Open((dir_.path() + "/editors.mdb").toStdString(), sink);
+        QVERIFY(repo);
+        auto w = MakeWindowModelDialog(*repo, nullptr, sink);
+        ChooseSaveDelete<CWSpectraModelsRepository>(*w, *repo, "Isotope Name 1");
+        if (QTest::currentTestFailed()) return;
+        auto b = MakeBasisModelDialog(*repo, nullptr, sink);
+        ChooseSaveDelete<CBSpectraModelsRepository>(*b, *repo, "Isotope Name 1 1");
+        QVERIFY(sink.Texts().empty());
+    }
+
     void spectrumViewPreparesTheSpectrumAndRunsAutomatically() {
         {
             CRecordingSink sink;
@@ -169,7 +216,9 @@ private slots:
         CStrataquillDoc* doc = frame->NewDocument();
         AddSpectra(*doc);
         bool automatic = false;
+        int asked = 0;
         auto previous = SetParamAsker([&](const CMethod&, CStrataquillDoc* d, CParamValues& values) {
+            ++asked;
             CParamValues read;
             std::vector<std::pair<std::string, std::string>> given = {{"Isotope 1", "Middle"}};
             if (automatic) given.push_back({"Processing Mode", "Automatic"});
@@ -190,6 +239,15 @@ private slots:
         QCOMPARE(content->DisplayValue(3), 0.4f);
         QCOMPARE(content->windows[0].name, std::string("Middle"));
         QCOMPARE(doc->TraceCount(), size_t(1));
+
+        // A right click in the spectrum gives the command again: the notice, then the dialog.
+        script->sink.Clear();
+        const int before = asked;
+        QTest::mouseClick(view, Qt::RightButton, {}, view->rect().center());
+        QCOMPARE(asked, before + 1);
+        QCOMPARE(script->sink.Texts(),
+                 std::vector<std::string>{
+                     "Notice: This is a beta release of the spectral gamma module and should be used for testing only!"});
 
         automatic = true;
         frame->ExecuteCommand(ID_SPECTRUM_VIEW);
