@@ -242,6 +242,10 @@ TEST(IoLasImport, Corpus) {
         {"sample_bracketed_units.las", 7, "DT", "[US/M]", 3, 1669.75f, 123.45f},
         {"header_only.las", 0, "", "", 0, 0, 0},
         {"missing_a_section.las", 0, "", "", 0, 0, 0},
+        // Read with their own rules: a decimal comma in one value; LAS 3.0 (the header
+        // only: the sample carries no data section).
+        {"comma_decimal_mark.las", 7, "DT", "US/M", 3, 1669.75f, 123.45f},
+        {"sample_3.0.las", 14, "DT", "US/M", 0, 0, 0},
     };
     for (const auto& c : cases) {
         CStrataquillDoc doc;
