@@ -18,6 +18,7 @@
 #include "render/LogPageRender.h"
 #include "render/QtCanvas.h"
 #include "display/QtClipboard.h"
+#include "display/UndoHistory.h"
 
 namespace sq::ui {
 
@@ -44,6 +45,7 @@ CStrataquillView::CStrataquillView(CStrataquillDoc* doc, QWidget* parent)
 CStrataquillView::~CStrataquillView() { DetachDocument(); }
 
 void CStrataquillView::DetachDocument() {
+    stroke_.reset();  // the document is going: no step for a stroke under way
     if (doc_) doc_->RemoveObserver(this);
     doc_ = nullptr;
     // The page refers to the document: it goes with it. Every handler checks doc_.
@@ -222,10 +224,27 @@ void CStrataquillView::mousePressEvent(QMouseEvent* e) {
             doc_->UpdateAllViews(kHintHeaderOnly);
             emit selectionChanged();
         }
+        // A Shift-drag edits the selected curve: one step of the history per stroke.
+        if (page_->editMode && !page_->InHeaderBand(p) && doc_->SelectedCount() == 1) {
+            const int i = doc_->FirstSelectedTrace();
+            if (const CTrace* t = doc_->TraceAt(static_cast<size_t>(i < 0 ? 0 : i)); t && i >= 0) {
+                stroke_ = std::make_unique<CUndoScope>(*doc_, "Stroke Edit");
+                stroke_->KeepPriorState(*t);
+            }
+        }
     } else if (e->button() == Qt::RightButton) {
         if (page_->InHeaderBand(p)) {
             page_->LayoutHeader();
-            doc_->propertyPage = page_->HitTestHeader(p);
+            const int hit = page_->HitTestHeader(p);
+            doc_->propertyPage = hit;
+            // The menu acts on the trace under the pointer: a trace outside the
+            // selection becomes the only one selected first.
+            if (hit > 0 && !doc_->header.IsSelected(static_cast<size_t>(hit - 1))) {
+                doc_->header.ClearSelections();
+                doc_->header.Select(static_cast<size_t>(hit - 1));
+                doc_->UpdateAllViews(kHintHeaderOnly);
+                emit selectionChanged();
+            }
             ShowContextMenu(e->position().toPoint(), p);
         }
     }
@@ -258,7 +277,14 @@ void CStrataquillView::ShowContextMenu(QPoint pixel, CPoint p) {
 }
 
 void CStrataquillView::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) page_->EndStroke();
+    if (!doc_) return;
+    if (e->button() == Qt::LeftButton) {
+        page_->EndStroke();
+        if (stroke_) {
+            stroke_->Commit();
+            stroke_.reset();
+        }
+    }
     QAbstractScrollArea::mouseReleaseEvent(e);
 }
 

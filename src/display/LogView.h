@@ -16,6 +16,8 @@ class QPrinter;
 
 namespace sq::ui {
 
+class CUndoScope;
+
 class CStrataquillView : public QAbstractScrollArea, public CDocumentView, public CDocObserver {
     Q_OBJECT
 public:
@@ -88,6 +90,8 @@ private:
     bool syncing_ = false;
     std::optional<CPoint> pointer_;  // page point of the pointer over the viewport
     int wheelDelta_ = 0;
+    // The stroke under way (left button held in edit mode): its step of the history.
+    std::unique_ptr<CUndoScope> stroke_;
 };
 
 }  // namespace sq::ui

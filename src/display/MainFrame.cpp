@@ -31,6 +31,7 @@
 #include "display/HelpPages.h"
 #include "display/LogView.h"
 #include "display/TraceTabDlg.h"
+#include "display/UndoHistory.h"
 #include "document/DocumentFile.h"
 #include "document/StrataquillDoc.h"
 
@@ -49,10 +50,13 @@ QString Readout(const char* fmt, double v) {
 }  // namespace
 
 // Follows one document for the main frame: a reset of the document resets the depth
-// slider, and every change refreshes the enabled state of the commands.
+// slider, and every change refreshes the enabled state of the commands. It holds the
+// document's undo history.
 class CDocWatcher : public CDocObserver {
 public:
-    CDocWatcher(CMainFrame* frame, CStrataquillDoc* doc) : frame_(frame), doc_(doc) { doc_->AddObserver(this); }
+    CDocWatcher(CMainFrame* frame, CStrataquillDoc* doc) : frame_(frame), doc_(doc), history_(*doc) {
+        doc_->AddObserver(this);
+    }
     ~CDocWatcher() override { doc_->RemoveObserver(this); }
     void OnDocumentUpdate(int) override { frame_->UpdateCommandUI(); }
     void OnResetToDefaults() override {
@@ -63,6 +67,7 @@ public:
 private:
     CMainFrame* frame_;
     CStrataquillDoc* doc_;
+    CUndoHistory history_;
 };
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
@@ -200,7 +205,7 @@ void CMainFrame::CreateMenus() {
         file->addAction(Action(ID_APP_EXIT));
 
         auto* edit = new QMenu("&Edit", this);
-        for (int id : {ID_EDIT_UNDO}) edit->addAction(Action(id));
+        for (int id : {ID_EDIT_UNDO, ID_EDIT_REDO}) edit->addAction(Action(id));
         edit->addSeparator();
         for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_DELETE}) edit->addAction(Action(id));
         edit->addSeparator();
@@ -461,6 +466,7 @@ bool CMainFrame::SaveDocument(CStrataquillDoc* doc, bool saveAs) {
         services_->Sink().Warn(error);
         return false;
     }
+    if (CUndoHistory* h = UndoHistoryOf(doc)) h->MarkSaved();
     AddRecentFile(QFileInfo(path).absoluteFilePath());
     UpdateTitles();
     return true;

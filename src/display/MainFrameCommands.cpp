@@ -17,6 +17,7 @@
 #include "display/MainFrame.h"
 #include "processing/Method.h"
 #include "display/QtClipboard.h"
+#include "display/UndoHistory.h"
 #include "document/AutoScale.h"
 #include "document/StrataquillDoc.h"
 
@@ -46,7 +47,8 @@ const std::vector<CMainFrame::CFrameCommand>& CMainFrame::CommandTable() {
     {ID_FILE_PRINT_SETUP, "P&rint Setup...", "", "", E::Always, "", [](CMainFrame& f, CStrataquillDoc*) { f.PageSetup(); }},
     {ID_FILE_PRINT_TO_FILE, "Print to F&ile", "", "", E::Never, "", nullptr},
     {ID_APP_EXIT, "E&xit", "", "", E::Always, "", [](CMainFrame& f, CStrataquillDoc*) { f.close(); }},
-    {ID_EDIT_UNDO, "&Undo\tCtrl+Z", "", "Ctrl+Z|Alt+Backspace", E::Never, "", nullptr},
+    {ID_EDIT_UNDO, "&Undo\tCtrl+Z", "", "Ctrl+Z|Alt+Backspace", E::Document, "", [](CMainFrame&, CStrataquillDoc* doc) { UndoOrRedo(doc, false); }},
+    {ID_EDIT_REDO, "&Redo\tCtrl+Y", "", "Ctrl+Y|Ctrl+Shift+Z", E::Document, "", [](CMainFrame&, CStrataquillDoc* doc) { UndoOrRedo(doc, true); }},
     {ID_EDIT_CUT, "Cu&t\tCtrl+X", "", "Ctrl+X|Shift+Delete", E::Selection, "", [](CMainFrame& f, CStrataquillDoc*) { f.ClipboardCommand(ID_EDIT_CUT); }},
     {ID_EDIT_COPY, "&Copy\tCtrl+C", "", "Ctrl+C|Ctrl+Insert", E::Selection, "", [](CMainFrame& f, CStrataquillDoc*) { f.ClipboardCommand(ID_EDIT_COPY); }},
     {ID_EDIT_PASTE, "&Paste\tCtrl+V", "", "Ctrl+V|Shift+Insert", E::ClipboardData, "", [](CMainFrame& f, CStrataquillDoc*) { f.ClipboardCommand(ID_EDIT_PASTE); }},
@@ -170,10 +172,17 @@ void CMainFrame::ExecuteCommand(int id) {
     if (c && *c->notice) services_->Sink().Warn(c->notice);
     // A method's notice comes with its registration.
     if (const CMethod* m = FindMethodByCommand(id); m && !m->Info().notice.empty()) services_->Sink().Warn(m->Info().notice);
+    // The commands that change the document in the main frame's own table record one
+    // step of its history each (methods record theirs where they run).
+    std::unique_ptr<CUndoScope> step;
+    const bool recorded = id == ID_EDIT_CUT || id == ID_EDIT_PASTE || id == ID_EDIT_DELETE ||
+                          id == ID_TRACE_PROPERTIES || id == ID_TEMPLATES || id == ID_AUTO_SCALE;
+    if (recorded && ActiveDocument() && c) step = std::make_unique<CUndoScope>(*ActiveDocument(), StepName(c->text));
     if (c && c->run) c->run(*this, ActiveDocument());
     else if (IsImportCommand(id)) RunImport(id, QString());
     else if (PlotModeOfCommand(id) >= 0) RunPlotCommand(PlotModeOfCommand(id));
     else RunRegisteredCommand(id);
+    if (step) step->Commit();
     UpdateCommandUI();
 }
 
@@ -205,6 +214,7 @@ void CMainFrame::UpdateCommandUI() {
         }
         a->setEnabled(on);
     }
+    UpdateUndoActions(Action(ID_EDIT_UNDO), Action(ID_EDIT_REDO), doc);
 }
 
 void CMainFrame::OpenAsked() {

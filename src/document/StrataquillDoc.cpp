@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
+#include "document/DocumentChange.h"
 #include "document/LineTrace.h"
 
 namespace sq {
@@ -37,6 +39,17 @@ int64_t TruncNear(double v) {
     return TruncToInt(v >= 0 ? v + tol : v - tol);
 }
 
+// The keepers of removed traces, by document (see SetRemovedTraceKeeper).
+std::map<const CStrataquillDoc*, std::vector<std::unique_ptr<CTrace>>*>& Keepers() {
+    static std::map<const CStrataquillDoc*, std::vector<std::unique_ptr<CTrace>>*> keepers;
+    return keepers;
+}
+
+std::vector<std::unique_ptr<CTrace>>* KeeperOf(const CStrataquillDoc* doc) {
+    auto it = Keepers().find(doc);
+    return it == Keepers().end() ? nullptr : it->second;
+}
+
 std::string Upper(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
@@ -44,7 +57,12 @@ std::string Upper(std::string s) {
 }  // namespace
 
 CStrataquillDoc::CStrataquillDoc() { InitTracks(); }
-CStrataquillDoc::~CStrataquillDoc() = default;
+CStrataquillDoc::~CStrataquillDoc() { Keepers().erase(this); }
+
+void SetRemovedTraceKeeper(const CStrataquillDoc& doc, std::vector<std::unique_ptr<CTrace>>* keeper) {
+    if (keeper) Keepers()[&doc] = keeper;
+    else Keepers().erase(&doc);
+}
 
 void CStrataquillDoc::InitTracks() {
     for (int i = 0; i < 4; ++i) {
@@ -82,6 +100,7 @@ int CStrataquillDoc::FindTrace(const std::string& name) const {
 
 void CStrataquillDoc::RemoveTraceAt(size_t i) {
     if (i >= traces.size()) return;
+    if (auto* keeper = KeeperOf(this)) keeper->push_back(std::move(traces[i]));
     traces.erase(traces.begin() + static_cast<std::ptrdiff_t>(i));
     if (i < traceKinds.size()) traceKinds.erase(traceKinds.begin() + static_cast<std::ptrdiff_t>(i));
     header.RemoveEntry(i);
@@ -98,6 +117,8 @@ bool CStrataquillDoc::RemoveTrace(const CTrace* trace) {
 }
 
 void CStrataquillDoc::DeleteContents() {
+    if (auto* keeper = KeeperOf(this))
+        for (auto& t : traces) keeper->push_back(std::move(t));
     header.ClearEntries();
     traceKinds.clear();
     traces.clear();

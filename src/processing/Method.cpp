@@ -1,4 +1,5 @@
 #include "processing/Method.h"
+#include "processing/MethodInputs.h"
 
 #include <algorithm>
 #include <map>
@@ -266,6 +267,19 @@ std::string MethodHelpText(const CMethod& method, const CStrataquillDoc* doc) {
         os << "\n";
     }
     return os.str();
+}
+
+std::vector<const CTrace*> TracesOfParams(const CMethod& method, const CStrataquillDoc& doc,
+                                          const CParamValues& values) {
+    std::vector<const CTrace*> out;
+    for (const CParamSpec& spec : method.Params(&doc)) {
+        if (spec.kind != EParamKind::Trace || !values.Has(spec.Key())) continue;
+        const int64_t index = values.Get(spec.Key()).index;
+        if (index < 0 || static_cast<uint64_t>(index) >= doc.TraceCount()) continue;
+        const CTrace* t = doc.TraceAt(static_cast<size_t>(index));
+        if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+    }
+    return out;
 }
 
 }  // namespace sq

@@ -7,6 +7,7 @@
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"
 #include "sonic/ArrivalVelocityMethod.h"
+#include "sonic/SonicPropertyTraces.h"
 #include "sonic/VelocityOutputTraces.h"
 
 namespace sq {
@@ -73,13 +74,18 @@ public:
         const double probe = v.Number(kProbe);
         const float d = float(metres ? (mm ? probe * 0.001 : probe * 0.0254) : (mm ? probe * 0.00328084 : probe * 0.083333336));
         const float z1 = v.Float(kOffset1), z2 = v.Float(kOffset2);
+        // A caliper in a length unit is converted to the chosen unit (a caliper in
+        // millimetres read as metres would make the annulus a thousand times too wide);
+        // a caliper without a length unit is taken to be in the chosen unit.
+        float caliperFactor = 1.0f;
+        if (const auto f = LengthFactorToSI(cal->units)) caliperFactor = float(*f / (metres ? 1.0 : 0.3048));
         // Computed first, so that a trace that is also an input is read before it is emptied.
         std::vector<std::pair<float, float>> samples;
         int narrow = 0;
         for (size_t i = 0; i < a1->depths.size(); ++i) {
             const float z = a1->depths[i];
             const float c = ValueAtMetres(*cal, z);
-            const float ann = IsNull(c) ? NullValue : (c - d) / 2.0f;
+            const float ann = IsNull(c) ? NullValue : (c * caliperFactor - d) / 2.0f;
             if (!IsNull(ann) && ann < 0.0f) ++narrow;
             samples.push_back({z, RefractedFluidVelocity(z1, z2, a1->ValueAt(i), ValueAtMetres(*a2, z), ann)});
         }

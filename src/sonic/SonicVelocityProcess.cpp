@@ -12,6 +12,7 @@
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
 #include "sonic/BandPassFilter.h"
+#include "sonic/PlotContentSink.h"
 #include "processing/Method.h"
 #include "sonic/SonicVelocityParams.h"
 #include "sonic/VelocityOutputTraces.h"
@@ -20,18 +21,6 @@
 namespace sq {
 
 namespace {
-
-class CNullSink : public CMessageSink {
-public:
-    void Warn(const std::string&) override {}
-    void Notify(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return false; }
-};
-
-CNullSink& NullSink() {
-    static CNullSink s;
-    return s;
-}
 
 bool IsNullD(double v) { return v == double(NullValue); }
 
@@ -234,7 +223,12 @@ void PickSlownesses(const CPickInput& in, CPickTracking& tr, int& P, int& S, int
             if (got >= 0) {
                 P = got;
                 tr.previous[0] = got;
-                tr.misses[0] = v[got] >= v[fresh] ? 0 : tr.misses[0] + 1;
+                // P is the first arrival: a tracked peak behind a fresh pick that
+                // qualifies (the S peak, reached when P's slowness drops at a bed
+                // boundary and S falls inside the tracking band) is a miss however
+                // strong it is, so that the fresh pick takes over after a few depths.
+                const bool first = fresh == 0 || got <= fresh;
+                tr.misses[0] = first && v[got] >= v[fresh] ? 0 : tr.misses[0] + 1;
             } else {
                 ++tr.misses[0];
             }
@@ -784,11 +778,15 @@ void CSonicVelocityProcess::Repick() {
         for (int w = 0; w < 3; ++w) {
             if (!out[w]) continue;
             const float stored = ValueAtMetres(*out[w], z);
-            int o = IsNull(stored) || !(stored > 0.0f) ? 0 : int(double(ns) * stored / S);
+            // The stored value is index x S / ns: round it back to its index.
+            long o = IsNull(stored) || !(stored > 0.0f) ? 0 : std::lround(double(ns) * stored / S);
             if (o > ns - 1) o = 0;
             const int R = picked[w];
-            const bool replace = (r[size_t(R)] > 2457 && R < o && R != 0 && o != 0) ||
-                                 (r[size_t(o)] < r[size_t(R)] && R != 0) || o == 0;
+            // A stronger new pick replaces the stored one; for P (the first arrival) a
+            // later peak does so only when the stored pick is below the pick threshold,
+            // or a qualified P would give way to the stronger S behind it.
+            const bool stronger = r[size_t(o)] < r[size_t(R)] && R != 0 && (w != 0 || R < o || r[size_t(o)] <= 2457);
+            const bool replace = (r[size_t(R)] > 2457 && R < o && R != 0 && o != 0) || stronger || o == 0;
             if (!replace) continue;
             SetValueAtMetres(*out[w], z, R != 0 ? float(double(R) * S / ns) : NullValue);
         }
@@ -825,7 +823,7 @@ void CSonicVelocityProcess::RunAutomatic(bool synchronous) {
 
 void CSonicVelocityProcess::Finish() {
     if (params.save && params.newTraceTypes == 0) Repick();
-    CMessageSink& out = sink ? *sink : NullSink();
+    CMessageSink& out = sink ? *sink : PlotContentSink();
     if (depthsSkipped > 0) {
         char buf[200];
         std::snprintf(buf, sizeof buf,
@@ -842,7 +840,7 @@ void CSonicVelocityProcess::Finish() {
 }
 
 int CSonicVelocityProcess::Process(bool fromMenu) {
-    CMessageSink& out = sink ? *sink : NullSink();
+    CMessageSink& out = sink ? *sink : PlotContentSink();
     if (fromMenu) {
         parametersValid = false;
         const CMethod* method = FindMethod("mode-velocity");

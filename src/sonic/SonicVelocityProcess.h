@@ -159,7 +159,7 @@ public:
 
     // Worker threads for the semblance of an automatic run (1: all on this thread).
     int threads = 1;
-    // Where messages go when no caller gives a sink (the plot view's Process).
+    // Where messages go; null: the plot content sink (the program's message boxes).
     CMessageSink* sink = nullptr;
 
     // Results of the current depth.

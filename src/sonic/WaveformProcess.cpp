@@ -9,6 +9,7 @@
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
 #include "sonic/BandPassFilter.h"
+#include "sonic/PlotContentSink.h"
 #include "processing/Method.h"
 #include "sonic/VelocityOutputTraces.h"
 
@@ -97,15 +98,6 @@ std::vector<CParamSpec> WaveformParamSpecs() {
 }
 
 // ---- the process ---------------------------------------------------------------------------
-
-namespace {
-class CNullWaveSink : public CMessageSink {
-public:
-    void Warn(const std::string&) override {}
-    void Notify(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return false; }
-};
-}  // namespace
 
 CWaveformProcess::CWaveformProcess(CStrataquillDoc* doc) : CProcess(doc) {
     values_ = DefaultParamValues(WaveformParamSpecs(), doc);
@@ -219,8 +211,7 @@ void CWaveformProcess::Run() {
 }
 
 int CWaveformProcess::Process(bool fromMenu) {
-    static CNullWaveSink nullSink;
-    CMessageSink& out = sink ? *sink : nullSink;
+    CMessageSink& out = sink ? *sink : PlotContentSink();
     if (fromMenu) {
         bool any = false;
         for (size_t i = 0; document && i < document->TraceCount(); ++i) any |= document->KindAt(i) == kSonicTraceKind;

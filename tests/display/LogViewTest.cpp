@@ -361,6 +361,10 @@ private slots:
         QCOMPARE(doc->TraceAt(0)->scaleMax, 100.0f);
         QCOMPARE(doc->TraceAt(2)->scaleMax, 100.0f);
         QVERIFY(doc->modified);
+        // One step of the document's history.
+        frame_->ExecuteCommand(ID_EDIT_UNDO);
+        QCOMPARE(doc->TraceAt(1)->scaleMin, 0.0f);
+        QCOMPARE(doc->TraceAt(1)->scaleMax, 100.0f);
     }
 
     // The description an imported curve brings shows on its page, read only.

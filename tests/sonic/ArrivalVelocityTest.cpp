@@ -154,4 +154,59 @@ TEST(FluidVelocity, InvertsTheRefractedTravelTime) {
                                                          "Error: you must select a caliper trace."}));
 }
 
+TEST(FluidVelocity, ChainFromTheSyntheticPicksIsLowByTheTangentPickDelayOnly) {
+    // The synthetic's wavelets start gently (amplitude growing as the cube of the
+    // time since onset), so the steepest tangent meets the centre line a few
+    // microseconds after the onset on every receiver. The fluid velocity rests on the
+    // absolute time of the near pick, so that common delay lowers it; removing the
+    // measured delay gives back the generator's 1500 m/s.
+    CStrataquillDoc doc;
+    CRecordingSink sink;
+    ASSERT_TRUE(ImportRawDataBytes(doc, SyntheticBoreholeFile().Bytes(), "synthetic-borehole.rd", sink));
+    ASSERT_TRUE(ImportRawDataBytes(doc, SyntheticFullWaveformFile().Bytes(), "synthetic-fws.rd", sink));
+    ASSERT_EQ(FindLineTrace(doc, "Caliper")->units, "mm");
+    KV picks;
+    for (int k = 1; k <= 4; ++k) picks.push_back({"Threshold (0-4095) " + std::to_string(k), "2100"});
+    ASSERT_EQ(RunNamed("first-arrival", doc, picks, sink).status, CMethodRunOutcome::Status::Ok);
+    KV kv = {{"Arrival TIme Traces 1", "ArrivalTimeRX 1"}, {"Arrival TIme Traces 2", "ArrivalTimeRX 4"},
+             {"TX-RX Offset 1", "0.9"}, {"TX-RX Offset 2", "1.8"}, {"Caliper Trace", "Caliper"},
+             {"Units", "Meters"}, {"Probe Diameter", "1.5"}};
+    ASSERT_EQ(RunNamed("fluid-velocity", doc, kv, sink).status, CMethodRunOutcome::Status::Ok);
+    EXPECT_TRUE(sink.Texts().empty());
+    const CLineTrace* t1 = FindLineTrace(doc, "ArrivalTimeRX 1");
+    const CLineTrace* t4 = FindLineTrace(doc, "ArrivalTimeRX 4");
+    const CLineTrace* fv = FindLineTrace(doc, "Fluid Velocity");
+    ASSERT_TRUE(t1 && t4 && fv);
+    ASSERT_EQ(fv->SampleCount(), t1->SampleCount());
+    double delaySum = 0.0, rawSum = 0.0;
+    int n = 0;
+    for (size_t i = 0; i < t1->SampleCount(); ++i) {
+        const float d = t1->depths[i];
+        const double late1 = t1->values[i] - SyntheticArrival('P', d, 0);
+        const double late4 = t4->values[i] - SyntheticArrival('P', d, 3);
+        // Noise of +-8 on the gentle onset moves single picks by a sample or so.
+        EXPECT_GT(late1, 1.0) << d;
+        EXPECT_LT(late1, 8.0) << d;
+        EXPECT_NEAR(late4, late1, 4.0) << d;
+        // The method's annulus is the caliper in millimetres taken to metres.
+        EXPECT_NEAR(fv->values[i], RefractedFluidVelocity(0.9f, 1.8f, t1->values[i], t4->values[i], SyntheticAnnulus(d)),
+                    0.5f) << d;
+        delaySum += 0.5 * (late1 + late4);
+        rawSum += fv->values[i];
+        ++n;
+    }
+    const double delay = delaySum / n, raw = rawSum / n;
+    double corrected = 0.0;
+    for (size_t i = 0; i < t1->SampleCount(); ++i)
+        corrected += RefractedFluidVelocity(0.9f, 1.8f, float(t1->values[i] - delay), float(t4->values[i] - delay),
+                                            SyntheticAnnulus(t1->depths[i]));
+    corrected /= n;
+    EXPECT_NEAR(corrected, kFluidVelocity, 0.01 * kFluidVelocity);
+    // Measured: a delay of about 4.6 us, the chain about 4.8 % low.
+    EXPECT_GT(delay, 3.5);
+    EXPECT_LT(delay, 5.5);
+    EXPECT_GT(raw, 0.93 * kFluidVelocity);
+    EXPECT_LT(raw, 0.97 * kFluidVelocity);
+}
+
 }  // namespace

@@ -14,7 +14,10 @@
 #include "testing/SyntheticBorehole.h"
 #include "io/RawDataImport.h"
 #include "processing/Method.h"
+#include "sonic/PlotContentSink.h"
 #include "sonic/SonicVelocityParams.h"
+#include "sonic/WaveformProcess.h"
+#include "view/PlotViewModel.h"
 #include "sonic/SonicVelocityProcess.h"
 #include "sonic/VelocityOutputTraces.h"
 
@@ -62,41 +65,85 @@ CMethodRunOutcome RunMode(CStrataquillDoc& doc, const KV& kv, CRecordingSink& si
 }
 
 TEST(SonicVelocity, AutomaticPicksRecoverTheSyntheticSlownesses) {
-    CStrataquillDoc doc;
-    LoadSynthetic(doc);
-    CRecordingSink sink;
-    KV kv = SyntheticParams();
-    kv.push_back({"New Trace Types", "Velocity Traces"});
-    auto out = RunMode(doc, kv, sink);
-    ASSERT_EQ(out.status, CMethodRunOutcome::Status::Ok) << (sink.Texts().empty() ? "" : sink.Texts()[0]);
-    EXPECT_TRUE(sink.Texts().empty());
-    const CLineTrace* sp = FindLineTrace(doc, "Vp");
-    const CLineTrace* ss = FindLineTrace(doc, "Vs");
-    const CLineTrace* sst = FindLineTrace(doc, "Vst");
-    ASSERT_TRUE(sp && ss && sst);
-    EXPECT_EQ(sp->units, "m/s");
-    EXPECT_EQ(FindImageTrace(doc, "VDL"), nullptr);
-    const float meanOffset = (kSonicOffsets[0] + kSonicOffsets[1] + kSonicOffsets[2] + kSonicOffsets[3]) / 4.0f;
-    int checked = 0;
-    int bad[3] = {0, 0, 0};
-    for (size_t i = 0; i < sp->SampleCount(); ++i) {
-        const float traceDepth = sp->depths[i] - meanOffset;
-        const CSyntheticLayer& l = SyntheticLayerAt(traceDepth);
-        if (traceDepth < l.top + 2.0f || traceDepth > l.bottom - 2.0f) continue;  // layer interiors
-        ++checked;
-        const float want[3] = {l.pSlowness, l.sSlowness, l.stoneleySlowness};
-        const float got[3] = {1e6f / sp->values[i], 1e6f / ss->values[i], 1e6f / sst->values[i]};
-        for (int w = 0; w < 3; ++w)
-            if (!(std::fabs(got[w] - want[w]) <= 0.02f * want[w])) {
-                if (bad[w]++ < 3) ADD_FAILURE() << "wave " << w << " at " << traceDepth << ": " << got[w] << " vs " << want[w];
+    // Velocity traces, and the dialog's default (slowness image and traces), whose run
+    // ends with the re-pick pass from the bottom up: there the shale's P (330 us/m)
+    // tracks onto the sandstone's S (390 us/m) above it, which must not replace the
+    // sandstone's stored P (230 us/m).
+    struct Case {
+        const char* types;
+        const char* names[3];
+        bool velocity;
+    } cases[] = {{"Velocity Traces", {"Vp", "Vs", "Vst"}, true},
+                 {"Slowness Image and Traces", {"Sp", "Ss", "Sst"}, false}};
+    for (const auto& c : cases) {
+        CStrataquillDoc doc;
+        LoadSynthetic(doc);
+        CRecordingSink sink;
+        KV kv = SyntheticParams();
+        kv.push_back({"New Trace Types", c.types});
+        auto out = RunMode(doc, kv, sink);
+        ASSERT_EQ(out.status, CMethodRunOutcome::Status::Ok) << (sink.Texts().empty() ? "" : sink.Texts()[0]);
+        EXPECT_TRUE(sink.Texts().empty());
+        const CLineTrace* t[3] = {FindLineTrace(doc, c.names[0]), FindLineTrace(doc, c.names[1]),
+                                  FindLineTrace(doc, c.names[2])};
+        ASSERT_TRUE(t[0] && t[1] && t[2]) << c.types;
+        EXPECT_EQ(t[0]->units, c.velocity ? "m/s" : "us/m");
+        EXPECT_EQ(FindImageTrace(doc, "VDL") != nullptr, !c.velocity);
+        const float meanOffset = (kSonicOffsets[0] + kSonicOffsets[1] + kSonicOffsets[2] + kSonicOffsets[3]) / 4.0f;
+        int checked = 0;
+        int bad[3] = {0, 0, 0};
+        for (size_t i = 0; i < t[0]->SampleCount(); ++i) {
+            const float traceDepth = t[0]->depths[i] - meanOffset;
+            const CSyntheticLayer& l = SyntheticLayerAt(traceDepth);
+            if (traceDepth < l.top + 2.0f || traceDepth > l.bottom - 2.0f) continue;  // layer interiors
+            ++checked;
+            const float want[3] = {l.pSlowness, l.sSlowness, l.stoneleySlowness};
+            for (int w = 0; w < 3; ++w) {
+                const float v = t[w]->values[i];
+                const float got = c.velocity ? 1e6f / v : v;
+                if (!(std::fabs(got - want[w]) <= 0.02f * want[w]) && bad[w]++ < 3)
+                    ADD_FAILURE() << c.types << ": wave " << w << " at " << traceDepth << ": " << got << " vs "
+                                  << want[w];
             }
+        }
+        EXPECT_GT(checked, 150);
+        EXPECT_EQ(bad[0], 0) << c.types;
+        EXPECT_EQ(bad[1], 0) << c.types;
+        EXPECT_EQ(bad[2], 0) << c.types;
     }
-    EXPECT_GT(checked, 150);
-    EXPECT_EQ(bad[0], 0);
-    EXPECT_EQ(bad[1], 0);
-    EXPECT_EQ(bad[2], 0);
 }
 
+TEST(SonicVelocity, TrackedPBehindAQualifiedFreshPickCountsAsAMiss) {
+    // P was at 99 (a slow bed); on this row P is at 68 and the stronger S at 116, inside
+    // the tracking band 79 .. 118 of the previous P. Tracking reaches S, but S lies
+    // behind the fresh pick (68): four misses, then the fresh pick takes over.
+    std::vector<double> row(200, 100.0);
+    auto peak = [&](int at, double height) {
+        for (int k = -30; k <= 30; ++k)
+            if (at + k >= 0 && at + k < 200) row[size_t(at + k)] = std::max(row[size_t(at + k)], height - 100.0 * std::abs(k));
+    };
+    peak(68, 3800.0);
+    peak(116, 4095.0);
+    CPickInput in;
+    in.value = row.data();
+    in.ns = 200;
+    in.jf = 199;
+    in.threshold = 2457.0;
+    in.maxSlowness = 1000.0;
+    in.vf = 1500.0;
+    in.pickS = in.pickStoneley = false;
+    CPickTracking tr;
+    tr.previous[0] = 99;
+    tr.misses[0] = 0;
+    std::vector<int> got;
+    for (int depth = 0; depth < 6; ++depth) {
+        int P = 0, S = 0, St = 0;
+        PickSlownesses(in, tr, P, S, St);
+        got.push_back(P);
+    }
+    EXPECT_EQ(got, (std::vector<int>{116, 116, 116, 116, 68, 68}));
+    EXPECT_EQ(tr.misses[0], 0);
+}
 
 TEST(SonicVelocity, DialogChecksGiveTheirMessagesInOrder) {
     CStrataquillDoc doc;
@@ -346,6 +393,73 @@ TEST(SonicVelocity, RepickKeepsAStrongerStoredPickAndFillsMissingOnes) {
     p.Repick();
     EXPECT_FLOAT_EQ(sp->values[0], 200.0f);
     EXPECT_FLOAT_EQ(ss->values[0], 400.0f);
+}
+
+TEST(SonicVelocity, RepickNeverMovesAQualifiedStoredPOntoALaterStrongerPeak) {
+    // Bottom row: P alone at 35. Row above: P at 20 and the stronger S at 40, inside
+    // the band 28 .. 42 of the P tracked from below. The stored P of the upper row (20,
+    // above the pick threshold) stays; an empty stored P is filled.
+    CStrataquillDoc doc;
+    LoadSynthetic(doc);
+    CParamValues v;
+    KV kv = SyntheticParams();
+    kv.push_back({"Maximum Slowness", "1000"});
+    kv.push_back({"Pick S Wave", "0"});
+    kv.push_back({"Pick Stoneley Wave", "0"});
+    ASSERT_EQ(ReadMethodValues(Mode(), &doc, kv, v).status, CMethodRunOutcome::Status::Ok);
+    CSonicVelocityProcess p(&doc);
+    p.SetValues(v);
+    CRecordingSink sink;
+    ASSERT_TRUE(p.Accept(sink));
+    auto peak = [](std::vector<uint16_t>& r, int at, int height) {
+        for (int k = -15; k <= 15; ++k)
+            r[size_t(at + k)] = uint16_t(std::max<int>(r[size_t(at + k)], height - 150 * std::abs(k)));
+    };
+    std::vector<uint16_t> upper(100, 100), lower(100, 100);
+    peak(upper, 20, 3000);
+    peak(upper, 40, 4095);
+    peak(lower, 35, 4095);
+    auto* vdl = new CImageTrace("VDL", 0, 1000, "us/m");
+    vdl->AppendVector(110.0f, upper);
+    vdl->AppendVector(110.2f, lower);
+    vdl->AppendVector(110.4f, lower);
+    doc.AddTrace(std::unique_ptr<CTrace>(vdl), kImageTraceKind, 0);
+    CLineTrace* sp = AddOutputLineTrace(doc, "Sp", 0, 1000, "us/m", nullptr);
+    sp->AppendSample(110.0f, 200.0f);     // index 20: a qualified P, kept
+    sp->AppendSample(110.2f, NullValue);  // missing: filled with 35
+    sp->AppendSample(110.4f, 350.0f);
+    p.params.save = true;
+    p.Repick();
+    EXPECT_FLOAT_EQ(sp->values[0], 200.0f);
+    EXPECT_FLOAT_EQ(sp->values[1], 350.0f);
+}
+
+TEST(SonicVelocity, PlotContentsReportToTheInstalledSink) {
+    // The contents the plot view makes have no sink of their own: what they report
+    // during interactive processing goes to the sink the program installs.
+    CRecordingSink shown;
+    CMessageSink* before = SetPlotContentSink(&shown);
+    CStrataquillDoc doc;
+    LoadSynthetic(doc);
+    KV kv = SyntheticParams();
+    kv.push_back({"Probe Diameter", "400"});  // wider than the hole
+    CParamValues v;
+    ASSERT_EQ(ReadMethodValues(Mode(), &doc, kv, v).status, CMethodRunOutcome::Status::Ok);
+    auto content = MakePlotContent(kPlotModeVelocity, &doc);
+    auto* velocity = dynamic_cast<CSonicVelocityProcess*>(content.get());
+    ASSERT_NE(velocity, nullptr);
+    velocity->SetValues(v);
+    velocity->SetCurrentIndex(5);
+    EXPECT_EQ(velocity->Process(false), 1);
+    EXPECT_EQ(shown.Texts(), std::vector<std::string>{
+                                 "Error: The borehole diameter is smaller than the probe diameter at this depth."});
+    shown.Clear();
+    CStrataquillDoc empty;
+    auto wave = MakePlotContent(kPlotWaveView, &empty);
+    ASSERT_NE(dynamic_cast<CWaveformProcess*>(wave.get()), nullptr);
+    EXPECT_EQ(wave->Process(true), 0);
+    EXPECT_EQ(shown.Texts(), std::vector<std::string>{"Error: no sonic traces present."});
+    SetPlotContentSink(before);
 }
 
 }  // namespace

@@ -23,7 +23,10 @@
 
 #include "display/HelpPages.h"
 #include "display/CommandRegistry.h"
+#include "display/JobRunner.h"
 #include "display/UiServices.h"
+#include "display/UndoHistory.h"
+#include "processing/MethodInputs.h"
 #include "document/StrataquillDoc.h"
 #include "document/Trace.h"
 #include "jobs/Job.h"
@@ -124,12 +127,18 @@ bool RunMethodInProgram(const CMethod& method, CStrataquillDoc& doc, CMessageSin
     };
     CMethodResult local;
     CMethodResult& r = result ? *result : local;
+    // One step of the document's history for the run, built from what the run added,
+    // removed and changed. A method changes in place only line traces or the traces its
+    // parameters name: their prior state is kept for the run's length.
+    auto step = std::make_shared<CUndoScope>(doc, StepName(QString::fromStdString(method.Info().menuText)));
+    step->KeepLineTracesAnd(TracesOfParams(method, doc, values));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = false;
     try {
         ok = method.Run(ctx, values, r);
     } catch (const CRepositoryError& e) {
         QApplication::restoreOverrideCursor();
+        step->Commit(r.changed);
         ReportRepositoryError(sink, e);
         return false;
     }
@@ -137,6 +146,14 @@ bool RunMethodInProgram(const CMethod& method, CStrataquillDoc& doc, CMessageSin
     if (ok && (!r.added.empty() || !r.changed.empty())) {
         doc.SetModified();
         doc.UpdateAllViews(kHintRedraw);
+    }
+    // A run that goes on as a job behind the progress window has its step made when
+    // the job has finished (the main window is disabled meanwhile).
+    if (auto* runner = dynamic_cast<CJobRunner*>(ctx.jobs); runner && runner->IsBusy()) {
+        QObject::connect(runner, &CJobRunner::jobFinished, runner,
+                         [step, changed = r.changed] { step->Commit(changed); }, Qt::SingleShotConnection);
+    } else {
+        step->Commit(r.changed);
     }
     return ok;
 }

@@ -2,12 +2,14 @@
 // changes and deletes CBL models in the repository, Apply Model adds the logs and the
 // dialog stays open.
 #include <QComboBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "../CasedHole.h"
+#include "display/HelpPages.h"
 #include "repository/Repository.h"
 #include "sonic/ui/CementBondLogDialog.h"
 
@@ -38,6 +40,10 @@ private slots:
         CCementBondLogDialog d(h.doc, path, sink);
         QCOMPARE(d.names->count(), 0);
         QCOMPARE(d.windowLength->text(), QString("100"));
+        // Help shown only when the help folder has the topic's page.
+        bool help = false;
+        for (auto* b : d.findChildren<QPushButton*>()) help |= b->text() == "Help" && !b->isHidden();
+        QCOMPARE(help, !HelpPageFor(131245).isEmpty());
 
         // Use Current without traces: every check, nothing measured.
         d.UseCurrent();
