@@ -1,4 +1,7 @@
-// info and dump: what a document file holds.
+// info and dump: what a document file holds. info also reads a LAS file (named *.las)
+// as the LAS import would, and then shows what its header says: the ~Well items and
+// each curve's description, which a document file does not store.
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 
@@ -8,19 +11,43 @@
 #include "document/SonicTrace.h"
 #include "document/SpectralTrace.h"
 #include "document/StrataquillDoc.h"
+#include "io/LasImport.h"
 
 namespace sq::cli {
 namespace {
 
+bool IsLasPath(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".las";
+}
+
 int RunInfo(const CArgs& a) {
     CStrataquillDoc doc;
-    LoadOrFail(doc, Positional(a, 0, "document"));
+    const std::string& path = Positional(a, 0, "document");
+    if (IsLasPath(path)) {
+        CConsoleSink sink;
+        if (!ImportLas(doc, path, sink)) return 1;
+    } else {
+        LoadOrFail(doc, path);
+    }
     if (a.Has("--json")) {
         CJson j(std::cout);
         j.BeginObject();
         j.Key("borehole_id").Value(doc.header.boreholeId);
         j.Key("depth_scale").Value(doc.depthScale);
         j.Key("vertical_unit").Value(doc.VerticalUnit());
+        j.Key("well").BeginArray();
+        for (const CWellItem& item : doc.wellItems) {
+            j.BeginObject();
+            j.Key("mnemonic").Value(item.mnemonic);
+            j.Key("unit").Value(item.unit);
+            j.Key("value").Value(item.value);
+            j.Key("description").Value(item.description);
+            j.EndObject();
+        }
+        j.EndArray();
         j.Key("traces").BeginArray();
         for (size_t i = 0; i < doc.TraceCount(); ++i) {
             const CTrace& t = *doc.TraceAt(i);
@@ -34,6 +61,7 @@ int RunInfo(const CArgs& a) {
             j.Key("scale_min").Value(t.scaleMin);
             j.Key("scale_max").Value(t.scaleMax);
             j.Key("flags").Value(t.GetFlagWord());
+            j.Key("description").Value(t.description);
             j.EndObject();
         }
         j.EndArray();
@@ -44,6 +72,9 @@ int RunInfo(const CArgs& a) {
     static const char* kKinds[] = {"line", "image", "sonic", "spectral"};
     std::printf("Borehole ID:  %s\n", doc.header.boreholeId.c_str());
     std::printf("Depth scale:  %g %s per inch\n", doc.depthScale, VerticalUnitLabel(doc.VerticalUnit()));
+    for (const CWellItem& item : doc.wellItems)
+        std::printf("Well item:    %s.%s  %s : %s\n", item.mnemonic.c_str(), item.unit.c_str(), item.value.c_str(),
+                    item.description.c_str());
     std::printf("Traces:       %zu\n", doc.TraceCount());
     for (size_t i = 0; i < doc.TraceCount(); ++i) {
         const CTrace& t = *doc.TraceAt(i);
@@ -128,7 +159,7 @@ int RunDump(const CArgs& a) {
     return 0;
 }
 
-CCommandRegistrar info{{"info", "DOC.stv [--json]", {}, RunInfo}};
+CCommandRegistrar info{{"info", "DOC.stv|FILE.las [--json]", {}, RunInfo}};
 CCommandRegistrar dump{{"dump", "DOC.stv --trace INDEX [--json]", {"--trace"}, RunDump}};
 
 }  // namespace

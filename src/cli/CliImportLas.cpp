@@ -1,4 +1,5 @@
-// import las: a LAS file into a new document file.
+// import las: a LAS file into a new document file. --auto-scale gives the curves
+// scales rounded around their data and distinct colours.
 #include "cli/Cli.h"
 #include "document/StrataquillDoc.h"
 #include "io/LasImport.h"
@@ -11,12 +12,14 @@ int RunImportLas(const CArgs& a) {
     std::string out = Required(a, "-o");
     CStrataquillDoc doc;
     CConsoleSink sink(AnswerFromArgs(a));
-    if (!ImportLas(doc, in, sink)) return 1;
+    CImportOptions options;
+    options.autoScale = a.Has("--auto-scale");
+    if (!ImportLas(doc, in, sink, options)) return 1;
     SaveOrFail(doc, out);
     return 0;
 }
 
-CCommandRegistrar importLas{{"import las", "IN.las -o OUT.stv", {"-o"}, RunImportLas}};
+CCommandRegistrar importLas{{"import las", "IN.las -o OUT.stv [--auto-scale]", {"-o"}, RunImportLas}};
 
 }  // namespace
 }  // namespace sq::cli

@@ -261,6 +261,7 @@ void CStrataquillView::ShowContextMenu(QPoint pixel, CPoint p) {
     const Entry entries[] = {
         {"Settings", ID_TRACE_PROPERTIES, true}, {"Cut", ID_EDIT_CUT, sel},       {"Copy", ID_EDIT_COPY, sel},
         {"Paste", ID_EDIT_PASTE, ClipboardHasTraceData()}, {"Delete", ID_EDIT_DELETE, sel},
+        {"Auto Scale", ID_AUTO_SCALE, sel},
     };
     for (const Entry& en : entries) {
         QAction* a = menu.addAction(en.text);

@@ -153,6 +153,8 @@ void CMainFrame::CreateMenus() {
     auto importMenu = [this](QMenu* file) {
         QMenu* m = file->addMenu("&Import");
         for (int id : {ID_IMPORT_RD, ID_IMPORT_TEXT, ID_IMPORT_LAS, ID_IMPORT_CLP_SONIC}) m->addAction(Action(id));
+        m->addSeparator();
+        m->addAction(Action(ID_IMPORT_AUTO_SCALE));
     };
     auto viewMenu = [this]() {
         auto* m = new QMenu("&View", this);
@@ -208,6 +210,7 @@ void CMainFrame::CreateMenus() {
         for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_DELETE}) edit->addAction(Action(id));
         edit->addSeparator();
         edit->addAction(Action(ID_TRACE_PROPERTIES));
+        edit->addAction(Action(ID_AUTO_SCALE));
         edit->addAction(Action(ID_TEMPLATES));
 
         // The Process menu and its submenus come from the command table's menu column.

@@ -13,10 +13,12 @@
 #include "display/CommandIds.h"
 #include "display/CommandRegistry.h"
 #include "display/DocumentView.h"
+#include "display/ImportSettings.h"
 #include "display/MainFrame.h"
 #include "processing/Method.h"
 #include "display/QtClipboard.h"
 #include "display/UndoHistory.h"
+#include "document/AutoScale.h"
 #include "document/StrataquillDoc.h"
 
 namespace sq::ui {
@@ -34,6 +36,7 @@ const std::vector<CMainFrame::CFrameCommand>& CMainFrame::CommandTable() {
     {ID_IMPORT_TEXT, "Te&xt File", "", "", E::Handler, "", nullptr},
     {ID_IMPORT_LAS, "&LAS File", "", "", E::Handler, "", nullptr},
     {ID_IMPORT_CLP_SONIC, "MSI &CLP Sonic", "", "", E::Handler, "", nullptr},
+    {ID_IMPORT_AUTO_SCALE, "&Auto Scale Imported Curves", "Give imported curves rounded scales and distinct colours", "", E::Always, "", [](CMainFrame& f, CStrataquillDoc*) { SetImportAutoScale(f.Action(ID_IMPORT_AUTO_SCALE)->isChecked()); }},
     {ID_EXPORT_WELLCAD, "&WellCAD File", "", "", E::Handler, "", nullptr},
     {ID_EXPORT_TEXT, "Te&xt File", "", "", E::Handler, "", nullptr},
     {ID_EXPORT_LAS, "&LAS File", "", "", E::Handler, "", nullptr},
@@ -51,6 +54,7 @@ const std::vector<CMainFrame::CFrameCommand>& CMainFrame::CommandTable() {
     {ID_EDIT_PASTE, "&Paste\tCtrl+V", "", "Ctrl+V|Shift+Insert", E::ClipboardData, "", [](CMainFrame& f, CStrataquillDoc*) { f.ClipboardCommand(ID_EDIT_PASTE); }},
     {ID_EDIT_DELETE, "&Delete", "", "Del", E::Selection, "", [](CMainFrame&, CStrataquillDoc* doc) { if (doc) doc->DeleteSelected(); }},
     {ID_TRACE_PROPERTIES, "Trace &Properties", "Modify the current plotting parameters", "", E::Document, "", [](CMainFrame& f, CStrataquillDoc* doc) { if (doc) f.OpenTraceProperties(doc); }},
+    {ID_AUTO_SCALE, "&Auto Scale", "Scale each selected trace to the rounded range of its data", "", E::Selection, "", [](CMainFrame&, CStrataquillDoc* doc) { if (doc) AutoScaleSelected(*doc); }},
     {ID_TEMPLATES, "T&emplates", "", "", E::Handler, "", nullptr},
     {ID_CREATE_EDIT_LOG, "Create/Edit &Log", "", "", E::Handler, "", nullptr, "&Process/&Trace Tools"},
     {ID_DEPTH_SHIFT, "Depth &Shift Trace", "", "", E::Handler, "", nullptr, "&Process/&Trace Tools"},
@@ -129,6 +133,8 @@ void CMainFrame::CreateActions() {
     Action(ID_VIEW_STATUS_BAR)->setCheckable(true);
     Action(ID_VIEW_TOOLBAR)->setChecked(true);
     Action(ID_VIEW_STATUS_BAR)->setChecked(true);
+    Action(ID_IMPORT_AUTO_SCALE)->setCheckable(true);
+    Action(ID_IMPORT_AUTO_SCALE)->setChecked(ImportAutoScale());
 
     QStyle* st = style();
     Action(ID_FILE_NEW)->setIcon(st->standardIcon(QStyle::SP_FileIcon));
@@ -170,7 +176,7 @@ void CMainFrame::ExecuteCommand(int id) {
     // step of its history each (methods record theirs where they run).
     std::unique_ptr<CUndoScope> step;
     const bool recorded = id == ID_EDIT_CUT || id == ID_EDIT_PASTE || id == ID_EDIT_DELETE ||
-                          id == ID_TRACE_PROPERTIES || id == ID_TEMPLATES;
+                          id == ID_TRACE_PROPERTIES || id == ID_TEMPLATES || id == ID_AUTO_SCALE;
     if (recorded && ActiveDocument() && c) step = std::make_unique<CUndoScope>(*ActiveDocument(), StepName(c->text));
     if (c && c->run) c->run(*this, ActiveDocument());
     else if (IsImportCommand(id)) RunImport(id, QString());

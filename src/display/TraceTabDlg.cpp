@@ -121,7 +121,11 @@ CTracePageBase::CTracePageBase(QWidget* parent) : QWidget(parent) {
                      4, 0, 1, 2);
     hide = new QCheckBox("Hide Log", this);
     grid_->addWidget(hide, 4, 2);
-    nextRow_ = 5;
+    grid_->addWidget(new QLabel("Description", this), 5, 0);
+    description = new QLineEdit(this);
+    description->setReadOnly(true);
+    grid_->addWidget(description, 5, 1, 1, 3);
+    nextRow_ = 6;
 }
 
 void CTracePageBase::Load(const CTracePageValues& v) {
@@ -131,6 +135,7 @@ void CTracePageBase::Load(const CTracePageValues& v) {
     units->setText(QString::fromStdString(v.units));
     Check(track, v.trackIndex);
     hide->setChecked(v.hidden);
+    description->setText(QString::fromStdString(v.description));
 }
 
 bool CTracePageBase::Store(CTracePageValues& v, QString& error) const {

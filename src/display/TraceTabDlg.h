@@ -48,6 +48,7 @@ public:
     QLineEdit* units = nullptr;
     QButtonGroup* track = nullptr;  // ids 0..3
     QCheckBox* hide = nullptr;
+    QLineEdit* description = nullptr;  // read only
 
 protected:
     QGridLayout* grid_ = nullptr;

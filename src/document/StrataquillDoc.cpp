@@ -122,6 +122,7 @@ void CStrataquillDoc::DeleteContents() {
     header.ClearEntries();
     traceKinds.clear();
     traces.clear();
+    wellItems.clear();
 }
 
 void CStrataquillDoc::LinkTracks() {

@@ -38,6 +38,14 @@ public:
     virtual void OnResetToDefaults() {}
 };
 
+// One item of an imported file's well section (a LAS ~Well line).
+struct CWellItem {
+    std::string mnemonic;
+    std::string unit;
+    std::string value;
+    std::string description;
+};
+
 class CStrataquillDoc {
 public:
     CStrataquillDoc();
@@ -60,6 +68,9 @@ public:
     int32_t propertyPage = 0;
     std::string title;  // the window title: the file or import source's title
     bool modified = false;
+    // The well section of the last LAS file read into the document; kept for the
+    // session, never stored.
+    std::vector<CWellItem> wellItems;
 
     // ---- traces -------------------------------------------------------------------
     // Appends a trace; a track index outside 0..3 puts it in track 0.

@@ -51,6 +51,9 @@ public:
     bool hidden = false;
     bool timeAxis = false;
     bool pointData = false;
+    // What the file a trace was imported from says of it (a LAS curve's description);
+    // kept for the session, never stored or copied to the clipboard.
+    std::string description;
 
     // ---- identity -----------------------------------------------------------------
     virtual TraceKind Kind() const = 0;

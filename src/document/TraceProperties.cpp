@@ -149,6 +149,7 @@ CPropertySheetValues FillPropertySheet(const CStrataquillDoc& doc) {
         p.tabTitle = t->name;
         p.name = t->name;
         p.units = t->units;
+        p.description = t->description;
         p.scaleMin = t->scaleMin;
         p.scaleMax = t->scaleMax;
         p.trackIndex = t->trackIndex;

@@ -47,6 +47,7 @@ struct CTracePageValues {
     float scaleMax = 100.0f;
     int trackIndex = 0;
     bool hidden = false;
+    std::string description;  // what the imported file says of the trace; read only
     // Line page.
     std::string minLabel, maxLabel;  // "(%6.2f)" of the smallest and largest value
     int thickness = -1;              // 0 Thin, 1 Medium, 2 Wide, -1 none selected

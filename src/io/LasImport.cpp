@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 
+#include "document/AutoScale.h"
+
 #include "document/DocumentFile.h"
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
@@ -17,8 +19,15 @@ namespace {
 
 enum class Section { None, Version, Well, Curves, Data };
 enum class LineMode { Leading, Skip, Collect, Data };
+enum class Delimiter { Space, Comma, Tab };
 
 constexpr size_t kMaxHeaderLine = 64 * 1024;
+// Data lines up to this length are read whole (decimal commas and LAS 3.0 fields are
+// recognised in them); longer ones are split into tokens as they arrive.
+constexpr size_t kMaxWholeDataLine = 64 * 1024;
+constexpr size_t kMaxToken = 4096;
+// A well section holds a few dozen items; a file that claims more is not kept whole.
+constexpr size_t kMaxWellItems = 1024;
 
 class CLasReader {
 public:
@@ -29,10 +38,14 @@ public:
 
 private:
     void HandleHeaderLine(std::string_view line);
+    void HandleVersionLine(std::string_view line);
     void HandleWellLine(std::string_view line);
     void HandleCurveLine(std::string_view line);
+    void HandleDataLine(std::string_view line);
+    void HandleLas3DataLine(std::string_view line);
     void HandleToken(std::string_view token);
     void StoreValue(CSampleStager& s, float value);
+    CWellItem ParseItem(std::string_view line) const;
 
     CStrataquillDoc& doc_;
     Section section_ = Section::None;
@@ -43,8 +56,16 @@ private:
     float recordDepth_ = 0.0f;
     std::vector<CSampleStager> stagers_;
 
+    // What the header says.
+    double version_ = 0.0;  // VERS of ~V; 0 when not given
+    bool las3_ = false;
+    Delimiter delimiter_ = Delimiter::Space;
+    bool las3CurvesDone_ = false, las3DataDone_ = false;  // the first log data set only
+    std::vector<CWellItem> wellItems_;
+
     LineMode mode_ = LineMode::Leading;
-    std::string line_;  // a header line being collected
+    std::string line_;  // a header line or whole data line being collected
+    bool streaming_ = false;  // a data line too long to read whole
     bool firstTokenOfLine_ = true;
     CTokenSplitter splitter_;
 };
@@ -54,6 +75,7 @@ void CLasReader::Feed(const CLinePiece& piece) {
     if (piece.lineStart) {
         mode_ = LineMode::Leading;
         line_.clear();
+        streaming_ = false;
         firstTokenOfLine_ = true;
     }
     if (mode_ == LineMode::Leading) {
@@ -64,6 +86,7 @@ void CLasReader::Feed(const CLinePiece& piece) {
             else mode_ = LineMode::Data;
         }
     }
+    auto token = [this](std::string_view t) { HandleToken(t); };
     switch (mode_) {
     case LineMode::Leading:
     case LineMode::Skip: break;
@@ -72,9 +95,24 @@ void CLasReader::Feed(const CLinePiece& piece) {
         if (piece.lineEnd) HandleHeaderLine(line_);
         break;
     case LineMode::Data:
-        splitter_.Feed(text, piece.lineEnd, [this](std::string_view t) { HandleToken(t); });
+        if (!streaming_ && line_.size() + text.size() <= kMaxWholeDataLine) {
+            line_.append(text);
+            if (piece.lineEnd) HandleDataLine(line_);
+        } else {
+            if (!streaming_) {
+                streaming_ = true;
+                splitter_.Feed(line_, false, token);
+                line_.clear();
+            }
+            splitter_.Feed(text, piece.lineEnd, token);
+        }
         break;
     }
+}
+
+// Upper-case name of a section title: the text after '~' up to a blank, '|' or '['.
+std::string SectionName(std::string_view line) {
+    return ToUpper(CutAtAny(line.substr(1), " \t|["));
 }
 
 void CLasReader::HandleHeaderLine(std::string_view line) {
@@ -85,12 +123,32 @@ void CLasReader::HandleHeaderLine(std::string_view line) {
         else if (key == "~C") section_ = Section::Curves;
         else if (key == "~A") section_ = Section::Data;
         else section_ = Section::None;
+        if (las3_) {
+            // LAS 3.0 names the curves and data of the log ~Log_Definition and
+            // ~Log_Data (~Curve and ~Ascii still serve) beside the definitions and data
+            // of other kinds (~Core_Definition, ~Tops_Data ...), which are read past.
+            // Only the first log set is read: a file may carry further runs as
+            // ~Log_Definition[2] and so on.
+            const std::string name = SectionName(line);
+            const std::string_view title = CutAtAny(line, " \t|");
+            const size_t bracket = title.find('[');
+            const bool firstSet = bracket == std::string_view::npos || title.substr(bracket, 3) == "[1]";
+            if (section_ == Section::Curves || section_ == Section::Data) section_ = Section::None;
+            if (name == "LOG_DEFINITION" || name == "C" || name.rfind("CURVE", 0) == 0) {
+                if (firstSet && !las3CurvesDone_) section_ = Section::Curves;
+                las3CurvesDone_ = true;
+            } else if (name == "LOG_DATA" || name == "A" || name.rfind("ASCII", 0) == 0) {
+                if (firstSet && !las3DataDone_) section_ = Section::Data;
+                las3DataDone_ = true;
+            }
+        }
         return;
     }
     switch (section_) {
+    case Section::Version: HandleVersionLine(line); break;
     case Section::Well: HandleWellLine(line); break;
     case Section::Curves: HandleCurveLine(line); break;
-    default: break;  // version lines (VERS, WRAP) are not needed: wrapped data read alike
+    default: break;
     }
 }
 
@@ -100,7 +158,59 @@ std::string_view AfterDot(std::string_view line) {
     return dot == std::string_view::npos ? line : line.substr(dot + 1);
 }
 
+// Splits a header line "MNEM.UNIT  VALUE : DESCRIPTION" (LAS 3.0 adds "{format}" and
+// "| association" after the description). The value runs from the blank after the
+// unit to the last colon.
+CWellItem CLasReader::ParseItem(std::string_view line) const {
+    CWellItem item;
+    if (las3_) {
+        // LAS 3.0: the data format in braces closes the description ({F}, {A:0}).
+        line = TrimRight(CutAtAny(line, "|"));
+        const size_t brace = line.rfind('{');
+        if (!line.empty() && line.back() == '}' && brace != std::string_view::npos) line = line.substr(0, brace);
+    }
+    const size_t dot = line.find('.');
+    const size_t colon = line.rfind(':');
+    if (dot == std::string_view::npos || (colon != std::string_view::npos && colon < dot)) {
+        item.mnemonic = std::string(Trim(line.substr(0, colon)));
+        if (colon != std::string_view::npos) item.description = std::string(Trim(line.substr(colon + 1)));
+        return item;
+    }
+    item.mnemonic = std::string(Trim(line.substr(0, dot)));
+    std::string_view rest = line.substr(dot + 1);
+    size_t unitEnd = rest.find_first_of(" \t");
+    if (colon != std::string_view::npos && colon - dot - 1 < unitEnd) unitEnd = colon - dot - 1;
+    if (unitEnd == std::string_view::npos) unitEnd = rest.size();
+    item.unit = std::string(rest.substr(0, unitEnd));
+    rest = rest.substr(unitEnd);
+    const size_t c = rest.rfind(':');
+    item.value = std::string(Trim(rest.substr(0, c)));
+    if (c != std::string_view::npos) item.description = std::string(Trim(rest.substr(c + 1)));
+    return item;
+}
+
+void CLasReader::HandleVersionLine(std::string_view line) {
+    // WRAP is not needed: wrapped data read alike.
+    CWellItem item = ParseItem(line);
+    const std::string key = ToUpper(item.mnemonic);
+    if (key == "VERS") {
+        version_ = ParseLenientDouble(item.value);
+        las3_ = version_ >= 3.0;
+    } else if (key == "DLM") {
+        const std::string dlm = ToUpper(item.value);
+        delimiter_ = dlm == "COMMA" ? Delimiter::Comma : dlm == "TAB" ? Delimiter::Tab : Delimiter::Space;
+    }
+}
+
 void CLasReader::HandleWellLine(std::string_view line) {
+    CWellItem item = ParseItem(line);
+    const std::string key = ToUpper(item.mnemonic);
+    const bool depthItem = key == "STRT" || key == "STOP" || key == "STEP" || key == "NULL";
+    // LAS 1.2 writes the well's own items the other way round ("WELL. WELL: NAME"): the
+    // information follows the colon.
+    if (version_ > 0.0 && version_ < 2.0 && !depthItem && !item.description.empty())
+        std::swap(item.value, item.description);
+    if (!item.mnemonic.empty() && wellItems_.size() < kMaxWellItems) wellItems_.push_back(std::move(item));
     // STRT, STOP and STEP are not used: the depth range comes from the data.
     if (line.substr(0, 4) != "NULL") return;
     std::string_view v = CutAtAny(TrimLeft(AfterDot(line)), " :,\"\t");
@@ -120,6 +230,7 @@ void CLasReader::HandleCurveLine(std::string_view line) {
     }
     auto made = std::make_unique<CLineTrace>(std::string(mnemonic), 0, 0, 0, 0.0f, 100.0f, "");
     made->verticalUnit = metres_ ? kMeters : kFeet;
+    made->description = ParseItem(line).description;
     CLineTrace* trace = made.get();
     doc_.AddTrace(std::move(made), kLineTraceKind, 0);
     trace->units = std::string(TrimRight(CutAtAny(TrimLeft(AfterDot(line)), " :,\"\t")));
@@ -127,6 +238,117 @@ void CLasReader::HandleCurveLine(std::string_view line) {
     trace->trackIndex = track;
     trace->track = &doc_.tracks[static_cast<size_t>(track)];
     stagers_.emplace_back(trace);
+}
+
+// True for a word such as 123,420 or -1,5E3: digits, one comma, digits, an optional
+// exponent, nothing else.
+bool IsDecimalCommaNumber(std::string_view w) {
+    size_t i = 0;
+    auto digits = [&] {
+        size_t start = i;
+        while (i < w.size() && w[i] >= '0' && w[i] <= '9') ++i;
+        return i > start;
+    };
+    if (i < w.size() && (w[i] == '+' || w[i] == '-')) ++i;
+    if (!digits() || i >= w.size() || w[i] != ',') return false;
+    ++i;
+    if (!digits()) return false;
+    if (i < w.size() && (w[i] == 'e' || w[i] == 'E')) {
+        ++i;
+        if (i < w.size() && (w[i] == '+' || w[i] == '-')) ++i;
+        if (!digits()) return false;
+    }
+    return i == w.size();
+}
+
+// Calls f for each run of characters between separators.
+template <class F>
+void ForEachWord(std::string_view text, std::string_view separators, F&& f) {
+    size_t i = 0;
+    while (i < text.size()) {
+        i = text.find_first_not_of(separators, i);
+        if (i == std::string_view::npos) return;
+        size_t j = text.find_first_of(separators, i);
+        if (j == std::string_view::npos) j = text.size();
+        f(text.substr(i, j - i));
+        i = j;
+    }
+}
+
+void CLasReader::HandleDataLine(std::string_view line) {
+    if (las3_) {
+        HandleLas3DataLine(line);
+        return;
+    }
+    // Words are separated as tokens are, except by commas; a word with commas is
+    // several tokens unless it is one number with a decimal comma on a line of several
+    // words (a line of comma-separated values alone keeps its commas as separators).
+    static constexpr std::string_view kWordSeparators = " \t:\"";
+    size_t words = 0;
+    ForEachWord(line, kWordSeparators, [&](std::string_view) { ++words; });
+    ForEachWord(line, kWordSeparators, [&](std::string_view word) {
+        if (words > 1 && IsDecimalCommaNumber(word)) {
+            std::string number(word);
+            number[number.find(',')] = '.';
+            HandleToken(number);
+            return;
+        }
+        ForEachWord(word, ",", [&](std::string_view t) { HandleToken(t.substr(0, kMaxToken)); });
+    });
+}
+
+// The fields of a LAS 3.0 data line: separated by the delimiter (runs of blanks for
+// SPACE), blanks around a field trimmed, double quotes keep a delimiter inside a text.
+std::vector<std::string> SplitLas3Fields(std::string_view line, Delimiter d) {
+    std::vector<std::string> fields;
+    std::string field;
+    bool quoted = false, any = false;
+    auto close = [&] {
+        fields.emplace_back(Trim(field));
+        field.clear();
+        any = false;
+    };
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+            continue;
+        }
+        const bool sep = !quoted && (d == Delimiter::Comma ? c == ',' : d == Delimiter::Tab ? c == '\t' : IsWhite(c));
+        if (!sep) {
+            field.push_back(c);
+            any = any || !IsWhite(c);
+            continue;
+        }
+        if (d == Delimiter::Space && !any) continue;  // a run of blanks is one delimiter
+        close();
+    }
+    if (any || d != Delimiter::Space) close();
+    return fields;
+}
+
+// True when the text starts with a decimal number (after an optional sign).
+bool StartsWithNumber(std::string_view t) {
+    size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (i < t.size() && t[i] == '.') ++i;
+    return i < t.size() && t[i] >= '0' && t[i] <= '9';
+}
+
+void CLasReader::HandleLas3DataLine(std::string_view line) {
+    // One record per line. A field that is empty or holds no number (the text of a
+    // {S} column, a date) is a missing value, and so are the fields a short line lacks.
+    const std::vector<std::string> fields = SplitLas3Fields(line, delimiter_);
+    if (fields.empty() || !StartsWithNumber(fields[0])) return;
+    double d = ParseLenientDouble(fields[0]);
+    if (!metres_) d *= 0.3048;
+    recordDepth_ = NarrowToFloat(d);
+    for (size_t k = 0; k < stagers_.size(); ++k) {
+        const std::string* f = k + 1 < fields.size() ? &fields[k + 1] : nullptr;
+        float v = f && StartsWithNumber(*f) ? ParseLenientFloat(*f) : NullValue;
+        if (null_ && v == *null_) v = NullValue;
+        StoreValue(stagers_[k], v);
+    }
 }
 
 void CLasReader::HandleToken(std::string_view token) {
@@ -166,31 +388,44 @@ void CLasReader::StoreValue(CSampleStager& s, float value) {
 void CLasReader::Finish() {
     for (auto& s : stagers_) s.Commit();
     stagers_.clear();
+    if (wellItems_.empty()) return;
+    // The borehole is named by WELL, or by UWI when WELL is empty; an ID the document
+    // already has is kept.
+    std::string well, uwi;
+    for (const CWellItem& item : wellItems_) {
+        const std::string key = ToUpper(item.mnemonic);
+        if (key == "WELL" && well.empty()) well = item.value;
+        if (key == "UWI" && uwi.empty()) uwi = item.value;
+    }
+    if (doc_.header.boreholeId.empty()) doc_.header.boreholeId = well.empty() ? uwi : well;
+    doc_.wellItems = std::move(wellItems_);
 }
 
 }  // namespace
 
 bool IsDefaultTitle(const std::string& title) { return title.empty() || title.rfind("Strataquill", 0) == 0; }
 
-void ReadLas(CStrataquillDoc& doc, CByteSource& source, size_t blockSize) {
+void ReadLas(CStrataquillDoc& doc, CByteSource& source, size_t blockSize, const CImportOptions& options) {
+    const size_t first = doc.TraceCount();
     CLasReader reader(doc);
     CLineReader lines(source, blockSize);
     CLinePiece piece;
     while (lines.Next(piece)) reader.Feed(piece);
     reader.Finish();
+    if (options.autoScale) PresentImportedCurves(doc, first);
     doc.PositionViews();
     doc.UpdateAllViews(kHintRedraw);
     doc.SetModified();
 }
 
-bool ImportLas(CStrataquillDoc& doc, const std::string& path, CMessageSink& sink) {
+bool ImportLas(CStrataquillDoc& doc, const std::string& path, CMessageSink& sink, const CImportOptions& options) {
     CFileSource file(path);
     if (!file.Ok()) {
         sink.Notify("Error: unable to open file.");
         return false;
     }
     if (IsDefaultTitle(doc.title)) doc.title = TitleOfPath(path);
-    ReadLas(doc, file);
+    ReadLas(doc, file, size_t(1) << 20, options);
     return true;
 }
 

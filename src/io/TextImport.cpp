@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "document/AutoScale.h"
 #include "document/DocumentFile.h"
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
@@ -58,6 +59,8 @@ public:
         : doc_(doc), chooser_(chooser), splitter_(" ,\"\t") {}
     void Feed(const CLinePiece& piece);
     void Finish();
+    // Per trace of the file (k - 1 for trace k): its scale came from a presentation line.
+    const std::vector<bool>& ScaleGiven() const { return scaleGiven_; }
 
 private:
     void OnToken(std::string_view token);
@@ -91,6 +94,7 @@ private:
     std::optional<std::vector<float>> shifts_, minima_, maxima_;
     std::optional<std::vector<int>> tracks_, widths_, styles_;
     std::vector<CSampleStager> stagers_;  // trace k of the file is stagers_[k - 1]
+    std::vector<bool> scaleGiven_;
 
     LineKind kind_ = LineKind::Undecided;
     char firstNonBlank_ = 0;
@@ -201,6 +205,10 @@ void CTextReader::HandleUnits() {
         }
         if (const float* v = Entry(minima_, k)) t.scaleMin = *v;
         if (const float* v = Entry(maxima_, k)) t.scaleMax = *v;
+        if (Entry(minima_, k) || Entry(maxima_, k)) {
+            if (scaleGiven_.size() < k) scaleGiven_.resize(k);
+            scaleGiven_[k - 1] = true;
+        }
         if (const int* w = Entry(widths_, k)) t.penWidth = *w;
         if (const int* s = Entry(styles_, k)) t.penStyle = *s;
         if (widths_ && styles_) t.SetPen(t.penStyle, t.penWidth, 0);
@@ -279,25 +287,29 @@ double ParseTimeSeconds(std::string_view token) {
     return seconds;
 }
 
-void ReadTextTable(CStrataquillDoc& doc, CByteSource& source, CImportDataChooser& chooser, size_t blockSize) {
+void ReadTextTable(CStrataquillDoc& doc, CByteSource& source, CImportDataChooser& chooser, size_t blockSize,
+                   const CImportOptions& options) {
+    const size_t first = doc.TraceCount();
     CTextReader reader(doc, chooser);
     CLineReader lines(source, blockSize);
     CLinePiece piece;
     while (lines.Next(piece)) reader.Feed(piece);
     reader.Finish();
+    if (options.autoScale) PresentImportedCurves(doc, first, reader.ScaleGiven());
     doc.PositionViews();
     doc.UpdateAllViews(kHintRedraw);
     doc.SetModified();
 }
 
-bool ImportText(CStrataquillDoc& doc, const std::string& path, CImportDataChooser& chooser, CMessageSink& sink) {
+bool ImportText(CStrataquillDoc& doc, const std::string& path, CImportDataChooser& chooser, CMessageSink& sink,
+                const CImportOptions& options) {
     CFileSource file(path);
     if (!file.Ok()) {
         sink.Notify("Error: unable to open file.");
         return false;
     }
     if (IsDefaultTitle(doc.title)) doc.title = TitleOfPath(path);
-    ReadTextTable(doc, file, chooser);
+    ReadTextTable(doc, file, chooser, size_t(1) << 20, options);
     return true;
 }
 

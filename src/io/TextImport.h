@@ -6,6 +6,7 @@
 #include <string>
 
 #include "io/ImportDataChoice.h"
+#include "io/ImportOptions.h"
 
 namespace sq {
 
@@ -16,13 +17,14 @@ class CByteSource;
 // The import command on a new document: sets a default title to the file's title and
 // reads the file. False, after "Error: unable to open file.", when it cannot be
 // opened; true when it was read, whatever it held.
-bool ImportText(CStrataquillDoc& doc, const std::string& path, CImportDataChooser& chooser, CMessageSink& sink);
+bool ImportText(CStrataquillDoc& doc, const std::string& path, CImportDataChooser& chooser, CMessageSink& sink,
+                const CImportOptions& options = {});
 
 // Reads a table from a source; then sets the trace flags, positions the views, sends
 // hint 0 and marks the document modified.
 // blockSize: the read block (lines longer than it arrive in pieces).
 void ReadTextTable(CStrataquillDoc& doc, CByteSource& source, CImportDataChooser& chooser,
-                   size_t blockSize = size_t(1) << 20);
+                   size_t blockSize = size_t(1) << 20, const CImportOptions& options = {});
 
 // Seconds of a time token: a decimal number of seconds, or colon-separated fields
 // read from the right as seconds, minutes, hours and so on (1:02:03 is 3723).

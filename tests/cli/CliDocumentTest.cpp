@@ -51,13 +51,13 @@ TEST_F(CliDocument, InfoJson) {
     auto r = RunCli("info " + path + " --json");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out,
-              "{\"borehole_id\":\"BH \\\"7\\\"\",\"depth_scale\":10,\"vertical_unit\":0,\"traces\":["
+              "{\"borehole_id\":\"BH \\\"7\\\"\",\"depth_scale\":10,\"vertical_unit\":0,\"well\":[],\"traces\":["
               "{\"name\":\"GR\",\"kind\":0,\"units\":\"API\",\"track\":1,\"samples\":2,\"vertical_unit\":0,"
-              "\"scale_min\":0,\"scale_max\":150,\"flags\":1},"
+              "\"scale_min\":0,\"scale_max\":150,\"flags\":1,\"description\":\"\"},"
               "{\"name\":\"RX1\",\"kind\":2,\"units\":\"us\",\"track\":2,\"samples\":1,\"vertical_unit\":1,"
-              "\"scale_min\":110,\"scale_max\":1134,\"flags\":0},"
+              "\"scale_min\":110,\"scale_max\":1134,\"flags\":0,\"description\":\"\"},"
               "{\"name\":\"Spectral Gamma\",\"kind\":3,\"units\":\"Channel\",\"track\":3,\"samples\":1,"
-              "\"vertical_unit\":1,\"scale_min\":0,\"scale_max\":256,\"flags\":0}]}\n");
+              "\"vertical_unit\":1,\"scale_min\":0,\"scale_max\":256,\"flags\":0,\"description\":\"\"}]}\n");
 }
 
 TEST_F(CliDocument, DumpJsonOfEachKind) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../io/IoTestUtil.h"
+#include "base/Json.h"
 #include "document/DocumentFile.h"
 #include "document/ImageTrace.h"
 #include "document/LineTrace.h"
@@ -48,9 +49,8 @@ TEST(CliImportExport, LasRoundTripThroughFiles) {
     r = RunCli("export las " + Quote(dir / "a.stv") + " -o " + Quote(dir / "b.las"));
     ASSERT_EQ(r.status, 0) << r.out;
     std::string text = test::ReadFile(dir / "b.las");
-    // The document knows no borehole ID (the LAS well section is not read): WELL stays
-    // empty, its colon in column 38.
-    EXPECT_NE(text.find("WELL.     " + std::string(27, ' ') + ":WELL\r\n"), std::string::npos);
+    // The well section named the borehole: WELL carries it, its colon in column 38.
+    EXPECT_NE(text.find("WELL.     AAAAA_2" + std::string(20, ' ') + ":WELL\r\n"), std::string::npos);
     r = RunCli("export text " + Quote(dir / "a.stv") + " -o " + Quote(dir / "b.txt"));
     ASSERT_EQ(r.status, 0) << r.out;
     r = RunCli("import text " + Quote(dir / "b.txt") + " -o " + Quote(dir / "c.stv"));
@@ -119,4 +119,58 @@ TEST(CliImportExport, UnitConversion) {
     r = RunCli("run unit-conversion " + Quote(dir / "r.stv") + " --set 'Select Trace=R' --set 'Select New Units=ft' -o " + Quote(dir / "c.stv"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Error: You must select the new units.\n");
+}
+
+// info reads a LAS file itself and shows what its header says (a document file does
+// not store it); import --auto-scale scales and colours the curves, the default does not.
+TEST(CliImportExport, LasInfoAndAutoScale) {
+    test::CTempDir dir;
+    const std::string las = std::string(SQ_CORPUS_DIR) + "/las/sample_2.0.las";
+    Result r = RunCli("info " + Quote(las) + " --json");
+    ASSERT_EQ(r.status, 0) << r.out;
+    CJsonValue j;
+    std::string error;
+    ASSERT_TRUE(ParseJson(r.out, j, error)) << error << r.out;
+    ASSERT_TRUE(j.Find("borehole_id"));
+    EXPECT_EQ(j.Find("borehole_id")->text, "AAAAA_2");
+    const CJsonValue* well = j.Find("well");
+    ASSERT_TRUE(well);
+    ASSERT_EQ(well->items.size(), 12u);
+    const CJsonValue& comp = well->items[4];
+    EXPECT_EQ(comp.Find("mnemonic")->text, "COMP");
+    EXPECT_EQ(comp.Find("unit")->text, "");
+    EXPECT_EQ(comp.Find("value")->text, "ANY OIL COMPANY INC.");
+    EXPECT_EQ(comp.Find("description")->text, "COMPANY");
+    EXPECT_EQ(well->items[0].Find("unit")->text, "M");
+    const CJsonValue* traces = j.Find("traces");
+    ASSERT_TRUE(traces);
+    ASSERT_EQ(traces->items.size(), 7u);
+    EXPECT_EQ(traces->items[1].Find("description")->text, "3  BULK DENSITY");
+
+    for (bool autoScale : {false, true}) {
+        const std::string out = dir / (autoScale ? "auto.stv" : "plain.stv");
+        r = RunCli("import las " + Quote(las) + " -o " + Quote(out) + (autoScale ? " --auto-scale" : ""));
+        ASSERT_EQ(r.status, 0) << r.out;
+        CStrataquillDoc doc;
+        ASSERT_TRUE(LoadDocument(doc, out, error)) << error;
+        ASSERT_EQ(doc.TraceCount(), 7u);
+        EXPECT_EQ(doc.header.boreholeId, "AAAAA_2");
+        const auto& rhob = dynamic_cast<const CLineTrace&>(*doc.TraceAt(1));  // 2550 at every depth
+        const auto& sflu = dynamic_cast<const CLineTrace&>(*doc.TraceAt(3));  // second curve of the Right track
+        if (autoScale) {
+            EXPECT_EQ(rhob.scaleMin, 1000.0f);  // 2550 ± 1275, rounded out to steps of 500
+            EXPECT_EQ(rhob.scaleMax, 4000.0f);
+            EXPECT_EQ(sflu.colorIndex, 1);
+        } else {
+            EXPECT_EQ(rhob.scaleMin, 0.0f);
+            EXPECT_EQ(rhob.scaleMax, 100.0f);
+            EXPECT_EQ(sflu.colorIndex, 0);
+        }
+    }
+    // The document file keeps its format: info of the saved file shows no well items.
+    r = RunCli("info " + Quote(dir / "auto.stv") + " --json");
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_TRUE(ParseJson(r.out, j, error)) << error;
+    EXPECT_TRUE(j.Find("well")->items.empty());
+    EXPECT_EQ(j.Find("borehole_id")->text, "AAAAA_2");
 }

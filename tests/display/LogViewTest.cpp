@@ -312,7 +312,7 @@ private slots:
             w->close();
         });
         QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, HeaderPixel(view, 1));
-        QTRY_COMPARE(entries, QStringList({"Settings", "Cut", "Copy", "Paste", "Delete"}));
+        QTRY_COMPARE(entries, QStringList({"Settings", "Cut", "Copy", "Paste", "Delete", "Auto Scale"}));
         QCOMPARE(doc->propertyPage, 2);
 
         int openedAt = -1;
@@ -327,6 +327,64 @@ private slots:
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, HeaderPixel(view, 2));
         QTRY_COMPARE(openedAt, 3);
         QCOMPARE(firstTab, QString("Depth"));
+    }
+
+    // Auto Scale from the context menu scales the selected traces only; the Edit menu
+    // entry follows the selection.
+    void autoScaleFromTheContextMenu() {
+        CStrataquillDoc* doc = OpenThreeTraces();
+        CStrataquillView* view = LogViewOf(*frame_);
+        frame_->UpdateCommandUI();
+        QVERIFY(!frame_->Action(ID_AUTO_SCALE)->isEnabled());
+        doc->SetModified(false);
+        ClickHeader(view, 1);
+        frame_->UpdateCommandUI();
+        QVERIFY(frame_->Action(ID_AUTO_SCALE)->isEnabled());
+        bool chosen = false;
+        WhenModalShows([&](QWidget* w) {
+            auto* menu = qobject_cast<QMenu*>(w);
+            if (!menu) return;
+            for (QAction* a : menu->actions())
+                if (a->text() == "Auto Scale" && a->isEnabled()) {
+                    menu->setActiveAction(a);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    chosen = true;
+                    return;
+                }
+            menu->close();
+        });
+        QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, HeaderPixel(view, 1));
+        QTRY_VERIFY(chosen);
+        // SP holds 10 .. 59: five-unit steps from 10 to 60. GR and RES keep 0 .. 100.
+        QTRY_COMPARE(doc->TraceAt(1)->scaleMin, 10.0f);
+        QCOMPARE(doc->TraceAt(1)->scaleMax, 60.0f);
+        QCOMPARE(doc->TraceAt(0)->scaleMax, 100.0f);
+        QCOMPARE(doc->TraceAt(2)->scaleMax, 100.0f);
+        QVERIFY(doc->modified);
+        // One step of the document's history.
+        frame_->ExecuteCommand(ID_EDIT_UNDO);
+        QCOMPARE(doc->TraceAt(1)->scaleMin, 0.0f);
+        QCOMPARE(doc->TraceAt(1)->scaleMax, 100.0f);
+    }
+
+    // The description an imported curve brings shows on its page, read only.
+    void propertySheetShowsTheDescription() {
+        CStrataquillDoc* doc = frame_->NewDocument();
+        doc->AddTrace(MakeLine("GR", kMeters, 100.0f, 0.1f, 50), kLineTraceKind, 0);
+        doc->TraceAt(0)->description = "GAMMA RAY";
+        doc->propertyPage = 1;
+        QString shown;
+        bool readOnly = false;
+        WhenModalShows([&](QWidget* w) {
+            auto* sheet = qobject_cast<CTraceTabDlg*>(w);
+            if (!sheet) return;
+            shown = sheet->TracePage(0)->description->text();
+            readOnly = sheet->TracePage(0)->description->isReadOnly();
+            sheet->reject();
+        });
+        frame_->ExecuteCommand(ID_TRACE_PROPERTIES);
+        QTRY_COMPARE(shown, QString("GAMMA RAY"));
+        QVERIFY(readOnly);
     }
 
     void propertySheetAppliesNewScaleAndUnit() {

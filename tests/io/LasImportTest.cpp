@@ -242,6 +242,10 @@ TEST(IoLasImport, Corpus) {
         {"sample_bracketed_units.las", 7, "DT", "[US/M]", 3, 1669.75f, 123.45f},
         {"header_only.las", 0, "", "", 0, 0, 0},
         {"missing_a_section.las", 0, "", "", 0, 0, 0},
+        // Read with their own rules: a decimal comma in one value; LAS 3.0 (the header
+        // only: the sample carries no data section).
+        {"comma_decimal_mark.las", 7, "DT", "US/M", 3, 1669.75f, 123.45f},
+        {"sample_3.0.las", 14, "DT", "US/M", 0, 0, 0},
     };
     for (const auto& c : cases) {
         CStrataquillDoc doc;
@@ -355,4 +359,215 @@ TEST(IoLasImport, HostileInputs) {
         }
     }
     EXPECT_LT(test::MaxRssKb() - before, 64 * 1024);
+}
+
+// ---- what the header says, LAS 3.0 and decimal commas ----------------------------------
+
+namespace {
+
+const std::string kCorpus = std::string(SQ_CORPUS_DIR) + "/las/";
+
+std::vector<std::string> Names(const CStrataquillDoc& doc) {
+    std::vector<std::string> out;
+    for (const auto& t : doc.traces) out.push_back(t->name);
+    return out;
+}
+
+const CWellItem* FindItem(const CStrataquillDoc& doc, const std::string& mnemonic) {
+    for (const auto& item : doc.wellItems)
+        if (item.mnemonic == mnemonic) return &item;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(IoLasImport, WellSectionNamesTheBorehole) {
+    struct Case {
+        const char* well;  // the ~W lines
+        const char* initialId;
+        const char* expectedId;
+    };
+    const Case cases[] = {
+        {"WELL.   ANY ET AL 12-34  : WELL\nUWI .  100123401234W500 : UNIQUE WELL ID\n", "", "ANY ET AL 12-34"},
+        {"WELL.                    : WELL\nUWI .  100123401234W500 : UNIQUE WELL ID\n", "", "100123401234W500"},
+        {"UWI .  100123401234W500 : UNIQUE WELL ID\n", "", "100123401234W500"},
+        {"WELL.   ANY ET AL 12-34  : WELL\n", "Kept 1", "Kept 1"},  // an ID the document has stays
+        {"COMP.   ANY COMPANY  : COMPANY\n", "", ""},
+    };
+    for (const auto& c : cases) {
+        CStrataquillDoc doc;
+        doc.header.boreholeId = c.initialId;
+        Read(doc, std::string("~V\nVERS. 2.0 : v\n~W\nNULL. -999.25 : n\n") + c.well + "~C\nDEPT.M :\nGR.API :\n~A\n1 2\n");
+        EXPECT_EQ(doc.header.boreholeId, c.expectedId) << c.well;
+    }
+}
+
+TEST(IoLasImport, WellItemsAndCurveDescriptions) {
+    CStrataquillDoc doc;
+    CRecordingSink sink;
+    ASSERT_TRUE(ImportLas(doc, kCorpus + "sample_2.0.las", sink));
+    EXPECT_EQ(doc.header.boreholeId, "AAAAA_2");
+    ASSERT_EQ(doc.wellItems.size(), 12u);
+    const CWellItem* strt = FindItem(doc, "STRT");
+    ASSERT_TRUE(strt);
+    EXPECT_EQ(strt->unit, "M");
+    EXPECT_EQ(strt->value, "1670.0000");
+    EXPECT_EQ(strt->description, "START DEPTH");
+    const CWellItem* comp = FindItem(doc, "COMP");
+    ASSERT_TRUE(comp);
+    EXPECT_EQ(comp->unit, "");
+    EXPECT_EQ(comp->value, "ANY OIL COMPANY INC.");
+    EXPECT_EQ(comp->description, "COMPANY");
+    EXPECT_EQ(Line(doc, 0).description, "2  SONIC TRANSIT TIME");
+    EXPECT_EQ(Line(doc, 6).description, "8  DEEP RESISTIVITY");
+
+    // LAS 1.2 puts the well's own information after the colon.
+    CStrataquillDoc old;
+    ASSERT_TRUE(ImportLas(old, kCorpus + "comma_decimal_mark.las", sink));
+    EXPECT_EQ(old.header.boreholeId, "ANY ET AL OIL WELL #12");
+    ASSERT_TRUE(FindItem(old, "PROV"));
+    EXPECT_EQ(FindItem(old, "PROV")->value, "SASKATCHEWAN");
+    EXPECT_EQ(FindItem(old, "PROV")->description, "PROVINCE");
+    EXPECT_EQ(FindItem(old, "STRT")->value, "1670.000000");  // depth items keep their order
+    EXPECT_TRUE(sink.entries.empty());
+}
+
+// A data word of digits, one comma and digits on a line of several words is one number
+// with a decimal comma; elsewhere commas separate values as before.
+TEST(IoLasImport, DecimalComma) {
+    struct Case {
+        const char* data;
+        std::vector<float> depths;
+        std::vector<std::vector<float>> values;  // per curve
+    };
+    const Case cases[] = {
+        {"1 2,5 3\n", {1}, {{2.5f}, {3}}},
+        {"10,5 2,25 -3,5E1\n", {10.5f}, {{2.25f}, {-35}}},
+        {"1,5,7\n", {1}, {{5}, {7}}},                  // a comma-separated line
+        {"1.5,2.5,3.5\n", {1.5f}, {{2.5f}, {3.5f}}},   // full stops: commas separate
+        {"1, 2, 3\n", {1}, {{2}, {3}}},
+        {"1 2,5,3 4\n", {1}, {{2}, {5}}},              // two commas: separators
+        {"1,5\n2\n", {1}, {{5}, {2}}},                 // one word alone on its line: separators
+    };
+    for (const auto& c : cases) {
+        CStrataquillDoc doc;
+        Read(doc, std::string("~C\nDEPT.M :\nA.X :\nB.X :\n~A\n") + c.data);
+        ASSERT_EQ(doc.TraceCount(), 2u) << c.data;
+        for (size_t t = 0; t < 2; ++t) {
+            EXPECT_EQ(Line(doc, t).depths, c.depths) << c.data;
+            EXPECT_EQ(Line(doc, t).values, c.values[t]) << c.data;
+        }
+    }
+    // The corpus file: its second row writes SFLU as 123,420.
+    CStrataquillDoc doc;
+    CRecordingSink sink;
+    ASSERT_TRUE(ImportLas(doc, kCorpus + "comma_decimal_mark.las", sink));
+    EXPECT_EQ(Names(doc), (std::vector<std::string>{"DT", "RHOB", "NPHI", "SFLU", "SFLA", "ILM", "ILD"}));
+    const std::vector<float> row2 = {123.45f, 2550.0f, 0.45f, 123.42f, 123.45f, 110.2f, 105.6f};
+    for (size_t t = 0; t < doc.TraceCount(); ++t) {
+        const auto& line = Line(doc, t);
+        ASSERT_EQ(line.SampleCount(), 3u) << line.name;
+        EXPECT_EQ(line.depths, (std::vector<float>{1669.75f, 1669.875f, 1670.0f})) << line.name;
+        EXPECT_EQ(line.values[1], row2[t]) << line.name;  // depth 1669.875
+    }
+}
+
+TEST(IoLasImport, Las3Delimiters) {
+    const std::string head =
+        "~Version\nVERS.  3.0 : CWLS LOG ASCII STANDARD -VERSION 3.0\nWRAP.  NO : one line\n";
+    const std::string well =
+        "~Well\nSTRT .M 100.0 : start {F}\nNULL .  -999.25 : null\nWELL .  EXAMPLE 3 : WELL | run[1]\n"
+        "~Log_Parameter\nBS .MM 200 : bit size\n"
+        "~Log_Definition\nDEPT .M : DEPTH {F}\nGR .GAPI : GAMMA RAY {F}\nCDES . : CORE DESCRIPTION {S}\n"
+        "NPHI .V/V : NEUTRON POROSITY {F}\n";
+    struct Case {
+        const char* dlm;
+        std::string data;
+    };
+    const Case cases[] = {
+        {"COMMA", "100.0, 45.5 ,\"sand, fine\",0.25\n100.5,,shale,-999.25\n101.0,47\n"},
+        {"SPACE", "100.0   45.5 \"sand fine\"   0.25\n100.5 -999.25 shale -999.25\n101.0 47\n"},
+        {"TAB", "100.0\t45.5\tsand fine\t0.25\n100.5\t\tshale\t-999.25\n101.0\t47\n"},
+    };
+    for (const auto& c : cases) {
+        CStrataquillDoc doc;
+        Read(doc, head + "DLM .  " + c.dlm + " : delimiter\n" + well +
+                      "~Log_Data | Log_Definition\n" + c.data +
+                      "~Core_Definition\nCDEPTH .M : core depth {F}\nPOR .% : porosity {F}\n"
+                      "~Core_Data | Core_Definition\n100.2, 12\n"
+                      "~Log_Definition[2]\nDEPT .M : DEPTH\nXX .U : another run\n"
+                      "~Log_Data[2] | Log_Definition[2]\n200,1\n");
+        ASSERT_EQ(Names(doc), (std::vector<std::string>{"GR", "CDES", "NPHI"})) << c.dlm;
+        EXPECT_EQ(doc.header.boreholeId, "EXAMPLE 3") << c.dlm;
+        EXPECT_EQ(Line(doc, 0).description, "GAMMA RAY") << c.dlm;
+        EXPECT_EQ(Line(doc, 0).units, "GAPI") << c.dlm;
+        for (size_t t = 0; t < 3; ++t)
+            EXPECT_EQ(Line(doc, t).depths, (std::vector<float>{100.0f, 100.5f, 101.0f})) << c.dlm;
+        EXPECT_EQ(Line(doc, 0).values, (std::vector<float>{45.5f, NullValue, 47.0f})) << c.dlm;
+        // A text column holds no numbers: its values are missing.
+        EXPECT_EQ(Line(doc, 1).values, (std::vector<float>{NullValue, NullValue, NullValue})) << c.dlm;
+        EXPECT_EQ(Line(doc, 2).values, (std::vector<float>{0.25f, NullValue, NullValue})) << c.dlm;
+    }
+}
+
+// The corpus LAS 3.0 file holds its header only (its data sections are not part of
+// the sample): the curves, well items and descriptions come from the header.
+TEST(IoLasImport, Las3Corpus) {
+    CStrataquillDoc doc;
+    CRecordingSink sink;
+    ASSERT_TRUE(ImportLas(doc, kCorpus + "sample_3.0.las", sink));
+    EXPECT_EQ(Names(doc), (std::vector<std::string>{"DT", "RHOB", "NPHI", "SFLU", "SFLA", "ILM", "ILD", "YME", "CDES",
+                                                    "NMR[1]", "NMR[2]", "NMR[3]", "NMR[4]", "NMR[5]"}));
+    EXPECT_EQ(doc.header.boreholeId, "ANY ET AL 12-34-12-34");
+    EXPECT_EQ(Line(doc, 0).description, "SONIC TRANSIT TIME");
+    EXPECT_EQ(Line(doc, 9).description, "NMR Echo Array");
+    EXPECT_EQ(Line(doc, 9).units, "ms");
+    const CWellItem* date = FindItem(doc, "DATE");
+    ASSERT_TRUE(date);
+    EXPECT_EQ(date->value, "13/12/1986");
+    EXPECT_EQ(date->description, "LOG DATE");
+    ASSERT_TRUE(FindItem(doc, "LONG"));
+    EXPECT_EQ(FindItem(doc, "LONG")->unit, "DEG");
+    EXPECT_EQ(FindItem(doc, "LONG")->value, "-102.34567");
+}
+
+// The import option: curves scaled around their data and coloured in turn per track.
+TEST(IoLasImport, AutoScaleOption) {
+    test::CTempDir dir;
+    std::string path = dir / "w.las";
+    test::WriteFile(path, "~W\nNULL. -999.25 :\n~C\nDEPT.M :\nGR.API :\nRHOB.G/CC :\nSP.MV :\n~A\n"
+                          "1 12 2.21 -80\n2 148 2.64 -20\n3 -999.25 2.40 -55\n");
+    CStrataquillDoc plain, scaled;
+    CRecordingSink sink;
+    ASSERT_TRUE(ImportLas(plain, path, sink));
+    CImportOptions options;
+    options.autoScale = true;
+    ASSERT_TRUE(ImportLas(scaled, path, sink, options));
+    EXPECT_EQ(Line(plain, 0).scaleMax, 100.0f);
+    EXPECT_EQ(Line(plain, 2).colorIndex, 0);
+    struct Expected {
+        float lo, hi;
+        int color;
+    };
+    // GR 12..148 (a null left out), RHOB 2.21..2.64, SP -80..-20; GR and SP share the
+    // Left track.
+    const Expected e[] = {{0, 160, 0}, {2.2f, 2.65f, 0}, {-80, -20, 1}};
+    for (size_t t = 0; t < 3; ++t) {
+        EXPECT_FLOAT_EQ(Line(scaled, t).scaleMin, e[t].lo) << t;
+        EXPECT_FLOAT_EQ(Line(scaled, t).scaleMax, e[t].hi) << t;
+        EXPECT_EQ(Line(scaled, t).colorIndex, e[t].color) << t;
+        EXPECT_EQ(Line(scaled, t).color, ColorOfIndex(e[t].color)) << t;
+        EXPECT_EQ(Line(scaled, t).pen.color, ColorOfIndex(e[t].color)) << t;
+        EXPECT_EQ(Line(scaled, t).values, Line(plain, t).values) << t;
+    }
+}
+
+// A well section of absurd length keeps a bounded number of items.
+TEST(IoLasImport, WellItemsAreBounded) {
+    std::string text = "~W\nWELL. FIRST : WELL\n";
+    for (int i = 0; i < 5000; ++i) text += "X" + std::to_string(i) + ". value : item\n";
+    CStrataquillDoc doc;
+    Read(doc, text);
+    EXPECT_EQ(doc.wellItems.size(), 1024u);
+    EXPECT_EQ(doc.header.boreholeId, "FIRST");
 }

@@ -303,3 +303,40 @@ TEST(IoTextImport, HostileInputs) {
     }
     EXPECT_LT(test::MaxRssKb() - before, 64 * 1024);
 }
+
+// The import option scales the curves whose scale the file leaves open and colours
+// every curve in turn per track; a scale from the presentation lines is kept.
+TEST(IoTextImport, AutoScaleOption) {
+    const std::string text =
+        "Depth GR SP RES\n"
+        "L: 0 -100\n"
+        "R: 200 0\n"
+        "Meters API MV OHMM\n"
+        "1 12 -80 2.5\n"
+        "2 148 -20 -9999.99\n"
+        "3 60 -50 7.25\n";
+    CStrataquillDoc doc;
+    CMemorySource src(text);
+    CFixedImportDataChoice chooser(0);
+    CImportOptions options;
+    options.autoScale = true;
+    ReadTextTable(doc, src, chooser, size_t(1) << 20, options);
+    ASSERT_EQ(doc.TraceCount(), 3u);
+    auto line = [&](size_t i) { return dynamic_cast<const CLineTrace*>(doc.TraceAt(i)); };
+    EXPECT_EQ(line(0)->scaleMin, 0.0f);  // given by L: and R:
+    EXPECT_EQ(line(0)->scaleMax, 200.0f);
+    EXPECT_EQ(line(1)->scaleMin, -100.0f);
+    EXPECT_EQ(line(1)->scaleMax, 0.0f);
+    EXPECT_EQ(line(2)->scaleMin, 2.5f);  // 2.5 .. 7.25, the null left out: steps of 0.5
+    EXPECT_EQ(line(2)->scaleMax, 7.5f);
+    // All three in the Left track: black, red, blue.
+    EXPECT_EQ(line(0)->colorIndex, 0);
+    EXPECT_EQ(line(1)->colorIndex, 1);
+    EXPECT_EQ(line(2)->colorIndex, 3);
+    EXPECT_EQ(line(2)->pen.color, ColorOfIndex(3));
+
+    CStrataquillDoc plain;
+    Read(plain, text);
+    EXPECT_EQ(plain.TraceAt(2)->scaleMax, 100.0f);
+    EXPECT_EQ(dynamic_cast<const CLineTrace*>(plain.TraceAt(2))->colorIndex, 0);
+}

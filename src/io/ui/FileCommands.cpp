@@ -4,6 +4,7 @@
 
 #include "display/CommandIds.h"
 #include "display/CommandRegistry.h"
+#include "display/ImportSettings.h"
 #include "display/UiServices.h"
 #include "document/ImageTrace.h"
 #include "document/StrataquillDoc.h"
@@ -36,13 +37,23 @@ bool ExportLines(CCommandContext& c, const char* extension, const QString& filte
     return exportFn(*c.doc, path.toStdString(), *c.sink);
 }
 
-CUiCommandRegistrar importLas{ID_IMPORT_LAS, FileImporter("LAS Data Files (*.las *.LAS);;All Files (*)", ImportLas)};
+// The import choices the program's settings make.
+CImportOptions ImportOptionsFromSettings() {
+    CImportOptions options;
+    options.autoScale = ImportAutoScale();
+    return options;
+}
+
+CUiCommandRegistrar importLas{ID_IMPORT_LAS, FileImporter("LAS Data Files (*.las *.LAS);;All Files (*)",
+                                                          [](CStrataquillDoc& doc, const std::string& path, CMessageSink& sink) {
+                                                              return ImportLas(doc, path, sink, ImportOptionsFromSettings());
+                                                          })};
 
 CUiCommandRegistrar importText{ID_IMPORT_TEXT, [](CCommandContext& c) {
     CDialogImportDataChooser chooser(c.parent);
     return FileImporter("Text Files (*.txt *.TXT);;All Files (*)",
                         [&](CStrataquillDoc& doc, const std::string& path, CMessageSink& sink) {
-                            return ImportText(doc, path, chooser, sink);
+                            return ImportText(doc, path, chooser, sink, ImportOptionsFromSettings());
                         })(c);
 }};
 

@@ -1,5 +1,7 @@
 // The import and export commands of the File menu, through the main frame.
+#include <QAction>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,7 +16,41 @@ using namespace sqtest;
 
 class FileCommandsTest : public QObject {
     Q_OBJECT
+    QTemporaryDir config_;
 private slots:
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit()); }
+
+    // "Auto Scale Imported Curves" (on by default) scales and colours what the LAS
+    // import reads; turned off, the curves keep the importer's 0 .. 100 in black.
+    void importAutoScaleSetting() {
+        QSettings("Ardelune", "Strataquill").clear();
+        auto frame = std::make_unique<CMainFrame>();
+        auto* s = Script(*frame);
+        QAction* option = frame->Action(ID_IMPORT_AUTO_SCALE);
+        QVERIFY(option && option->isCheckable() && option->isChecked());
+        s->openPath = QString(SQ_CORPUS_DIR) + "/las/sample_2.0.las";
+        frame->ExecuteCommand(ID_IMPORT_LAS);
+        CStrataquillDoc* doc = frame->ActiveDocument();
+        QVERIFY(doc && doc->TraceCount() == 7);
+        QCOMPARE(doc->header.boreholeId, std::string("AAAAA_2"));
+        auto* dt = dynamic_cast<CLineTrace*>(doc->TraceAt(0));  // 123.45 at every depth
+        auto* nphi = dynamic_cast<CLineTrace*>(doc->TraceAt(2));
+        QCOMPARE(dt->scaleMin, 60.0f);
+        QCOMPARE(dt->scaleMax, 200.0f);
+        QCOMPARE(nphi->colorIndex, 1);  // the second curve of the Left track
+
+        frame->UpdateCommandUI();
+        option->trigger();
+        QVERIFY(!option->isChecked());
+        QVERIFY(!QSettings("Ardelune", "Strataquill").value("Import/AutoScale", true).toBool());
+        frame->ExecuteCommand(ID_IMPORT_LAS);
+        CStrataquillDoc* plain = frame->ActiveDocument();
+        QVERIFY(plain && plain != doc);
+        QCOMPARE(plain->TraceAt(0)->scaleMax, 100.0f);
+        QCOMPARE(dynamic_cast<CLineTrace*>(plain->TraceAt(2))->colorIndex, 0);
+        for (auto& d : frame->Documents()) d->SetModified(false);
+    }
+
     void importLasFromTheMenuAndExportIt() {
         auto frame = std::make_unique<CMainFrame>();
         auto* s = Script(*frame);

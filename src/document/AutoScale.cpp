@@ -1,0 +1,113 @@
+#include "document/AutoScale.h"
+
+#include <array>
+#include <cmath>
+
+#include "document/LineTrace.h"
+#include "document/StrataquillDoc.h"
+
+namespace sq {
+
+namespace {
+
+constexpr int kMaxSteps = 10;
+
+// The largest k with k × step <= x, and the smallest with k × step >= x, computed so
+// that the products enclose x even where x ÷ step is off by a rounding. (Where step is
+// too small beside x for k × step to resolve it, the result may miss; the caller checks.)
+double FloorMultiple(double x, double step) {
+    double k = std::round(x / step);
+    for (int i = 0; i < 3 && k * step > x; ++i) k -= 1.0;
+    return k;
+}
+double CeilMultiple(double x, double step) {
+    double k = std::round(x / step);
+    for (int i = 0; i < 3 && k * step < x; ++i) k += 1.0;
+    return k;
+}
+
+}  // namespace
+
+std::optional<CScaleBounds> NiceScaleBounds(double min, double max) {
+    if (!std::isfinite(min) || !std::isfinite(max) || min > max) return std::nullopt;
+    if (min == max) {
+        const double half = min == 0.0 ? 0.5 : std::fabs(min) / 2.0;
+        min -= half;
+        max += half;
+    }
+    const double span = max - min;
+    if (!std::isfinite(span) || span <= 0.0) return std::nullopt;
+    // Start one decade below the step that would give ten steps, then walk 1, 2, 5.
+    double decade = std::pow(10.0, std::floor(std::log10(span / kMaxSteps)) - 1.0);
+    static constexpr std::array<double, 3> kMultipliers = {1.0, 2.0, 5.0};
+    for (int guard = 0; guard < 12; ++guard, decade *= 10.0) {
+        for (double m : kMultipliers) {
+            const double step = m * decade;
+            const double a = FloorMultiple(min, step);
+            const double b = CeilMultiple(max, step);
+            if (b - a <= kMaxSteps && a * step <= min && b * step >= max) return CScaleBounds{a * step, b * step};
+        }
+    }
+    return CScaleBounds{min, max};
+}
+
+bool AutoScaleTrace(CTrace& trace) {
+    auto* line = dynamic_cast<CLineTrace*>(&trace);
+    if (!line) return false;
+    bool any = false;
+    double lo = 0.0, hi = 0.0;
+    for (float v : line->values) {
+        if (v == NullValue || !std::isfinite(v)) continue;
+        if (!any || v < lo) lo = v;
+        if (!any || v > hi) hi = v;
+        any = true;
+    }
+    if (!any) return false;
+    auto bounds = NiceScaleBounds(lo, hi);
+    if (!bounds) return false;
+    const float a = static_cast<float>(bounds->lo), b = static_cast<float>(bounds->hi);
+    if (line->scaleMin > line->scaleMax) {
+        line->scaleMin = b;
+        line->scaleMax = a;
+    } else {
+        line->scaleMin = a;
+        line->scaleMax = b;
+    }
+    return true;
+}
+
+int AutoScaleSelected(CStrataquillDoc& doc) {
+    int changed = 0;
+    const int n = doc.SelectedCount();
+    if (n == 0) return 0;
+    doc.header.FirstSelected();
+    for (int k = 0; k < n; ++k) {
+        const int pos = doc.header.NextSelected();
+        CTrace* t = doc.TraceAt(static_cast<size_t>(pos));
+        if (t && AutoScaleTrace(*t)) ++changed;
+    }
+    if (changed > 0) {
+        doc.SetModified();
+        doc.UpdateAllViews(kHintRedraw);
+    }
+    return changed;
+}
+
+int ImportColorIndex(size_t n) {
+    static constexpr std::array<int, 6> kOrder = {0, 1, 3, 2, 4, 5};
+    return kOrder[n % kOrder.size()];
+}
+
+void PresentImportedCurves(CStrataquillDoc& doc, size_t first, const std::vector<bool>& keepScale) {
+    std::array<size_t, 4> perTrack{};
+    for (size_t i = first; i < doc.TraceCount(); ++i) {
+        auto* line = dynamic_cast<CLineTrace*>(doc.TraceAt(i));
+        if (!line) continue;
+        if (!(i - first < keepScale.size() && keepScale[i - first])) AutoScaleTrace(*line);
+        const size_t track = line->trackIndex >= 0 && line->trackIndex < 4 ? static_cast<size_t>(line->trackIndex) : 0;
+        line->colorIndex = ImportColorIndex(perTrack[track]++);
+        line->SetPen(line->penStyle, line->penWidth, ColorOfIndex(line->colorIndex));
+    }
+}
+
+}  // namespace sq

@@ -1,0 +1,43 @@
+#pragma once
+// Scales that enclose a trace's data with round numbers, for the Auto Scale command and
+// the import option that presents imported curves.
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace sq {
+
+class CTrace;
+class CStrataquillDoc;
+
+struct CScaleBounds {
+    double lo = 0.0;
+    double hi = 0.0;
+};
+
+// Round bounds enclosing [min, max]: both ends are multiples of a step of 1, 2 or 5
+// times a power of ten, the smallest such step that spans the data in at most ten
+// steps. Constant data v are given the range v ± |v|/2 (± 0.5 for 0) before rounding,
+// so the curve lies in the middle of the track. Nothing when an end is not finite or
+// min > max.
+std::optional<CScaleBounds> NiceScaleBounds(double min, double max);
+
+// Sets a line trace's scale to the round bounds of its values (missing and non-finite
+// values left out). A reversed scale (minimum above maximum) stays reversed. False,
+// with the scale unchanged, for a trace that is not a line trace or has no value.
+bool AutoScaleTrace(CTrace& trace);
+
+// Auto Scale on the selected traces of a document; when any scale changed the document
+// is marked modified and its views redrawn. Returns the number of traces changed.
+int AutoScaleSelected(CStrataquillDoc& doc);
+
+// Colour index of the n-th imported curve of a track: Black, Red, Blue, Green, Violet
+// and Teal in turn (Yellow barely shows on white paper and is left out).
+int ImportColorIndex(size_t n);
+
+// The look the import option gives the line traces from index `first` on: each is
+// auto-scaled (unless keepScale says the file gave its scale) and takes the next colour
+// of its track (ImportColorIndex), counted over those traces.
+void PresentImportedCurves(CStrataquillDoc& doc, size_t first, const std::vector<bool>& keepScale = {});
+
+}  // namespace sq
