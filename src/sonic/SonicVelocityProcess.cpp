@@ -308,7 +308,9 @@ public:
         CEntry e = std::move(it->second);
         cache_.erase(it);
         p_.setup = std::move(e.setup);
-        p_.semblance = std::move(e.semblance);
+        // The previous depth's semblance buffer goes back to the pool for a later depth.
+        std::swap(p_.semblance, e.semblance);
+        spare_.push_back(std::move(e.semblance));
         p_.currentIndex = index;
         if (!p_.setup.ok) {
             ++p_.depthsSkipped;
@@ -328,6 +330,7 @@ public:
     }
     void Finish() override {
         cache_.clear();
+        spare_.clear();
         p_.Finish();
     }
 
@@ -344,6 +347,12 @@ private:
         for (int32_t i = from; i <= lastIndex && int(order.size()) < batch; ++i) {
             CEntry& e = cache_[i];
             p_.PrepareDepth(i, e.setup);
+            // Reusing a buffer spares the threads fresh allocations of a whole matrix
+            // (which made two threads slower than one); a skipped depth gets none.
+            if (e.setup.ok && !spare_.empty()) {
+                e.semblance = std::move(spare_.back());
+                spare_.pop_back();
+            }
             order.push_back(i);
         }
         const bool noOutside = p_.params.noSemblanceOutside;
@@ -366,6 +375,7 @@ private:
 
     CSonicVelocityProcess& p_;
     std::map<int32_t, CEntry> cache_;
+    std::vector<CVelocitySemblance> spare_;
 };
 
 CSonicVelocityProcess::CSonicVelocityProcess(CStrataquillDoc* doc) : CProcess(doc) {
