@@ -93,9 +93,15 @@ int RunMethod(const std::vector<std::string>& words) {
 
     CMethodArgs a = ParseMethodArgs(words, 1, helpHint, /*plot=*/false);
     if (a.help) {
-        std::cout << MethodHelpText(*method);
+        // With a document, choices that follow the document (trace lists, window lengths)
+        // are listed as that document offers them.
+        CStrataquillDoc helpDoc;
+        if (!a.document.empty()) LoadOrFail(helpDoc, a.document);
+        std::cout << MethodHelpText(*method, a.document.empty() ? nullptr : &helpDoc);
         std::cout << "\nUsage: strataquill-cli run " << words[0]
-                  << " DOC.stv [-o OUT.stv] [--set KEY=VALUE]... [--params P.json] [--json] [--index I] [--yes|--no]\n";
+                  << " DOC.stv [-o OUT.stv] [--set KEY=VALUE]... [--params P.json] [--json] [--index I] [--yes|--no]\n"
+                  << "       strataquill-cli run " << words[0]
+                  << " DOC.stv --help   (the choices as that document offers them)\n";
         return 0;
     }
     if (a.document.empty()) throw CCliError{"missing document (" + helpHint + ")", 2};

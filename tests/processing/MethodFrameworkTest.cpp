@@ -147,6 +147,16 @@ TEST_F(MethodCli, EveryMethodListsItsKeysAndRefusesWithoutWriting) {
     }
 }
 
+TEST_F(MethodCli, HelpWithADocumentListsTheChoicesItOffers) {
+    // The window lengths follow the document's first sonic trace (4 us samples here).
+    const std::string example = Quote(std::filesystem::path(SQ_SOURCE_DIR) / "examples" / "synthetic-borehole.stv");
+    auto withDoc = RunCli("run frequency-content " + example + " --help");
+    EXPECT_EQ(withDoc.status, 0);
+    EXPECT_NE(withDoc.out.find("one of: \"8 us\" | \"16 us\""), std::string::npos) << withDoc.out;
+    EXPECT_EQ(RunCli("run frequency-content --help").out.find("\"8 us\""), std::string::npos);
+    EXPECT_EQ(RunCli("run frequency-content " + Quote(dir / "missing.stv") + " --help").status, 1);
+}
+
 TEST_F(MethodCli, UnknownKeysAndUnusableValuesExitTwo) {
     auto r = RunCli("run unit-conversion " + Quote(dir / "one.stv") + " --set 'No Such Key=1' -o " + Quote(dir / "o.stv"));
     EXPECT_EQ(r.status, 2);
