@@ -78,12 +78,7 @@ class LogViewTest : public QObject {
     CScriptedServices* script_ = nullptr;
 
     CStrataquillDoc* OpenThreeTraces() {
-        CStrataquillDoc* doc = frame_->NewDocument();
-        doc->AddTrace(MakeLine("GR", kFeet, 1234.5f, 0.5f, 600), kLineTraceKind, 0);
-        doc->AddTrace(MakeLine("SP", kFeet, 1240.0f, 0.5f, 600), kLineTraceKind, 1);
-        doc->AddTrace(MakeLine("RES", kFeet, 1250.0f, 0.5f, 600), kLineTraceKind, 1);
-        doc->PositionViews();
-        doc->UpdateAllViews(kHintRedraw);
+        CStrataquillDoc* doc = sqtest::OpenThreeTraces(*frame_);
         return doc;
     }
 

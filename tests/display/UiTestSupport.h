@@ -53,6 +53,18 @@ inline std::unique_ptr<sq::CLineTrace> MakeLine(const std::string& name, int32_t
     return t;
 }
 
+// A new document in the frame with GR (track 0), SP and RES (track 1), 600 samples each
+// every 0.5 ft, its views positioned and drawn.
+inline sq::CStrataquillDoc* OpenThreeTraces(sq::ui::CMainFrame& frame) {
+    sq::CStrataquillDoc* doc = frame.NewDocument();
+    doc->AddTrace(MakeLine("GR", sq::kFeet, 1234.5f, 0.5f, 600), sq::kLineTraceKind, 0);
+    doc->AddTrace(MakeLine("SP", sq::kFeet, 1240.0f, 0.5f, 600), sq::kLineTraceKind, 1);
+    doc->AddTrace(MakeLine("RES", sq::kFeet, 1250.0f, 0.5f, 600), sq::kLineTraceKind, 1);
+    doc->PositionViews();
+    doc->UpdateAllViews(sq::kHintRedraw);
+    return doc;
+}
+
 // Writes a document of `traces` line traces to a file in `dir`; returns the path.
 inline QString WriteDocument(const QTemporaryDir& dir, const QString& name, int traces, int32_t unit = sq::kFeet,
                              float first = 1000.0f) {

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,6 +19,7 @@
 #include "processing/ui/MethodDialog.h"
 #include "repository/Repository.h"
 #include "repository/RepositoryRecords.h"
+#include "repository/ui/ProgramRepository.h"
 
 namespace sq::ui {
 
@@ -27,19 +27,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-
-std::vector<CGraphicalModelsRecord> ReadModels(CMessageSink& sink) {
-    try {
-        auto repo = CRepository::Open(ResolveRepositoryPath(QCoreApplication::applicationDirPath().toStdString()), sink);
-        if (!repo) return {};
-        CGraphicalModelsRepository set(*repo);
-        if (!set.Open(sink)) return {};
-        return set.Walk();
-    } catch (const CRepositoryError& e) {
-        ReportRepositoryError(sink, e);
-        return {};
-    }
-}
 
 QString Number(double v) { return QString::fromStdString(FormatParamNumber(v)); }
 
@@ -108,7 +95,7 @@ CCrossPlotDialog::CCrossPlotDialog(const CMethod& method, CStrataquillDoc* doc, 
     zg->addWidget(new QLabel("Z Plotting Scale Maximum", this), 2, 0);
     zg->addWidget(zMax, 2, 1);
     model = new QComboBox(this);
-    for (const auto& r : ReadModels(sink_)) model->addItem(Q(r.name));
+    for (const auto& r : ReadProgramRecords<CGraphicalModelsRepository>(sink_)) model->addItem(Q(r.name));
     model->setCurrentIndex(s.modelName.empty() ? -1 : model->findText(Q(s.modelName)));
     modelType = new QLabel("Model Type: N/A", this);
     xTraceLabel = new QLabel("X Trace: N/A", this);
@@ -135,7 +122,7 @@ void CCrossPlotDialog::ModelChosen() {
     xTraceLabel->setText("X Trace: N/A");
     yTraceLabel->setText("Y Trace: N/A");
     if (model->currentIndex() < 0) return;
-    for (const auto& r : ReadModels(sink_)) {
+    for (const auto& r : ReadProgramRecords<CGraphicalModelsRepository>(sink_)) {
         if (Q(r.name) != model->currentText()) continue;
         const char* types[] = {"Model Type: Unary", "Model Type: Binary", "Model Type: Ternary"};
         modelType->setText(r.modelType >= 0 && r.modelType <= 2 ? types[r.modelType] : "Model Type: N/A");

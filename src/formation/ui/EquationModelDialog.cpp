@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +21,7 @@
 #include "processing/ui/MethodDialog.h"
 #include "repository/Repository.h"
 #include "repository/RepositoryRecords.h"
+#include "repository/ui/ProgramRepository.h"
 
 namespace sq::ui {
 
@@ -29,19 +29,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-
-std::vector<CEquationModelsRecord> ReadModels(CMessageSink& sink) {
-    try {
-        auto repo = CRepository::Open(ResolveRepositoryPath(QCoreApplication::applicationDirPath().toStdString()), sink);
-        if (!repo) return {};
-        CEquationModelsRepository set(*repo);
-        if (!set.Open(sink)) return {};
-        return set.Walk();
-    } catch (const CRepositoryError& e) {
-        ReportRepositoryError(sink, e);
-        return {};
-    }
-}
 
 }  // namespace
 
@@ -132,7 +119,7 @@ CEquationModelDialog::CEquationModelDialog(const CMethod& method, CStrataquillDo
 
 void CEquationModelDialog::FillModelList() {
     models->clear();
-    for (const auto& r : ReadModels(sink_)) models->addItem(Q(r.name));
+    for (const auto& r : ReadProgramRecords<CEquationModelsRepository>(sink_)) models->addItem(Q(r.name));
 }
 
 void CEquationModelDialog::MarkChanged(int k) {
@@ -163,7 +150,7 @@ void CEquationModelDialog::UpdateLabels() {
 
 void CEquationModelDialog::SelectModel(const QString& name) {
     models->setCurrentIndex(models->findText(name));
-    for (const auto& r : ReadModels(sink_)) {
+    for (const auto& r : ReadProgramRecords<CEquationModelsRepository>(sink_)) {
         if (Q(r.name) != name) continue;
         equation->setCurrentIndex(r.formula >= 0 && r.formula < kEquationCount ? r.formula : -1);
         for (int k = 0; k < 4; ++k) {

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,6 +20,7 @@
 #include "processing/ui/MethodDialog.h"
 #include "repository/Repository.h"
 #include "repository/RepositoryRecords.h"
+#include "repository/ui/ProgramRepository.h"
 
 namespace sq::ui {
 
@@ -29,23 +29,7 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-std::string RepositoryFile() {
-    return ResolveRepositoryPath(QCoreApplication::applicationDirPath().toStdString());
-}
-
 // Reads the table (names in ID order); empty when it cannot be read (reported).
-std::vector<CGraphicalModelsRecord> ReadModels(CMessageSink& sink) {
-    try {
-        auto repo = CRepository::Open(RepositoryFile(), sink);
-        if (!repo) return {};
-        CGraphicalModelsRepository set(*repo);
-        if (!set.Open(sink)) return {};
-        return set.Walk();
-    } catch (const CRepositoryError& e) {
-        ReportRepositoryError(sink, e);
-        return {};
-    }
-}
 
 }  // namespace
 
@@ -108,7 +92,7 @@ CGraphicalModelDialog::CGraphicalModelDialog(const CMethod& method, CStrataquill
 void CGraphicalModelDialog::FillModelList() {
     const QString current = models->currentText();
     models->clear();
-    for (const auto& r : ReadModels(sink_)) models->addItem(Q(r.name));
+    for (const auto& r : ReadProgramRecords<CGraphicalModelsRepository>(sink_)) models->addItem(Q(r.name));
     models->setCurrentIndex(models->findText(current));
 }
 
@@ -127,7 +111,7 @@ void CGraphicalModelDialog::UpdateRowLabels() {
 
 void CGraphicalModelDialog::SelectModel(const QString& name) {
     models->setCurrentIndex(models->findText(name));
-    for (const auto& r : ReadModels(sink_)) {
+    for (const auto& r : ReadProgramRecords<CGraphicalModelsRepository>(sink_)) {
         if (Q(r.name) != name) continue;
         for (int k = 0; k < 3; ++k) {
             constituentName[k]->setText(Q(r.constituentNames[static_cast<size_t>(k)]));

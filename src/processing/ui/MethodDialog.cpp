@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -31,6 +30,7 @@
 #include "document/Trace.h"
 #include "jobs/Job.h"
 #include "repository/Repository.h"
+#include "repository/ui/ProgramRepository.h"
 
 namespace sq::ui {
 
@@ -43,17 +43,13 @@ std::map<std::string, ParamDialogFn>& ParamDialogs() {
     return d;
 }
 
-std::string RepositoryPath() {
-    return ResolveRepositoryPath(QCoreApplication::applicationDirPath().toStdString());
-}
-
 // The names of a repository table, for a model list; empty when it cannot be read.
 std::vector<std::string> ModelNames(const std::string& table, CMessageSink& sink) {
     std::vector<std::string> names;
     const CTableDef* def = FindTableDef(table);
     if (!def || def->NameColumn() < 0) return names;
     try {
-        auto repo = CRepository::Open(RepositoryPath(), sink, CRepository::OpenMode::CreateIfMissing);
+        auto repo = CRepository::Open(ProgramRepositoryPath(), sink, CRepository::OpenMode::CreateIfMissing);
         if (!repo) return names;
         CTableSet set(*repo, *def);
         if (!set.Open(sink)) return names;
@@ -121,7 +117,7 @@ bool RunMethodInProgram(const CMethod& method, CStrataquillDoc& doc, CMessageSin
     ctx.repository = [&]() -> CRepository* {
         if (!tried) {
             tried = true;
-            repository = CRepository::Open(RepositoryPath(), sink, CRepository::OpenMode::CreateIfMissing);
+            repository = CRepository::Open(ProgramRepositoryPath(), sink, CRepository::OpenMode::CreateIfMissing);
         }
         return repository.get();
     };

@@ -16,6 +16,8 @@ namespace sq {
 class CStrataquillDoc;
 }
 
+#include "repository/ui/ProgramRepository.h"
+
 namespace sq::ui {
 
 // Help topic of the templates dialog.
@@ -60,8 +62,5 @@ private:
 // repository (STRATAQUILL_REPOSITORY, else SQRepository.mdb beside the program) and
 // message boxes. True when a template was applied.
 bool RunTemplatesDialog(QWidget* parent, CStrataquillDoc& doc);
-
-// The repository path of the running program.
-std::string ProgramRepositoryPath();
 
 }  // namespace sq::ui

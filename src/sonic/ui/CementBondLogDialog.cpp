@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +22,7 @@
 #include "processing/ui/MethodDialog.h"
 #include "repository/Repository.h"
 #include "sonic/CementBondLogParams.h"
+#include "repository/ui/ProgramRepository.h"
 
 namespace sq::ui {
 
@@ -300,7 +300,7 @@ namespace {
 
 CUiCommandRegistrar reg{32819, [](CCommandContext& c) {
     if (!c.doc || !c.sink) return false;
-    CCementBondLogDialog dialog(*c.doc, ResolveRepositoryPath(QCoreApplication::applicationDirPath().toStdString()),
+    CCementBondLogDialog dialog(*c.doc, ProgramRepositoryPath(),
                                 *c.sink, QApplication::activeWindow());
     return dialog.exec() == QDialog::Accepted;
 }};
