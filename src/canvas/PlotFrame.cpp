@@ -1,5 +1,6 @@
 #include "canvas/PlotFrame.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,6 +35,45 @@ std::string FormatYMaximumEndValue(double v) {
 }
 
 std::string FormatXMaximumEndValue(double v) { return Format("%6.1f", v); }
+
+std::vector<double> AxisLabelValues(double min, double max, bool logarithmic) {
+    std::vector<double> out;
+    if (!std::isfinite(min) || !std::isfinite(max) || !(max > min)) return out;
+    if (logarithmic) {
+        if (!(min > 0.0)) return out;
+        const int lo = static_cast<int>(std::floor(std::log10(min))), hi = static_cast<int>(std::ceil(std::log10(max)));
+        if (hi - lo > 60) return out;
+        for (int p = lo; p <= hi; ++p) {
+            const double v = std::pow(10.0, p);
+            if (v > min * (1 + 1e-9) && v < max * (1 - 1e-9)) out.push_back(v);
+        }
+        return out;
+    }
+    const double span = max - min;
+    double step = std::pow(10.0, std::floor(std::log10(span / 8.0)));
+    for (double m : {1.0, 2.0, 5.0, 10.0}) {
+        if (span / (m * step) <= 8.0) {
+            step *= m;
+            break;
+        }
+    }
+    const double first = std::ceil(min / step);
+    for (double k = first; k * step < max && out.size() < 10; k += 1.0) {
+        const double v = k * step;
+        if (v > min + step * 1e-6 && v < max - step * 1e-6) out.push_back(std::fabs(v) < step * 1e-9 ? 0.0 : v);
+    }
+    return out;
+}
+
+std::string AxisLabelText(double v) {
+    const double a = std::fabs(v);
+    const double p = a > 0.0 ? std::round(std::log10(a)) : 0.0;
+    if (a > 0.0 && (a >= 1e5 || a < 1e-3) && std::fabs(a - std::pow(10.0, p)) <= 1e-9 * a)
+        return std::string(v < 0 ? "-" : "") + "1e" + std::to_string(static_cast<int>(p));
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
 
 CSize PlotWindowExtent(int32_t clientWidth, int32_t clientHeight) {
     if (clientWidth <= 0 || clientHeight <= 0) return {kPlotFrameWidth, kPlotFrameHeight};
@@ -81,6 +121,40 @@ void DrawPlotFrame(CCanvas& canvas, const std::string& title, const CPlotAxes& a
         canvas.TextOut(3, -490, FormatMinimumEndValue(axes.yMin));
         canvas.TextOut(3, -80, FormatYMaximumEndValue(axes.yMax));
     }
+
+    // Labels between the ends, where the content says where its ends lie.
+    CFont small = PlotFrameFont();
+    small.height = 12;
+    small.weight = 400;
+    canvas.SetFont(small);
+    auto place = [](const CAxisLabels& l, double min, double max, double v) {
+        const double f = l.logarithmic ? (std::log10(v) - std::log10(min)) / (std::log10(max) - std::log10(min))
+                                       : (v - min) / (max - min);
+        return static_cast<int32_t>(std::lround(l.atMin + f * (l.atMax - l.atMin)));
+    };
+    if (axes.xLabels.on) {
+        canvas.SetTextAlign(kAlignCenter | kAlignBottom);
+        for (double v : AxisLabelValues(axes.xMin, axes.xMax, axes.xLabels.logarithmic)) {
+            const int32_t x = place(axes.xLabels, axes.xMin, axes.xMax, v);
+            canvas.MoveTo(x, -475);
+            canvas.LineTo(x, -469);
+            // The end values sit below the axis at x 20 and 700.
+            if (x < 70 || x > 760) continue;
+            canvas.TextOut(x, -468, AxisLabelText(v));
+        }
+    }
+    if (axes.yLabels.on) {
+        canvas.SetTextAlign(kAlignLeft | kAlignBaseline);
+        for (double v : AxisLabelValues(axes.yMin, axes.yMax, axes.yLabels.logarithmic)) {
+            const int32_t y = place(axes.yLabels, axes.yMin, axes.yMax, v);
+            canvas.MoveTo(25, y);
+            canvas.LineTo(31, y);
+            // The end values stand left of the axis; these go right of it.
+            if (y < -465 || y > -15) continue;
+            canvas.TextOut(34, y - 4, AxisLabelText(v));
+        }
+    }
+    canvas.SetTextAlign(kAlignLeft | kAlignTop);
 
     canvas.SetFont(oldFont);
     canvas.SetPen(oldPen);

@@ -3,10 +3,30 @@
 // values. Drawn in the plot view's logical units (800 wide, y = 0 at the top edge and
 // negative downward); contents draw inside it, between x 25 and 790 and y -10 and -475.
 #include <string>
+#include <vector>
 
 #include "canvas/Canvas.h"
 
 namespace sq {
+
+// Labels between the end values of an axis, for a content that says where the axis's
+// minimum and maximum lie in logical units (x of the left and right ends, or y of the
+// bottom and top) and how values map between them: one label per decade of a
+// logarithmic axis, one per major division (1, 2 or 5 times a power of ten, at most
+// eight) of a linear one.
+struct CAxisLabels {
+    bool on = false;
+    bool logarithmic = false;
+    int32_t atMin = 0;
+    int32_t atMax = 0;
+    bool operator==(const CAxisLabels&) const = default;
+};
+
+// The values an axis labels between min and max (exclusive), ascending.
+std::vector<double> AxisLabelValues(double min, double max, bool logarithmic);
+// The text of an axis label: its shortest form, powers of ten beyond 1e5 and below
+// 1e-3 as "1e6" and "1e-4".
+std::string AxisLabelText(double v);
 
 // The axis fields of a plot view, with their values before any content sets them.
 struct CPlotAxes {
@@ -18,6 +38,7 @@ struct CPlotAxes {
     std::string yName = "Frequency";
     std::string xUnit = "us";
     std::string yUnit = "Hz";
+    CAxisLabels xLabels, yLabels;
     bool operator==(const CPlotAxes&) const = default;
 };
 
@@ -49,8 +70,10 @@ CFont PlotFrameRotatedFont();
 
 // Draws the frame: the title at (200, -5), the x axis with "name (unit)" and both end
 // values, the y axis with its rotated "name (unit)" and, when drawYEndValues, its
-// rotated end values. The canvas's pen and font are restored afterwards; the text
-// alignment is left at left/top.
+// rotated end values; then the labels between the ends that the axes ask for (small
+// ticks on the axis, the x labels just above it and the y labels right of it, inside
+// the plot, leaving out any too near an end value). The canvas's pen and font are
+// restored afterwards; the text alignment is left at left/top.
 void DrawPlotFrame(CCanvas& canvas, const std::string& title, const CPlotAxes& axes, bool drawYEndValues);
 
 }  // namespace sq

@@ -1,6 +1,7 @@
 #include "canvas/TraceDrawing.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -72,17 +73,13 @@ ColorRef SpectralCellColor(uint32_t count, uint32_t m) {
     return Rgb(std::clamp(static_cast<int>(E), 0, 255), std::clamp(static_cast<int>(255.0 - E), 0, 255), 128);
 }
 
-std::string FormatScaleValue(float v, int decimals) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%1.*f", decimals, double(v));
-    std::string s = buf;
-    while (!s.empty() && (s.back() == ' ' || s.back() == '0')) s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    if (s.empty() || s == "-") return "0";
-    if (s == "-0") return "0";
-    if (s.front() == '.') s.insert(0, "0");
-    if (s.size() > 1 && s[0] == '-' && s[1] == '.') s.insert(1, "0");
-    return s;
+std::string ShortestFloatText(float v) {
+    if (v == 0.0f) return "0";  // also -0
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (r.ec == std::errc() && r.ptr - buf <= 14) return std::string(buf, r.ptr);
+    r = std::to_chars(buf, buf + sizeof buf, v);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0");
 }
 
 }  // namespace sq

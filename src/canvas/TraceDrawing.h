@@ -50,9 +50,12 @@ ColorRef SonicCellColor(int32_t sample, int32_t multiplier);
 // Colour of a spectrum count against the running maximum m (m = 0: as count 0).
 ColorRef SpectralCellColor(uint32_t count, uint32_t m);
 
-// A header scale value: printf with `decimals` fixed decimals, trailing blanks and
-// zeros removed, then a trailing decimal point; "" becomes "0" and a leading "."
-// gets a "0" in front (also after a minus sign).
-std::string FormatScaleValue(float v, int decimals);
+// A number as headers and property sheets show it: the shortest decimal text that
+// reads back as the same float ("92.6", not "92.5999985"; "0.0002", "-3", "0"), in
+// plain decimals; scientific notation only where plain decimals would run past 14
+// characters ("1.5e-09").
+std::string ShortestFloatText(float v);
+// A header scale value: ShortestFloatText.
+inline std::string FormatScaleValue(float v) { return ShortestFloatText(v); }
 
 }  // namespace sq

@@ -16,6 +16,7 @@
 #include "display/CommandIds.h"
 #include "display/JobRunner.h"
 #include "display/MainFrame.h"
+#include "document/AutoScale.h"
 #include "render/QtCanvas.h"
 
 namespace sq::ui {
@@ -70,7 +71,12 @@ int CCrossPlotView::Process(bool fromMenu) {
         window()->activateWindow();
     }
     CProcess* content = Content();
-    return content && Document() ? content->Process(fromMenu) : 0;
+    if (!content || !Document()) return 0;
+    // The traces the content writes (its automatic mode) get a readable look.
+    auto watch = std::make_shared<CNewTraceWatch>(*Document());
+    const int result = content->Process(fromMenu);
+    PresentAddedWhenDone(watch, *Document());
+    return result;
 }
 
 void CCrossPlotView::SetDepthIndex(int32_t index) {
@@ -152,7 +158,11 @@ void CCrossPlotView::mousePressEvent(QMouseEvent* e) {
                 break;
         }
     } else if (content && e->button() == Qt::RightButton) {
+        // The content's dialog again; it may start the automatic mode.
+        std::shared_ptr<CNewTraceWatch> watch;
+        if (Document()) watch = std::make_shared<CNewTraceWatch>(*Document());
         content->OnRightButton();
+        if (watch && Document()) PresentAddedWhenDone(watch, *Document());
     }
     QWidget::mousePressEvent(e);
 }

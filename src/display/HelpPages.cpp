@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -13,6 +12,7 @@
 #include <QWhatsThis>
 #include <QWidget>
 
+#include "display/HelpWindow.h"
 #include "processing/Method.h"
 
 namespace sq::ui {
@@ -35,9 +35,20 @@ HelpOpener& Opener() {
 
 QString HelpFolder() {
     if (!FolderOverride().isEmpty()) return QDir(FolderOverride()).absolutePath();
+    // Beside the program (as installed, and a build beside the sources), then where the
+    // package installs the pages, then the sources the program was built from (a build
+    // tree anywhere).
     const QString app = QCoreApplication::applicationDirPath();
-    for (const QString& rel : {QString("help"), QString("../share/strataquill/help"), QString("../doc/help")}) {
-        QDir d(app + "/" + rel);
+    QStringList places;
+    for (const char* rel : {"help", "../share/strataquill/help", "../doc/help"}) places << app + "/" + rel;
+#ifdef SQ_INSTALLED_HELP_DIR
+    places << QStringLiteral(SQ_INSTALLED_HELP_DIR);
+#endif
+#ifdef SQ_SOURCE_HELP_DIR
+    places << QStringLiteral(SQ_SOURCE_HELP_DIR);
+#endif
+    for (const QString& place : places) {
+        QDir d(place);
         if (d.exists("index.html")) return d.absolutePath();
     }
     return {};
@@ -66,7 +77,7 @@ bool OpenHelpPage(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
     const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     if (Opener()) return Opener()(url);
-    return QDesktopServices::openUrl(url);
+    return CHelpWindow::ShowPage(url);
 }
 
 bool OpenHelpTopic(int topic) { return OpenHelpPage(HelpPageFor(topic)); }

@@ -21,8 +21,9 @@ inline constexpr int kMainWindowHelpTopic = 0x20000 + 128;  // the main window, 
 inline constexpr int kLogViewHelpTopic = 0x20000 + 129;     // the log view of a document
 inline constexpr int kPlotViewHelpTopic = 0x20000 + 130;    // the plot view
 
-// The documentation folder: help/ beside the program (as installed), else the folder of
-// a build beside the sources (../doc/help). Empty when there is none.
+// The documentation folder: help/ beside the program (as installed), the folder of a
+// build beside the sources (../doc/help), where the package installs the pages, or the
+// sources the program was built from. Empty when there is none.
 QString HelpFolder();
 // Puts another folder in its place (tests); an empty path restores the search.
 void SetHelpFolder(const QString& folder);
@@ -31,11 +32,11 @@ QString HelpPageFor(int topic);
 // The contents page (index.html), or empty.
 QString HelpContentsPage();
 
-// How a page is handed to the desktop (its browser). Tests put a recorder in; an empty
-// function restores the desktop.
+// How a page is shown: the program's help window (CHelpWindow). Tests put a recorder
+// in; an empty function restores the help window.
 using HelpOpener = std::function<bool(const QUrl& page)>;
 void SetHelpOpener(HelpOpener opener);
-// Opens a page file; false when there is no such file or the desktop refused it.
+// Opens a page file; false when there is no such file.
 bool OpenHelpPage(const QString& path);
 // Opens the page of a topic; false (nothing opened) when the topic has none.
 bool OpenHelpTopic(int topic);

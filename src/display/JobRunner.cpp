@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "display/MainFrame.h"
+#include "document/AutoScale.h"
+#include "document/StrataquillDoc.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -136,6 +138,20 @@ CJobRunner* InstallJobRunner(CMainFrame& frame) {
     }
     SetApplicationJobHost(runner);
     return runner;
+}
+
+void PresentAddedWhenDone(std::shared_ptr<CNewTraceWatch> watch, CStrataquillDoc& doc, std::function<void()> then) {
+    auto finish = [watch, &doc, then = std::move(then)] {
+        const bool any = !watch->Added().empty();
+        watch->PresentAdded();
+        if (any) doc.UpdateAllViews(kHintRedraw);
+        if (then) then();
+    };
+    if (auto* runner = dynamic_cast<CJobRunner*>(ApplicationJobHost()); runner && runner->IsBusy()) {
+        QObject::connect(runner, &CJobRunner::jobFinished, runner, finish, Qt::SingleShotConnection);
+        return;
+    }
+    finish();
 }
 
 }  // namespace sq::ui

@@ -5,12 +5,19 @@
 #include <QDialog>
 #include <QObject>
 #include <QPointer>
+#include <functional>
+#include <memory>
 
 #include "jobs/Job.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
+
+namespace sq {
+class CNewTraceWatch;
+class CStrataquillDoc;
+}  // namespace sq
 
 namespace sq::ui {
 
@@ -97,5 +104,12 @@ class CMainFrame;
 // job host, and a job's request to move the depth slider moves the main frame's slider
 // (without telling the plot views).
 CJobRunner* InstallJobRunner(CMainFrame& frame);
+
+// Gives the line traces added to a document since `watch` began their readable look
+// (scale and colour, PresentAddedTraces) and redraws the document: at once, or, while
+// the application's job runner has a job going, when that job has finished. `then`
+// runs afterwards in both cases.
+void PresentAddedWhenDone(std::shared_ptr<CNewTraceWatch> watch, CStrataquillDoc& doc,
+                          std::function<void()> then = {});
 
 }  // namespace sq::ui

@@ -75,7 +75,10 @@ void CStrataquillView::UpdateWindowHeight() {
     if (!doc_) return;
     const int w = std::max(1, viewport()->width());
     const int h = std::max(1, viewport()->height());
-    page_->SetWindowHeight(static_cast<int32_t>(CLogPage::kPageWidth * double(h) / w));
+    const auto height = static_cast<int32_t>(CLogPage::kPageWidth * double(h) / w);
+    // Many curves: the header band keeps to a third of the window and scrolls.
+    page_->headerRowLimit = CLogPage::HeaderRowLimitFor(height);
+    page_->SetWindowHeight(height);
 }
 
 void CStrataquillView::SyncScrollBar() {
@@ -130,6 +133,7 @@ bool CStrataquillView::viewportEvent(QEvent* e) {
         pointer_.reset();
         page_->cursorDepth = 0.0f;
         page_->cursorValue = NullValue;
+        UpdateDepthCursor();
         emit cursorMoved();
     }
     return QAbstractScrollArea::viewportEvent(e);
@@ -144,6 +148,10 @@ void CStrataquillView::paintEvent(QPaintEvent*) {
     CLogPage::CDrawOptions o;
     CQtCanvas canvas(painter, CQtCanvas::ScreenTransform(viewport()->width()), false);
     const bool pageChanged = page_->Draw(canvas, o);
+    if (pointer_) {
+        const CDepthCursorReading r = DepthCursor();
+        DrawDepthCursor(canvas, r, *pointer_, ToPage(QPoint(0, viewport()->height())).y);
+    }
     QApplication::restoreOverrideCursor();
     SyncScrollBar();
     if (pageChanged) QMetaObject::invokeMethod(this, [this] {
@@ -188,10 +196,45 @@ void CStrataquillView::FollowPointer() {
     // under it.
     if (!doc_ || !pointer_) return;
     page_->UpdateCursor(*pointer_);
+    UpdateDepthCursor();
     emit cursorMoved();
 }
 
+CDepthCursorReading CStrataquillView::DepthCursor() const {
+    if (!doc_ || !pointer_) return {};
+    page_->LayoutHeader();
+    return ReadDepthCursor(*page_, *pointer_);
+}
+
+QRect CStrataquillView::DepthCursorPixels(const CDepthCursorReading& r, CPoint pointer) {
+    if (!r.valid) return {};
+    // The box lies within its own height above or below the pointer, anywhere across:
+    // the strip of the page that holds the line and both places of the box.
+    const int32_t reach = static_cast<int32_t>(r.lines.size()) * (kDepthCursorFont + 2) + 30;
+    const int top = ToPixel(CPoint{0, std::max(r.y, pointer.y) + reach}).y();
+    const int bottom = ToPixel(CPoint{0, std::min(r.y, pointer.y) - reach}).y();
+    return QRect(0, top - 3, viewport()->width(), bottom - top + 6);
+}
+
+void CStrataquillView::UpdateDepthCursor() {
+    const CDepthCursorReading r = DepthCursor();
+    const QRect now = pointer_ ? DepthCursorPixels(r, *pointer_) : QRect();
+    viewport()->update(QRegion(cursorPixels_) | QRegion(now));
+    cursorPixels_ = now;
+}
+
 void CStrataquillView::wheelEvent(QWheelEvent* e) {
+    // Over a header band with more rows than it shows, the wheel scrolls its rows.
+    if (doc_ && page_->HeaderRowsShown() < page_->HeaderRowCount() &&
+        page_->InHeaderBand(ToPage(e->position().toPoint()))) {
+        const int notches = e->angleDelta().y() / 120;
+        if (notches != 0 && page_->ScrollHeaderRows(notches)) {
+            page_->UpdateScrollRange();
+            viewport()->update();
+        }
+        e->accept();
+        return;
+    }
     // One notch of the wheel scrolls one major interval, as the arrow buttons do.
     wheelDelta_ += e->angleDelta().y();
     while (wheelDelta_ >= 120) {
@@ -307,6 +350,7 @@ void CStrataquillView::mouseMoveEvent(QMouseEvent* e) {
     // Only a drag with the left button held redraws the selected curve.
     if (page_->MouseMove(p, (e->buttons() & Qt::LeftButton) != 0)) doc_->UpdateAllViews(kHintRedraw);
     doc_->propertyPage = 0;
+    UpdateDepthCursor();
     emit cursorMoved();
 }
 

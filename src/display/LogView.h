@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "view/DepthCursor.h"
 #include "view/LogPage.h"
 #include "display/DocumentView.h"
 #include "document/StrataquillDoc.h"
@@ -36,6 +37,9 @@ public:
     void OnPositionView(float topDepth) override;
 
     CLogPage* Page() const { return page_.get(); }
+    // The depth cursor under the pointer (invalid when the pointer is not over the
+    // tracks): the line across the tracks and the box of values drawn over the page.
+    CDepthCursorReading DepthCursor() const;
     float TopDepth() const { return page_ ? page_->topDepth : 0.0f; }
     // Page point of a widget pixel, and back.
     CPoint ToPage(QPoint pixel) const;
@@ -84,11 +88,15 @@ private:
     void UpdateCursorShape(CPoint p);
     void ShowContextMenu(QPoint pixel, CPoint p);
     void FollowPointer();
+    // Repaints where the depth cursor was and where it is now.
+    void UpdateDepthCursor();
+    QRect DepthCursorPixels(const CDepthCursorReading& r, CPoint pointer);
 
     CStrataquillDoc* doc_;
     std::unique_ptr<CLogPage> page_;
     bool syncing_ = false;
     std::optional<CPoint> pointer_;  // page point of the pointer over the viewport
+    QRect cursorPixels_;             // where the depth cursor was drawn last
     int wheelDelta_ = 0;
     // The stroke under way (left button held in edit mode): its step of the history.
     std::unique_ptr<CUndoScope> stroke_;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -179,6 +180,8 @@ private:
     int sliderMax_ = 1000;
     int sliderPosition_ = 0;
     int untitledCount_ = 0;
+    // The commands whose notice has been shown in this session.
+    std::set<int> noticed_;
     bool hasDocMenus_ = false;
     // Auto-repeat of the step buttons: a first delay, then a faster repeat.
     QTimer repeatDelay_;

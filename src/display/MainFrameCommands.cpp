@@ -170,8 +170,10 @@ void CMainFrame::ExecuteCommand(int id) {
     if (QAction* a = Action(id); a && !a->isEnabled()) return;
     const CFrameCommand* c = FindFrameCommand(id);
     if (c && *c->notice) services_->Sink().Warn(c->notice);
-    // A method's notice comes with its registration.
-    if (const CMethod* m = FindMethodByCommand(id); m && !m->Info().notice.empty()) services_->Sink().Warn(m->Info().notice);
+    // A method's notice comes with its registration; it is shown the first time the
+    // command runs in a session, not at every run.
+    if (const CMethod* m = FindMethodByCommand(id); m && !m->Info().notice.empty() && noticed_.insert(id).second)
+        services_->Sink().Warn(m->Info().notice);
     // The commands that change the document in the main frame's own table record one
     // step of its history each (methods record theirs where they run).
     std::unique_ptr<CUndoScope> step;

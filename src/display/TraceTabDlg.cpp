@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "canvas/TraceDrawing.h"
 #include "document/StrataquillDoc.h"
 
 namespace sq::ui {
@@ -47,7 +48,7 @@ void Check(QButtonGroup* g, int id) {
     g->setExclusive(true);
 }
 
-QString FloatText(float v) { return QString::number(double(v), 'g', 6); }
+QString FloatText(float v) { return QString::fromStdString(ShortestFloatText(v)); }
 
 bool ParseFloat(const QLineEdit* e, float& out) {
     bool ok = false;

@@ -1,8 +1,10 @@
 #include "document/AutoScale.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "document/DocumentChange.h"
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
 
@@ -109,5 +111,65 @@ void PresentImportedCurves(CStrataquillDoc& doc, size_t first, const std::vector
         line->SetPen(line->penStyle, line->penWidth, ColorOfIndex(line->colorIndex));
     }
 }
+
+void PresentAddedTraces(CStrataquillDoc& doc, const std::vector<CTrace*>& added) {
+    auto isAdded = [&](const CTrace* t) { return std::find(added.begin(), added.end(), t) != added.end(); };
+    std::vector<const CLineTrace*> presented;
+    for (CTrace* t : added) {
+        auto* line = dynamic_cast<CLineTrace*>(t);
+        if (!line) continue;
+        bool inDoc = false;
+        for (const auto& d : doc.traces) inDoc = inDoc || d.get() == t;
+        if (!inDoc) continue;
+        // 0 to 100 is where every new output starts; a scale the method chose (an
+        // input's scale, a range of its own) is kept.
+        if (line->scaleMin == 0.0f && line->scaleMax == 100.0f) AutoScaleTrace(*line);
+        // Colours in use in the track: the traces that were there, and the new ones
+        // already given theirs.
+        std::array<bool, 8> used{};
+        size_t inTrack = 0;
+        for (const auto& d : doc.traces) {
+            const auto* other = dynamic_cast<const CLineTrace*>(d.get());
+            if (!other || other == line || other->hidden || other->trackIndex != line->trackIndex) continue;
+            if (isAdded(other) && std::find(presented.begin(), presented.end(), other) == presented.end()) continue;
+            ++inTrack;
+            if (other->colorIndex >= 0 && other->colorIndex < static_cast<int>(used.size()))
+                used[static_cast<size_t>(other->colorIndex)] = true;
+        }
+        int color = ImportColorIndex(inTrack);
+        for (size_t k = 0; k < 6; ++k)
+            if (!used[static_cast<size_t>(ImportColorIndex(k))]) {
+                color = ImportColorIndex(k);
+                break;
+            }
+        // Black is where every new output starts; a colour the method chose is kept.
+        if (line->colorIndex == 0) {
+            line->colorIndex = color;
+            line->SetPen(line->penStyle, line->penWidth, ColorOfIndex(color));
+        }
+        presented.push_back(line);
+    }
+}
+
+CNewTraceWatch::CNewTraceWatch(CStrataquillDoc& doc) : doc_(doc) {
+    for (const auto& t : doc.traces) before_.push_back(t.get());
+    if (!RemovedTraceKeeper(doc)) {
+        SetRemovedTraceKeeper(doc, &removed_);
+        keeping_ = true;
+    }
+}
+
+CNewTraceWatch::~CNewTraceWatch() {
+    if (keeping_ && RemovedTraceKeeper(doc_) == &removed_) SetRemovedTraceKeeper(doc_, nullptr);
+}
+
+std::vector<CTrace*> CNewTraceWatch::Added() const {
+    std::vector<CTrace*> added;
+    for (const auto& t : doc_.traces)
+        if (std::find(before_.begin(), before_.end(), t.get()) == before_.end()) added.push_back(t.get());
+    return added;
+}
+
+void CNewTraceWatch::PresentAdded() { PresentAddedTraces(doc_, Added()); }
 
 }  // namespace sq

@@ -2,6 +2,7 @@
 // Scales that enclose a trace's data with round numbers, for the Auto Scale command and
 // the import option that presents imported curves.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -39,5 +40,36 @@ int ImportColorIndex(size_t n);
 // auto-scaled (unless keepScale says the file gave its scale) and takes the next colour
 // of its track (ImportColorIndex), counted over those traces.
 void PresentImportedCurves(CStrataquillDoc& doc, size_t first, const std::vector<bool>& keepScale = {});
+
+// The look a method's new line traces get so that they can be read at once: each that
+// still has the 0 to 100 scale every new output starts with is auto-scaled
+// (AutoScaleTrace; a scale the method chose is kept), and each that is still Black
+// takes the first colour of the ImportColorIndex order that no other visible line trace
+// of its track uses (the order goes round when all are taken; a colour the method chose
+// is kept). Traces not in the document, and traces of other
+// kinds, are left alone.
+void PresentAddedTraces(CStrataquillDoc& doc, const std::vector<CTrace*>& added);
+
+// Notes a document's traces and, later, finds the traces added since. While it lives,
+// traces removed from the document are kept alive (unless another keeper already does
+// so), so that a trace added in the place of a removed one is never taken for it.
+class CNewTraceWatch {
+public:
+    explicit CNewTraceWatch(CStrataquillDoc& doc);
+    ~CNewTraceWatch();
+    CNewTraceWatch(const CNewTraceWatch&) = delete;
+    CNewTraceWatch& operator=(const CNewTraceWatch&) = delete;
+
+    // The traces of the document that were not there when the watch began, in order.
+    std::vector<CTrace*> Added() const;
+    // PresentAddedTraces on Added().
+    void PresentAdded();
+
+private:
+    CStrataquillDoc& doc_;
+    std::vector<const CTrace*> before_;
+    std::vector<std::unique_ptr<CTrace>> removed_;
+    bool keeping_ = false;
+};
 
 }  // namespace sq

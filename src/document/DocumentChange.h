@@ -182,5 +182,7 @@ struct CDocumentOutline {
 // keeper instead of being destroyed (a recorder keeps them for its change). Null: removed
 // traces are destroyed again. (Defined with the document.)
 void SetRemovedTraceKeeper(const CStrataquillDoc& doc, std::vector<std::unique_ptr<CTrace>>* keeper);
+// The keeper set for a document, or null.
+std::vector<std::unique_ptr<CTrace>>* RemovedTraceKeeper(const CStrataquillDoc& doc);
 
 }  // namespace sq

@@ -64,6 +64,8 @@ void SetRemovedTraceKeeper(const CStrataquillDoc& doc, std::vector<std::unique_p
     else Keepers().erase(&doc);
 }
 
+std::vector<std::unique_ptr<CTrace>>* RemovedTraceKeeper(const CStrataquillDoc& doc) { return KeeperOf(&doc); }
+
 void CStrataquillDoc::InitTracks() {
     for (int i = 0; i < 4; ++i) {
         CTrack& t = tracks[static_cast<size_t>(i)];

@@ -284,9 +284,9 @@ bool CLineTrace::DrawHeader(CCanvas& dc, const CRect& b) const {
     dc.SetTextAlign(kAlignCenter | kAlignBaseline);
     dc.TextOut(cx, b.bottom + 21, name);
     dc.SetTextAlign(kAlignLeft | kAlignTop);
-    dc.TextOut(xl + 16, b.bottom + 14, FormatScaleValue(scaleMin, 7));
+    dc.TextOut(xl + 16, b.bottom + 14, FormatScaleValue(scaleMin));
     dc.SetTextAlign(kAlignRight | kAlignTop);
-    dc.TextOut(xr - 16, b.bottom + 14, FormatScaleValue(scaleMax, 7));
+    dc.TextOut(xr - 16, b.bottom + 14, FormatScaleValue(scaleMax));
     dc.SetTextAlign(kAlignCenter | kAlignTop);
     dc.TextOut(cx, b.bottom + 14, units);
     return true;
@@ -332,11 +332,13 @@ bool CImageTrace::DrawHeader(CCanvas& dc, const CRect& b) const {
     dc.SetTextAlign(kAlignCenter | kAlignBaseline);
     dc.TextOut(cx, b.bottom + 21, name);
     dc.SetTextAlign(kAlignLeft | kAlignTop);
-    dc.TextOut(b.left + 16, b.bottom + 14, FormatScaleValue(scaleMin, 4));
+    dc.TextOut(b.left + 16, b.bottom + 14, FormatScaleValue(scaleMin));
     dc.SetTextAlign(kAlignRight | kAlignTop);
-    dc.TextOut(b.right - 16, b.bottom + 14, FormatScaleValue(scaleMax, 4));
+    dc.TextOut(b.right - 16, b.bottom + 14, FormatScaleValue(scaleMax));
     dc.SetTextAlign(kAlignCenter | kAlignTop);
-    dc.TextOut(cx, b.bottom + 14, units);
+    // A spectrum's scale runs over its channels (0 to the channel count), whatever the
+    // energy unit its units name: the header names the axis it shows.
+    dc.TextOut(cx, b.bottom + 14, dynamic_cast<const CSpectralTrace*>(this) ? std::string("Channel") : units);
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "canvas/TraceDrawing.h"
+
 #include "document/ImageTrace.h"
 #include "document/LineTrace.h"
 #include "document/SonicTrace.h"
@@ -34,11 +36,7 @@ int FindScaleEntry(float scale) {
     return -1;
 }
 
-std::string RangeLabel(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "(%6.2f)", v);
-    return buf;
-}
+std::string RangeLabel(double v) { return "(" + ShortestFloatText(static_cast<float>(v)) + ")"; }
 
 double ParseRangeLabel(const std::string& label) {
     size_t open = label.find('(');

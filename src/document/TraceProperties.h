@@ -74,7 +74,7 @@ CPropertySheetValues FillPropertySheet(const CStrataquillDoc& doc);
 // identity, then every trace page; marks the document modified and sends hint 2.
 void ApplyPropertySheet(CStrataquillDoc& doc, const CPropertySheetValues& values);
 
-// "(%6.2f)" of v.
+// v between parentheses in its shortest exact form ("(92.6)", "(0.0002)").
 std::string RangeLabel(double v);
 // The number between the parentheses of a range label; 0 when there is none.
 double ParseRangeLabel(const std::string& label);

@@ -433,6 +433,9 @@ void CFlowProcess::FillAxes(CPlotAxes& axes) const {
     axes.yUnit = flow ? (settings.metric ? "Cubic meters/s" : "Cubic feet/s") : (settings.metric ? "Meters" : "Feet");
     axes.yMax = static_cast<float>(settings.yMax);
     axes.yMin = static_cast<float>(settings.yMax / std::pow(10.0, settings.yDecades));
+    // Both axes are logarithmic over the plot area (x 25 to 800, y -475 to -25).
+    axes.xLabels = CAxisLabels{true, true, 25, 800};
+    axes.yLabels = CAxisLabels{true, true, -475, -25};
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "io/ChannelFormula.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -202,6 +203,7 @@ private:
             }
             COperand o;
             o.number = static_cast<float>(d);
+            o.text = std::string(t);  // as written, for the reading
             return o;
         }
         if (text.size() > 2 && text[0] == '{') {
@@ -304,7 +306,59 @@ CFormulaResult CCompiledFormula::Evaluate(const CFormulaValueProvider& values) c
 }
 
 namespace {
+int Binding(char op) { return op == '^' ? 3 : (op == '*' || op == '/') ? 2 : 1; }
 }  // namespace
+
+bool CCompiledFormula::ReadExpr(size_t index, std::string& out) const {
+    std::string acc;
+    for (const COperand& o : exprs_[index].operands) {
+        std::string v;
+        switch (o.kind) {
+        case COperand::Kind::Number: v = o.text; break;
+        case COperand::Kind::Zero: v = "0"; break;
+        case COperand::Kind::Fault: return false;
+        case COperand::Kind::Reference: v = "{" + o.text + "}"; break;
+        case COperand::Kind::Group:
+            if (!ReadExpr(o.expr, v)) return false;
+            break;
+        case COperand::Kind::Function: {
+            std::string inner;
+            if (!ReadExpr(o.expr, inner)) return false;
+            // The call's own parentheses stand for the group's.
+            if (inner.size() > 1 && inner.front() == '(' && exprs_[o.expr].operands.size() > 1)
+                inner = inner.substr(1, inner.size() - 2);
+            for (const auto& fn : kFunctions)
+                if (static_cast<int>(fn.f) == o.function) v = fn.name;
+            v += "(" + inner + ")";
+            break;
+        }
+        }
+        acc = o.op == 0 ? v : "(" + acc + " " + o.op + " " + v + ")";
+    }
+    out = std::move(acc);
+    return true;
+}
+
+std::string CCompiledFormula::Reading() const {
+    std::string out;
+    return !exprs_.empty() && ReadExpr(0, out) ? out : std::string();
+}
+
+bool CCompiledFormula::MixesPrecedence() const {
+    for (const CExpr& e : exprs_) {
+        int loosest = 4;  // the loosest operator so far in this group
+        for (size_t i = 0; i < e.operands.size(); ++i) {
+            const char op = e.operands[i].op;
+            if (op == 0) continue;
+            // 0 - x after a leading minus reads the same either way.
+            if (i == 1 && e.operands[0].kind == COperand::Kind::Zero && op == '-') continue;
+            const int b = Binding(op);
+            if (b > loosest) return true;
+            loosest = std::min(loosest, b);
+        }
+    }
+    return false;
+}
 
 bool CChannelValues::ReferenceValue(std::string_view reference, float& value) const {
     if (reference.size() < 2) return false;

@@ -70,12 +70,21 @@ public:
     CCompiledFormula(CCompiledFormula&&) noexcept;
     CCompiledFormula& operator=(CCompiledFormula&&) noexcept;
     CFormulaResult Evaluate(const CFormulaValueProvider& values) const;
+    // The formula as it is evaluated, every operation in parentheses and operators
+    // between blanks: "0.35-{Gamma}/600" reads "((0.35 - {Gamma}) / 600)"; a leading
+    // minus shows as "0 -". Empty when the text has a fault anywhere.
+    std::string Reading() const;
+    // True when, within one group, an operator that binds tighter by the usual rules
+    // (^ over * and /, those over + and -) follows a looser one, as in {A}+{B}*2: the
+    // left-to-right result then differs from the usual reading.
+    bool MixesPrecedence() const;
 
     struct COperand;
     struct CExpr;
 
 private:
     bool EvalExpr(size_t index, void* state, float& out) const;
+    bool ReadExpr(size_t index, std::string& out) const;
     CFormulaDialect dialect_;
     std::vector<CExpr> exprs_;  // [0] is the whole formula
 };

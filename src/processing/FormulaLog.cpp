@@ -12,6 +12,20 @@ namespace sq {
 
 namespace {
 
+// Every step of the trace's positions within 1 % of the first step; at least two
+// samples.
+bool IsRegularlySampled(const CTrace& t) {
+    const size_t n = t.SampleCount();
+    if (n < 2) return false;
+    const double s = static_cast<double>(t.DepthAt(1)) - t.DepthAt(0);
+    if (!(std::fabs(s) > 0.0) || !std::isfinite(s)) return false;
+    for (size_t i = 2; i < n; ++i) {
+        const double d = static_cast<double>(t.DepthAt(i)) - t.DepthAt(i - 1);
+        if (std::fabs(d - s) > 0.01 * std::fabs(s)) return false;
+    }
+    return true;
+}
+
 constexpr const char* kDepthRangeMessage = "Error: at least one log must be used in the formula to provide depth range.";
 
 // The formula with every braced operand replaced by " 1.0 ", for the syntax check.
@@ -86,6 +100,16 @@ std::vector<std::string> FormulaOperandNames(const std::string& formula) {
     return names;
 }
 
+std::string FormulaReading(const std::string& formula) {
+    return CCompiledFormula(formula, FormulaLogDialect()).Reading();
+}
+
+std::string FormulaOrderNotice(const std::string& formula) {
+    if (!CCompiledFormula(formula, FormulaLogDialect()).MixesPrecedence()) return "";
+    return "Note: operators are applied strictly from left to right, without precedence: "
+           "{A}+{B}*2 means ({A}+{B})*2.  Use parentheses for another order.";
+}
+
 std::string FormulaSyntaxMessage(const CFormulaResult& result) {
     switch (result.error) {
     case EFormulaError::None: return "";
@@ -128,31 +152,49 @@ CLineTrace* AddFormulaLog(CStrataquillDoc& doc, const std::string& logName, cons
     for (const auto& name : FormulaOperandNames(formula))
         if (const CLineTrace* t = FindLineTrace(doc, name)) values.Add(name, *t);
 
-    // The grid: one step of the document's first trace below the shallowest first
-    // depth, on to the first step at or below the deepest last depth (both taken
-    // before the new trace joins the document). Depths are t0 + k * step, so that a
-    // long log does not drift by accumulated rounding.
     const double t0 = doc.FirstDepthMin();
     const double last = doc.LastDepthMax();
-    double step = doc.traces.empty() ? 0.0 : std::fabs(doc.traces.front()->MeanStep());
+    const CTrace* first = doc.traces.empty() ? nullptr : doc.traces.front().get();
+    double step = first ? std::fabs(first->MeanStep()) : 0.0;
     if (!(step > 0.0) || !std::isfinite(step)) step = 0.01;
 
     auto trace = MakeOutputTrace(doc, logName, units);
-    if (std::isfinite(t0) && std::isfinite(last)) {
+    const CFormulaDialect dialect = FormulaLogDialect();
+    const CCompiledFormula compiled(formula, dialect);
+    auto valueAt = [&](float d) {
+        if (!values.MoveTo(d)) return NullValue;
+        CFormulaResult r = compiled.Evaluate(values);
+        return r.Ok() ? StoredValue(r.value) : NullValue;
+    };
+    if (first && IsRegularlySampled(*first) && first->DepthAt(1) > first->DepthAt(0)) {
+        // The first trace's own positions (its stored depths, so that a 0.1 m log gives
+        // 5.0, 5.1, ... exactly), continued by its step above and below to cover the
+        // document's range.
+        const size_t n = first->SampleCount();
+        const double s = (static_cast<double>(first->DepthAt(n - 1)) - first->DepthAt(0)) / static_cast<double>(n - 1);
+        std::vector<float> above;
+        for (int64_t k = 1; first->DepthAt(0) - static_cast<double>(k) * s > t0 - s / 2 && k < 100000000; ++k)
+            above.push_back(static_cast<float>(first->DepthAt(0) - static_cast<double>(k) * s));
+        for (auto it = above.rbegin(); it != above.rend(); ++it) AppendAtDisplayDepth(*trace, *it, valueAt(*it));
+        for (size_t i = 0; i < n; ++i) trace->AppendSample(first->depths[i], valueAt(first->DepthAt(i)));
+        const double end = first->DepthAt(n - 1);
+        for (int64_t k = 1; end + static_cast<double>(k - 1) * s < last - s / 2 && k < 100000000; ++k) {
+            const float d = static_cast<float>(end + static_cast<double>(k) * s);
+            AppendAtDisplayDepth(*trace, d, valueAt(d));
+        }
+    } else if (std::isfinite(t0) && std::isfinite(last)) {
+        // The grid: one step of the document's first trace below the shallowest first
+        // depth, on to the first step at or below the deepest last depth (both taken
+        // before the new trace joins the document). Depths are t0 + k * step, so that a
+        // long log does not drift by accumulated rounding.
         const double expected = (last - t0) / step + 2.0;
         if (expected > 0.0 && expected < 1e9) {
             trace->depths.reserve(static_cast<size_t>(expected));
             trace->values.reserve(static_cast<size_t>(expected));
         }
-        const CFormulaDialect dialect = FormulaLogDialect();
         for (int64_t k = 1;; ++k) {
             const float d = static_cast<float>(t0 + static_cast<double>(k) * step);
-            float v = NullValue;
-            if (values.MoveTo(d)) {
-                CFormulaResult r = EvaluateFormula(formula, values, dialect);
-                v = r.Ok() ? StoredValue(r.value) : NullValue;
-            }
-            AppendAtDisplayDepth(*trace, d, v);
+            AppendAtDisplayDepth(*trace, d, valueAt(d));
             if (!(static_cast<float>(last) > d)) break;
         }
     }

@@ -29,6 +29,13 @@ inline CFormulaDialect FormulaLogDialect() {
 // brace without a closing one ends the list.
 std::vector<std::string> FormulaOperandNames(const std::string& formula);
 
+// How the formula is evaluated, fully parenthesised ("((0.35 - {Gamma}) / 600)"); empty
+// when it has a syntax fault.
+std::string FormulaReading(const std::string& formula);
+// The dialog's notice when + or - meets * or / (or ^) without parentheses so that the
+// left-to-right order differs from the usual one; empty otherwise.
+std::string FormulaOrderNotice(const std::string& formula);
+
 // The message box text of a syntax fault; "" when the result has none.
 std::string FormulaSyntaxMessage(const CFormulaResult& result);
 
@@ -39,7 +46,10 @@ std::vector<std::string> CheckFormulaLog(const CStrataquillDoc& doc, const std::
                                          const std::string& formula);
 
 // Computes the formula log and adds it to the document (Left track). Call
-// CheckFormulaLog first; returns the new trace.
+// CheckFormulaLog first; returns the new trace. The log lies on the sample positions of
+// the document's first trace when that trace is regularly sampled (the same stored
+// depths, continued by its step to cover the document's range); otherwise on the grid
+// from one step below the shallowest first depth, by the first trace's mean step.
 CLineTrace* AddFormulaLog(CStrataquillDoc& doc, const std::string& logName, const std::string& units,
                           const std::string& formula);
 

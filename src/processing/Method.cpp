@@ -1,11 +1,13 @@
 #include "processing/Method.h"
 #include "processing/MethodInputs.h"
+#include "processing/RunMethod.h"
 
 #include <algorithm>
 #include <map>
 #include <sstream>
 
 #include "base/MessageSink.h"
+#include "document/AutoScale.h"
 #include "document/StrataquillDoc.h"
 #include "document/Trace.h"
 #include "view/Process.h"
@@ -187,6 +189,13 @@ CMethodRunOutcome ReadMethodValues(const CMethod& method, const CStrataquillDoc*
     return out;
 }
 
+bool RunMethod(const CMethod& method, CMethodContext& ctx, const CParamValues& values, CMethodResult& result) {
+    CNewTraceWatch watch(ctx.doc);
+    const bool ok = method.Run(ctx, values, result);
+    if (ok) watch.PresentAdded();
+    return ok;
+}
+
 CMethodRunOutcome RunMethodWithText(const CMethod& method, CMethodContext& ctx,
                                     const std::vector<std::pair<std::string, std::string>>& given) {
     CParamValues values;
@@ -202,7 +211,7 @@ CMethodRunOutcome RunMethodWithText(const CMethod& method, CMethodContext& ctx,
         out.status = CMethodRunOutcome::Status::Refused;
         return out;
     }
-    if (!method.Run(ctx, values, out.result)) out.status = CMethodRunOutcome::Status::Failed;
+    if (!RunMethod(method, ctx, values, out.result)) out.status = CMethodRunOutcome::Status::Failed;
     return out;
 }
 

@@ -39,6 +39,9 @@ void CSonicVelocityProcess::FillAxes(CPlotAxes& axes) const {
     axes.yMax = float(setup.maxSlownessDisplay);
     axes.yName = "Slowness";
     axes.yUnit = params.offsetUnits == 1 ? "us/m" : "us/ft";
+    // Time runs over x 25 to 775, slowness up from -475 (0) to -25 (the maximum).
+    axes.xLabels = CAxisLabels{true, false, 25, 775};
+    axes.yLabels = CAxisLabels{true, false, -475, -25};
 }
 
 void CSonicVelocityProcess::Draw(CCanvas& dc) {

@@ -262,6 +262,10 @@ void CSpectrumProcess::FillAxes(CPlotAxes& axes) const {
     axes.xMax = energyMax;
     axes.yMin = countBottom;
     axes.yMax = countTop;
+    // Energy runs linearly over x 25 to 800; counts from the bottom (-475) to the top
+    // (-25), by decades on a logarithmic plot.
+    axes.xLabels = CAxisLabels{true, false, 25, 800};
+    axes.yLabels = CAxisLabels{true, settings.logPlot, -475, -25};
 }
 
 void CSpectrumProcess::Draw(CCanvas& dc) {

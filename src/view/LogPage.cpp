@@ -16,6 +16,19 @@ namespace {
 
 const CPen kFramePen{kPenSolid, 2, Rgb(0, 0, 0)};
 
+// Sets a flag for the scope's length (never clears one already set).
+class CPrintingScope {
+public:
+    explicit CPrintingScope(bool& flag, bool on = true) : flag_(flag), saved_(flag) { flag_ = flag_ || on; }
+    ~CPrintingScope() { flag_ = saved_; }
+    CPrintingScope(const CPrintingScope&) = delete;
+    CPrintingScope& operator=(const CPrintingScope&) = delete;
+
+private:
+    bool& flag_;
+    bool saved_;
+};
+
 int64_t TruncTo64(double v) {
     if (!(v == v)) return 0;
     return static_cast<int64_t>(std::clamp(v, -9.0e15, 9.0e15));
@@ -66,9 +79,16 @@ void CLogPage::LayoutHeader() {
         ++count[idx];
     }
     const int K = std::max(count[0], count[1] + std::max(count[2], count[3]));
+    // The rows shown: all of them, or on screen at most the limit, from the offset.
+    const int limit = !printing_ && headerRowLimit > 0 ? headerRowLimit : K;
+    const int shown = std::min(K, limit);
+    headerRowOffset = std::clamp(headerRowOffset, 0, std::max(0, K - shown));
+    const int first = shown < K ? headerRowOffset : 0;
+    headerRowsAll_ = K;
+    headerRowsShown_ = shown;
     if (K > 0) {
-        h.headerBox.bottom = h.titleLineY - 30 * K - 1;
-        h.headerRows = K;
+        h.headerBox.bottom = h.titleLineY - 30 * shown - 1;
+        h.headerRows = shown;
     }
     int offset[4] = {0, 0, 30 * count[1], 30 * count[1]};
     for (auto& t : doc_.traces) {
@@ -80,11 +100,58 @@ void CLogPage::LayoutHeader() {
             continue;
         }
         const CRect& tr = doc_.tracks[static_cast<size_t>(idx)].trackRect;
-        int32_t centre = h.headerBox.bottom + offset[idx] + 15;
+        const int row = offset[idx] / 30;
         offset[idx] += 30;
+        if (row < first || row >= first + shown) {
+            t->headerRect = CRect{0, 16, 0, 16};  // scrolled out of the band
+            continue;
+        }
+        int32_t centre = h.headerBox.bottom + 30 * (row - first) + 15;
         t->headerRect = CRect{tr.left, centre + 14, tr.right - 1, centre - 14};
     }
     MoveTracksTo(h.headerBox.bottom);
+}
+
+int32_t CLogPage::HeaderRowLimitFor(int32_t windowHeight) {
+    // The title line takes 25 units of the band; each row 30.
+    return std::max<int32_t>(1, (windowHeight / 3 - 26) / 30);
+}
+
+bool CLogPage::ScrollHeaderRows(int32_t rows) {
+    LayoutHeader();
+    const int32_t before = headerRowOffset;
+    headerRowOffset = std::clamp<int64_t>(int64_t(headerRowOffset) + rows, 0, std::max(0, headerRowsAll_ - headerRowsShown_));
+    if (headerRowOffset == before) return false;
+    LayoutHeader();
+    return true;
+}
+
+void CLogPage::DrawHeaderScrollMarks(CCanvas& dc) const {
+    // Rows out of the band: a triangle in the band's depth column toward them, with the
+    // number of rows.
+    if (printing_ || headerRowsShown_ >= headerRowsAll_) return;
+    const CHeader& h = doc_.header;
+    const int32_t above = headerRowsAll_ - headerRowsShown_ - headerRowOffset, below = headerRowOffset;
+    CFont font;
+    font.height = 10;
+    dc.SetFont(font);
+    dc.SetTextColor(Rgb(0, 0, 0));
+    dc.SetBackground(true, Rgb(255, 255, 255));
+    dc.SetPen(CPen{kPenSolid, 0, Rgb(0, 0, 0)});
+    dc.SetBrush(CBrush{false, Rgb(0, 0, 0)});
+    const int32_t cx = (kDepthColumnLeft + kDepthColumnRight) / 2;
+    if (above > 0) {
+        const int32_t y = h.titleLineY - 4;
+        dc.Polygon({{cx - 6, y - 8}, {cx + 6, y - 8}, {cx, y}});
+        dc.SetTextAlign(kAlignCenter | kAlignTop);
+        dc.TextOut(cx, y - 10, std::to_string(above));
+    }
+    if (below > 0) {
+        const int32_t y = h.headerBox.bottom + 4;
+        dc.Polygon({{cx - 6, y + 8}, {cx + 6, y + 8}, {cx, y}});
+        dc.SetTextAlign(kAlignCenter | kAlignBottom);
+        dc.TextOut(cx, y + 10, std::to_string(below));
+    }
 }
 
 void CLogPage::MoveTracksTo(int32_t top) {
@@ -122,6 +189,7 @@ void CLogPage::PlaceThumb() {
 // ---- drawing -----------------------------------------------------------------------
 
 bool CLogPage::Draw(CCanvas& dc, const CDrawOptions& o) {
+    CPrintingScope printing(printing_, o.printing);
     const int32_t oldHeight = doc_.pageHeight;
     LayoutHeader();
     visibleHeight = windowHeight + TrackTop();
@@ -196,7 +264,7 @@ void CLogPage::DrawHeaderBand(CCanvas& dc, bool printing) {
     }
     for (size_t i = 0; i < doc_.traces.size(); ++i) {
         const CTrace& t = *doc_.traces[i];
-        if (t.hidden) continue;
+        if (t.hidden || t.headerRect == CRect{0, 16, 0, 16}) continue;
         t.DrawHeader(dc, t.headerRect);
         if (h.IsSelected(i) && !printing) {
             dc.SetPen(kFramePen);
@@ -205,6 +273,7 @@ void CLogPage::DrawHeaderBand(CCanvas& dc, bool printing) {
             dc.RoundRect(CRect{b.left, b.top - 1, b.right, b.bottom + 1}, 30, 30);
         }
     }
+    DrawHeaderScrollMarks(dc);
 }
 
 void CLogPage::DrawDepthColumn(CCanvas& dc) {
@@ -515,6 +584,7 @@ bool CLogPage::StrokeEdit(CPoint a, CPoint b) {
 // ---- printing ----------------------------------------------------------------------
 
 int CLogPage::PageCount(int32_t printableHeight) {
+    CPrintingScope printing(printing_);
     LayoutHeader();
     const float ds = DepthScaleOf(doc_), I = MajorInterval();
     const int32_t band = doc_.header.headerBox.top - doc_.header.headerBox.bottom;
@@ -533,6 +603,7 @@ int CLogPage::PageCount(int32_t printableHeight) {
 }
 
 float CLogPage::PageTop(int page, int32_t printableHeight) {
+    CPrintingScope printing(printing_);
     LayoutHeader();
     const float ds = DepthScaleOf(doc_), I = MajorInterval();
     const int32_t band = doc_.header.headerBox.top - doc_.header.headerBox.bottom;

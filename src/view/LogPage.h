@@ -41,6 +41,20 @@ public:
     bool ctrlDown = false;
     int32_t scrollMax = 0;        // scroll range is 0..scrollMax, page units
     int32_t scrollPos = 0;
+    // On screen the header band shows at most headerRowLimit rows of trace boxes (0:
+    // every row), so that many curves leave room for the log; the other rows scroll
+    // into the band (headerRowOffset: the first row shown, from the band's bottom row).
+    // Printed pages show every row.
+    int32_t headerRowLimit = 0;
+    int32_t headerRowOffset = 0;
+    // The row limit that keeps the band within a third of a window height.
+    static int32_t HeaderRowLimitFor(int32_t windowHeight);
+    // Rows of trace boxes in all (K) and rows shown after the last layout.
+    int32_t HeaderRowCount() const { return headerRowsAll_; }
+    int32_t HeaderRowsShown() const { return headerRowsShown_; }
+    // Scrolls the band's rows by `rows` (positive: toward the later traces); true when
+    // the rows shown changed.
+    bool ScrollHeaderRows(int32_t rows);
 
     // ---- grid ----------------------------------------------------------------------
     // Major grid interval I in display units: depthScale x majorSpacing / 100.
@@ -135,8 +149,12 @@ private:
     CTrace* SingleSelectedTrace() const;
     void MoveTracksTo(int32_t top);
     void PlaceThumb();
+    void DrawHeaderScrollMarks(CCanvas& dc) const;
     CStrataquillDoc& doc_;
     int32_t trackTop_ = -61;
+    bool printing_ = false;  // laying out or drawing printed pages: every header row
+    int32_t headerRowsAll_ = 0;
+    int32_t headerRowsShown_ = 0;
 };
 
 }  // namespace sq

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "canvas/PlotFrame.h"
 #include "canvas/RecordingCanvas.h"
 
@@ -137,3 +139,48 @@ TEST(PlotFrameDraw, WithoutYEndValues) {
 }
 
 }  // namespace
+
+// Labels between the ends: one per decade of a logarithmic axis, one per major division
+// of a linear one, where the content says its axis ends lie.
+TEST(PlotFrameDraw, AxesLabelEveryDecadeOrMajorDivision) {
+    EXPECT_EQ(AxisLabelValues(1, 1e6, true), (std::vector<double>{10, 100, 1000, 1e4, 1e5}));
+    EXPECT_EQ(AxisLabelValues(0.003, 0.5, true), (std::vector<double>{0.01, 0.1}));
+    EXPECT_EQ(AxisLabelValues(0, 3000, false), (std::vector<double>{500, 1000, 1500, 2000, 2500}));
+    EXPECT_EQ(AxisLabelValues(-1, 1, false), (std::vector<double>{-0.5, 0, 0.5}));
+    EXPECT_TRUE(AxisLabelValues(0, 10, true).empty());  // no logarithm of 0
+    EXPECT_TRUE(AxisLabelValues(5, 5, false).empty());
+    EXPECT_EQ(AxisLabelText(1e6), "1e6");
+    EXPECT_EQ(AxisLabelText(1e-5), "1e-5");
+    EXPECT_EQ(AxisLabelText(1000), "1000");
+    EXPECT_EQ(AxisLabelText(0.01), "0.01");
+    EXPECT_EQ(AxisLabelText(2500), "2500");
+
+    CPlotAxes axes;
+    axes.xMin = 1, axes.xMax = 1e6;
+    axes.yMin = 1e-6f, axes.yMax = 1e-3f;
+    axes.xLabels = CAxisLabels{true, true, 25, 800};
+    axes.yLabels = CAxisLabels{true, true, -475, -25};
+    CRecordingCanvas dc;
+    DrawPlotFrame(dc, "", axes, true);
+    auto textAt = [&](const std::string& text) -> const CRecordingCanvas::Item* {
+        for (const auto& it : dc.items)
+            if (it.op == CRecordingCanvas::Op::Text && it.text == text) return &it;
+        return nullptr;
+    };
+    // x decades at 25 + 775 k / 6; the end values stay where they were.
+    for (int k = 1; k <= 5; ++k) {
+        const auto* label = textAt(AxisLabelText(std::pow(10.0, k)));
+        ASSERT_NE(label, nullptr) << k;
+        EXPECT_EQ(label->points[0].x, static_cast<int32_t>(std::lround(25 + 775.0 * k / 6))) << k;
+    }
+    // y decades 1e-5 and 1e-4 at -475 + 450 k / 3.
+    const auto* y5 = textAt("1e-5");
+    ASSERT_NE(y5, nullptr);
+    EXPECT_EQ(y5->points[0].y, -325 - 4);
+    ASSERT_NE(textAt("1e-4"), nullptr);
+    EXPECT_EQ(textAt("1e-4")->points[0].y, -175 - 4);
+    // A frame whose content asks for none has only its end values.
+    CRecordingCanvas plain;
+    DrawPlotFrame(plain, "", CPlotAxes{}, true);
+    EXPECT_EQ(plain.Texts().size(), 7u);  // title, two names, four end values
+}

@@ -197,13 +197,14 @@ TEST(TraceDrawDash, PatternsOfTheStyles) {
 }
 
 TEST(TraceDrawHeader, ScaleValuesAreWrittenShort) {
+    // The shortest text that reads back as the same float.
     struct Case {
         float v;
-        int decimals;
         const char* text;
-    } cases[] = {{0.25f, 7, "0.25"}, {-3.0f, 7, "-3"}, {100.0f, 7, "100"}, {0.5f, 7, "0.5"}, {0.0f, 7, "0"},
-                 {1234.5f, 4, "1234.5"}, {0.05f, 4, "0.05"}, {0.0f, 4, "0"}, {-0.0f, 4, "0"}, {-0.5f, 4, "-0.5"}};
-    for (const auto& c : cases) EXPECT_EQ(FormatScaleValue(c.v, c.decimals), c.text) << c.v;
+    } cases[] = {{0.25f, "0.25"}, {-3.0f, "-3"},     {100.0f, "100"},   {0.5f, "0.5"},         {0.0f, "0"},
+                 {1234.5f, "1234.5"}, {0.05f, "0.05"}, {-0.0f, "0"},     {-0.5f, "-0.5"},      {92.6f, "92.6"},
+                 {2e-4f, "0.0002"}, {0.1f, "0.1"},     {-9999.99f, "-9999.99"}, {1.5e-9f, "0.0000000015"}, {1.5e-12f, "1.5e-12"}, {3e20f, "3e+20"}};
+    for (const auto& c : cases) EXPECT_EQ(FormatScaleValue(c.v), c.text) << c.v;
 }
 
 TEST(TraceDrawHeader, LineHeaderBox) {
@@ -300,6 +301,15 @@ TEST(TraceDrawImage, HeaderLegendRunsFromGreenToRed) {
     EXPECT_EQ(fills.back()->color, Rgb(254, 1, 128));  // 256 * 248 / 249
     EXPECT_EQ(fills.front()->rect, (CRect{0, -67, 1, -71}));
     EXPECT_EQ(dc.Texts(), (std::vector<std::string>{"Image", "0.5", "1234.5", "us"}));
+
+    // A spectrum's scale counts channels: its header says so, whatever energy unit it
+    // carries ("0 KeV 512" would misname the axis).
+    CSpectralTrace spectrum("Spectral Gamma", 0.0f, 512.0f, "Channel");
+    spectrum.units = "KeV";
+    spectrum.track = &track;
+    CRecordingCanvas sdc;
+    spectrum.DrawHeader(sdc, b);
+    EXPECT_EQ(sdc.Texts(), (std::vector<std::string>{"Spectral Gamma", "0", "512", "Channel"}));
 }
 
 namespace {

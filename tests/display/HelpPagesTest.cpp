@@ -10,7 +10,9 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTextBrowser>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <set>
@@ -18,6 +20,7 @@
 #include "UiTestSupport.h"
 #include "display/CommandIds.h"
 #include "display/HelpPages.h"
+#include "display/HelpWindow.h"
 #include "display/LogView.h"
 #include "processing/Method.h"
 #include "processing/ui/CreateLogDialog.h"
@@ -221,6 +224,35 @@ private slots:
                 QVERIFY2(dir.exists(target), qPrintable(name + " links to a missing " + target));
             }
         }
+        SetHelpFolder(help_.path());
+    }
+
+    void helpWindowShowsATopicInsideTheProgram() {
+        // No browser is asked: the program's own window shows the page.
+        SetHelpOpener({});
+        QVERIFY(OpenHelpTopic(131219));
+        CHelpWindow* window = CHelpWindow::Instance(false);
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->Page(), PageUrl(131219));
+        QVERIFY(window->Browser()->toPlainText().contains("topic"));
+        // A second topic reuses the window; Back returns to the first page.
+        QVERIFY(OpenHelpTopic(kLogViewHelpTopic));
+        QCOMPARE(CHelpWindow::Instance(false), window);
+        QCOMPARE(window->Page(), PageUrl(kLogViewHelpTopic));
+        window->Browser()->backward();
+        QCOMPARE(window->Page(), PageUrl(131219));
+        QVERIFY(!OpenHelpTopic(131221));  // no page: nothing shown
+        QCOMPARE(window->Page(), PageUrl(131219));
+        window->close();
+        SetHelpOpener([this](const QUrl& url) {
+            opened_ << url;
+            return true;
+        });
+        // Without a folder of its own the program finds the pages of the sources it was
+        // built from.
+        SetHelpFolder({});
+        QVERIFY(QFileInfo(QDir(HelpFolder()).filePath("index.html")).isFile());
         SetHelpFolder(help_.path());
     }
 };

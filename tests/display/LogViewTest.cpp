@@ -519,7 +519,7 @@ private slots:
         QVERIFY(page);
         QVERIFY(page->acquisition->text().startsWith("Acquisition Properties:\nTool Type: "));
         QCOMPARE(page->intensity->value(), 2);
-        QCOMPARE(page->minLabel->text(), QString("(110.00)"));
+        QCOMPARE(page->minLabel->text(), QString("(110)"));
         sheet.Tabs()->setCurrentIndex(sonicPage + 1);
         sheet.resize(560, 480);
         sheet.show();

@@ -450,6 +450,11 @@ private slots:
                  (std::vector<std::string>{
                      "Notice: This is a beta release of the spectral gamma module and should be used for testing only!",
                      "Notice: This is a beta release of the flow module and should be used for testing only!"}));
+        // Once per session: running them again shows no notice.
+        s->sink.Clear();
+        frame->ExecuteCommand(ID_SPECTRUM_VIEW);
+        frame->ExecuteCommand(ID_TRANSMISSIVITY);
+        QCOMPARE(s->sink.Texts(), std::vector<std::string>{});
         SetPlotViewFactory(nullptr);
     }
 

@@ -109,3 +109,47 @@ TEST(DocumentAutoScale, TraceScaleAndSelection) {
     CImageTrace image;
     EXPECT_FALSE(AutoScaleTrace(image));
 }
+
+// The look of a method's new curves: a rounded scale of their data and the first colour
+// (Black, Red, Blue, Green, Violet, Teal) that no other visible curve of the track uses.
+TEST(DocumentAutoScale, AddedCurvesGetTheirScaleAndAColourOfTheirOwn) {
+    CStrataquillDoc doc;
+    auto line = [&](const std::string& name, int track, int color, std::vector<float> values) {
+        auto t = std::make_unique<CLineTrace>(name, 0, 0, color, 0.0f, 100.0f, "");
+        for (size_t i = 0; i < values.size(); ++i) t->AppendSample(float(i), values[i]);
+        return static_cast<CLineTrace*>(doc.AddTrace(std::move(t), kLineTraceKind, track));
+    };
+    line("GR", 0, 0, {10, 20});
+    line("CAL", 0, 1, {5, 6});
+    CLineTrace* hidden = line("HID", 0, 3, {1, 2});
+    hidden->hidden = true;  // a hidden curve's colour is free
+    line("RES", 1, 0, {1, 2});
+
+    CNewTraceWatch watch(doc);
+    // A curve is removed and a new one takes its name: it counts as added.
+    doc.RemoveTraceAt(static_cast<size_t>(doc.FindTrace("RES")));
+    CLineTrace* t = line("RES", 0, 0, {1.2e-4f, 2.9e-4f, NullValue});
+    CLineTrace* s = line("S", 0, 0, {3.0f, 3.0f});
+    CLineTrace* right = line("R", 1, 0, {-40.0f, 7.0f});
+    CLineTrace* own = line("OWN", 1, 0, {50.0f, 70.0f});
+    own->scaleMax = 10000.0f;  // a scale the method chose
+    CLineTrace* green = line("GREEN", 1, 2, {1.0f, 2.0f});  // and a colour
+    EXPECT_EQ(watch.Added(), (std::vector<CTrace*>{t, s, right, own, green}));
+    watch.PresentAdded();
+
+    EXPECT_FLOAT_EQ(t->scaleMin, 1e-4f);
+    EXPECT_FLOAT_EQ(t->scaleMax, 3e-4f);
+    EXPECT_EQ(t->colorIndex, 3);  // Black and Red are taken, the hidden Blue is not
+    EXPECT_EQ(t->color, ColorOfIndex(3));
+    EXPECT_EQ(t->pen.color, ColorOfIndex(3));
+    EXPECT_FLOAT_EQ(s->scaleMin, 1.5f);
+    EXPECT_FLOAT_EQ(s->scaleMax, 4.5f);
+    EXPECT_EQ(s->colorIndex, 2);  // then Green
+    EXPECT_FLOAT_EQ(right->scaleMin, -40.0f);
+    EXPECT_FLOAT_EQ(right->scaleMax, 10.0f);
+    EXPECT_EQ(right->colorIndex, 0);  // the Right track is empty again
+    EXPECT_EQ(own->scaleMin, 0.0f);
+    EXPECT_EQ(own->scaleMax, 10000.0f);
+    EXPECT_EQ(own->colorIndex, 1);
+    EXPECT_EQ(green->colorIndex, 2);
+}

@@ -60,8 +60,8 @@ TEST(ShellProperties, FillsDepthPageOfMetreDocument) {
     EXPECT_EQ(v.depth.boreholeId, "BH-1");
     ASSERT_EQ(v.traces.size(), 1u);
     EXPECT_EQ(v.traces[0].tabTitle, "GR");
-    EXPECT_EQ(v.traces[0].minLabel, "( -1.00)");
-    EXPECT_EQ(v.traces[0].maxLabel, "( 21.50)");
+    EXPECT_EQ(v.traces[0].minLabel, "(-1)");
+    EXPECT_EQ(v.traces[0].maxLabel, "(21.5)");
     EXPECT_EQ(v.traces[0].thickness, 0);
     EXPECT_EQ(v.traces[0].colorIndex, 2);
     EXPECT_EQ(v.traces[0].trackIndex, 1);
@@ -164,8 +164,8 @@ TEST(ShellProperties, SonicPageAcquisitionTextAndMultiplier) {
         EXPECT_EQ(p.kind, TracePageKind::Sonic);
         EXPECT_EQ(p.intensityMultiplier, c.multiplier) << c.gain;
         EXPECT_NE(p.acquisitionText.find(c.gainLine), std::string::npos) << p.acquisitionText;
-        EXPECT_EQ(p.loLabel, "(110.00)");
-        EXPECT_EQ(p.hiLabel, "(1134.00)");
+        EXPECT_EQ(p.loLabel, "(110)");
+        EXPECT_EQ(p.hiLabel, "(1134)");
     }
     CSonicTrace byName("S", 0, 100, "us");
     EXPECT_EQ(SonicAcquisitionText(byName),

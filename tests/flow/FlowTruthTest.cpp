@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <algorithm>
+#include <set>
 #include <cmath>
 
 #include "testing/FlowRecords.h"
@@ -112,6 +114,29 @@ TEST(FlowTruth, AutomaticRunRecoversTransmissivityAndStorageOfTwoUnits) {
         EXPECT_EQ(t->ValueAt(i), want) << d;
     }
     EXPECT_EQ(out.result.added, (std::vector<std::string>{"Transmissivity", "Storage", "RMS Error"}));
+
+    // Readable at once: each output's scale is the rounded range of its values (T and S
+    // are near 1e-4, invisible on 0 to 100), and the three curves differ in colour from
+    // each other and from the curves already in their track.
+    const std::vector<std::string> outputs = {"Transmissivity", "Storage", "RMS Error"};
+    std::set<int> before, given;
+    for (size_t i = 0; i < doc.TraceCount(); ++i) {
+        const auto* line = dynamic_cast<const CLineTrace*>(doc.TraceAt(i));
+        if (line && !line->hidden && line->trackIndex == 0 &&
+            std::find(outputs.begin(), outputs.end(), line->name) == outputs.end())
+            before.insert(line->colorIndex);
+    }
+    ASSERT_LE(before.size(), 3u);  // room for three colours of their own
+    for (const std::string& name : outputs) {
+        const auto* out = static_cast<const CLineTrace*>(doc.TraceAt(static_cast<size_t>(doc.FindTrace(name))));
+        float lo = out->values[0], hi = out->values[0];
+        for (float x : out->values) lo = std::min(lo, x), hi = std::max(hi, x);
+        EXPECT_LE(out->scaleMin, lo) << name;
+        EXPECT_GE(out->scaleMax, hi) << name;
+        EXPECT_LE(out->scaleMax - out->scaleMin, 2.5 * (hi - lo)) << name;  // at most ten round steps
+        EXPECT_EQ(before.count(out->colorIndex), 0u) << name;
+        EXPECT_TRUE(given.insert(out->colorIndex).second) << name;
+    }
 }
 
 TEST(FlowTruth, EstimatedWaterLevelGivesTheSameTransmissivity) {

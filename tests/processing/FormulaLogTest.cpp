@@ -43,13 +43,11 @@ TEST(FormulaLog, ComputesEveryOutputSampleFromTheFormulaOverTheDocumentsDepthRan
         ASSERT_NE(out, nullptr);
         EXPECT_EQ(out->units, "x");
         EXPECT_EQ(doc.FindTrace("OUT"), 1);
-        // One mean step (10/11 m) below the shallowest depth, on to the first step at or
-        // below the deepest.
-        const double step = 10.0 / 11.0;
+        // On the samples of the (regular) first trace: 0 .. 10 m.
         ASSERT_EQ(out->SampleCount(), 11u) << c.formula;
         for (size_t k = 0; k < out->SampleCount(); ++k) {
-            const double z = step * double(k + 1);
-            EXPECT_NEAR(out->DepthAt(k), z, 1e-4);
+            const double z = double(k);
+            EXPECT_EQ(out->depths[k], doc.traces[0]->depths[k]);
             const float v = out->values[k];
             if (!c.expected) {
                 EXPECT_EQ(v, NullValue) << c.formula;
@@ -94,11 +92,66 @@ TEST(FormulaLog, InADocumentShownInFeetTheOutputUsesTheDisplayedDepths) {
     const CLineTrace* g = Line(doc, "G2");
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->verticalUnit, kFeet);
-    ASSERT_GE(g->SampleCount(), 5u);  // steps of 0.8 ft: 100.8 .. 104
+    ASSERT_EQ(g->SampleCount(), 5u);  // the input's samples, 100 .. 104 ft
     for (size_t k = 0; k < 5; ++k) {
-        EXPECT_NEAR(g->DepthAt(k), 100.0 + 0.8 * double(k + 1), 1e-3);
-        EXPECT_NEAR(g->depths[k], (100.0 + 0.8 * double(k + 1)) * 0.3048, 1e-4);
+        EXPECT_NEAR(g->DepthAt(k), 100.0 + double(k), 1e-3);
+        EXPECT_EQ(g->depths[k], doc.traces[0]->depths[k]);
         EXPECT_NEAR(g->values[k], g->DepthAt(k), 1e-3);  // the value is the displayed depth
+    }
+}
+
+TEST(FormulaLog, TheLogLiesOnTheFirstTracesOwnSamplesWhenItIsRegular) {
+    // A 0.1 m log from 5.0 m and a deeper one: the output keeps 5.0, 5.1, ... exactly
+    // and goes on by 0.1 m to cover the deeper log.
+    CStrataquillDoc doc;
+    auto d = Grid(5.0f, 0.1f, 51);  // 5.0 .. 10.0
+    AddLine(doc, "A", "", d, ValuesOf(d, [](float) { return 1.0f; }));
+    auto deep = Grid(5.0f, 0.5f, 13);  // 5.0 .. 11.0
+    AddLine(doc, "B", "", deep, ValuesOf(deep, [](float) { return 2.0f; }));
+    ASSERT_TRUE(RunMethod(doc, "formula-log", {{"New Log Name", "S"}, {"Formula", "{A}+{B}"}})->Ok());
+    const CLineTrace* s = Line(doc, "S");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->SampleCount(), 61u);  // 5.0 .. 11.0
+    for (size_t i = 0; i < 51; ++i) EXPECT_EQ(s->depths[i], doc.traces[0]->depths[i]) << i;
+    EXPECT_EQ(s->FirstDepth(), 5.0f);
+    EXPECT_FLOAT_EQ(s->values[0], 3.0f);
+    EXPECT_NEAR(s->LastDepth(), 11.0, 1e-4);
+
+    // An irregular first trace: the grid of its mean step, from one step below the top.
+    CStrataquillDoc irregular;
+    const std::vector<float> z = {0.0f, 1.0f, 3.0f, 4.0f, 10.0f};
+    AddLine(irregular, "A", "", z, ValuesOf(z, [](float) { return 1.0f; }));
+    ASSERT_TRUE(RunMethod(irregular, "formula-log", {{"New Log Name", "S"}, {"Formula", "{A}*2"}})->Ok());
+    const CLineTrace* t = Line(irregular, "S");
+    ASSERT_NE(t, nullptr);
+    const double step = irregular.traces[0]->MeanStep();
+    ASSERT_GT(t->SampleCount(), 2u);
+    EXPECT_NEAR(t->DepthAt(0), step, 1e-5);
+    EXPECT_NEAR(t->DepthAt(1), 2 * step, 1e-5);
+}
+
+TEST(FormulaLog, TheDialogShowsHowAFormulaIsRead) {
+    struct Case {
+        const char* formula;
+        const char* reading;
+        bool notice;  // + or - meets * or / without parentheses
+    } cases[] = {
+        {"0.35-{Gamma}/600", "((0.35 - {Gamma}) / 600)", true},
+        {"{GR}+{GR}*2", "(({GR} + {GR}) * 2)", true},
+        {"({RHOB}-1)*2.65", "(({RHOB} - 1) * 2.65)", false},
+        {"{A}*{B}+1", "(({A} * {B}) + 1)", false},
+        {"-{GR}*2", "((0 - {GR}) * 2)", false},
+        {"SQRT({A}+1)+{B}", "(SQRT({A} + 1) + {B})", false},
+        {"{A B}^2*3", "(({A B} ^ 2) * 3)", false},
+        {"2*{A}^2", "((2 * {A}) ^ 2)", true},
+        {"LN({A}-1*2)", "LN(({A} - 1) * 2)", true},
+        {"{GR}", "{GR}", false},
+        {"1.5E-3*{A}", "(1.5E-3 * {A})", false},
+        {"({A}+", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormulaReading(c.formula), c.reading) << c.formula;
+        EXPECT_EQ(FormulaOrderNotice(c.formula).empty(), !c.notice) << c.formula;
     }
 }
 
@@ -203,7 +256,7 @@ TEST(FormulaLog, AStoredFormulaFillsTheNameAndTheFormula) {
     ASSERT_EQ(out.status, CMethodRunOutcome::Status::Ok) << ::testing::PrintToString(runSink.Texts());
     const CLineTrace* g = Line(doc, "G3");
     ASSERT_NE(g, nullptr);
-    EXPECT_NEAR(g->values[0], 3.0 * (10.0 + 10.0 / 11.0), 1e-3);
+    EXPECT_NEAR(g->values[0], 3.0 * 10.0, 1e-3);  // GR at the first sample, 0 m
 
     out = RunMethodWithText(*FindMethod("formula-log"), ctx, {{"Select Existing Formula", "Nothing"}});
     EXPECT_EQ(out.status, CMethodRunOutcome::Status::Failed);

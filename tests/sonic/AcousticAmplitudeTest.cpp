@@ -70,8 +70,13 @@ TEST(AcousticAmplitude, WindowFromTheStartTrace) {
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->units, "%F.S.");
         EXPECT_EQ(t->trackIndex, 2);  // the waveform trace's
-        EXPECT_EQ(t->scaleMax, 100.0f);
         ASSERT_EQ(t->SampleCount(), 3u);
+        // The rounded range of the amplitudes, not the 0 to 100 it started with.
+        for (size_t i = 0; i < 3; ++i) {
+            if (!IsNull(t->values[i])) {
+                EXPECT_TRUE(t->scaleMin <= t->values[i] && t->values[i] <= t->scaleMax) << i;
+            }
+        }
         for (size_t i = 0; i < 3; ++i) {
             EXPECT_NEAR(t->values[i], c.values[i], 1e-3f) << i;
             EXPECT_NEAR(t->depths[i], a.depths[i] + c.depthShift, 1e-4f) << i;

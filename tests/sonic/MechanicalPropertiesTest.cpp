@@ -68,8 +68,15 @@ TEST(MechanicalProperties, EveryTickedOutputOverTheCompressionalTrace) {
         const CLineTrace* t = LineNamed(l.doc, w.name);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->units, w.units);
-        EXPECT_EQ(t->scaleMin, 0.0f);
-        EXPECT_EQ(t->scaleMax, w.max);
+        if (w.max == 100.0f) {
+            // No scale of their own: they get the rounded range of their values.
+            EXPECT_LT(t->scaleMin, w.value);
+            EXPECT_GT(t->scaleMax, w.value);
+            EXPECT_LE(t->scaleMax - t->scaleMin, 1.5f * w.value);  // a constant v: about v +- v/2
+        } else {
+            EXPECT_EQ(t->scaleMin, 0.0f);
+            EXPECT_EQ(t->scaleMax, w.max);
+        }
         ASSERT_EQ(t->SampleCount(), 3u);
         EXPECT_NEAR(t->values[0], w.value, 1e-4f * std::max(1.0f, w.value));
         EXPECT_EQ(t->values[1], NullValue);  // Vs missing there

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "view/DepthCursor.h"
 #include "view/LogPage.h"
 #include "canvas/RecordingCanvas.h"
 #include "document/ImageTrace.h"
@@ -571,4 +572,94 @@ TEST(LogPageDraw, OddDocumentsDrawWithoutFault) {
         EXPECT_GE(page.PageCount(1000), 1);
         page.MouseMove({100, -300});
     }
+}
+
+// The depth cursor at a known depth: the line across every track at the pointer's y,
+// and the value of every visible curve there without any selection.
+TEST(LogPageDepthCursor, ReadsEveryVisibleCurveAtThePointersDepth) {
+    CStrataquillDoc doc;
+    auto ramp = [](const std::string& name, float a) {
+        auto t = std::make_unique<CLineTrace>(name, 0, 0, 1, 0.0f, 100.0f, "API");
+        t->verticalUnit = kMeters;
+        t->depthScale = 10.0f;
+        for (int i = 0; i <= 100; ++i) t->AppendSample(float(i), a * float(i));  // a x depth
+        return t;
+    };
+    doc.AddTrace(ramp("GR", 2.0f), kLineTraceKind, 0);
+    doc.AddTrace(ramp("RES", 0.5f), kLineTraceKind, 1);
+    doc.AddTrace(ramp("OFF", 1.0f), kLineTraceKind, 0)->hidden = true;
+    auto short_ = std::make_unique<CLineTrace>("SHORT", 0, 0, 0, 0.0f, 1.0f, "");
+    short_->verticalUnit = kMeters;
+    short_->AppendSample(0.0f, 1.0f);
+    short_->AppendSample(1.0f, 1.0f);
+    doc.AddTrace(std::move(short_), kLineTraceKind, 0);
+    CLogPage page(doc);
+    page.SetWindowHeight(1100);
+    page.ScrollTo(page.RangeTop());
+    ASSERT_FLOAT_EQ(page.topDepth, 0.0f);
+    page.LayoutHeader();
+    // 10 m per inch: 46.5 m lies 465 units below the track top.
+    const CPoint p{400, page.TrackTop() - 465};
+    const CDepthCursorReading r = ReadDepthCursor(page, p);
+    ASSERT_TRUE(r.valid);
+    EXPECT_NEAR(r.depth, 46.5f, 1e-4f);
+    EXPECT_EQ(r.y, p.y);
+    ASSERT_EQ(r.lines.size(), 4u);
+    EXPECT_EQ(r.lines[0].text, "Depth  46.50 m");
+    EXPECT_EQ(r.lines[1].text, "GR  93 API");
+    EXPECT_EQ(r.lines[1].color, ColorOfIndex(1));
+    EXPECT_EQ(r.lines[2].text, "RES  23.25 API");
+    EXPECT_EQ(r.lines[3].text, "SHORT  --");  // no value this deep
+
+    CRecordingCanvas dc;
+    DrawDepthCursor(dc, r, p, -1100);
+    const auto lines = dc.Of(Op::LineTo);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0]->points, (std::vector<CPoint>{{0, p.y}, {799, p.y}}));
+    EXPECT_EQ(dc.Texts(), (std::vector<std::string>{"Depth  46.50 m", "GR  93 API", "RES  23.25 API", "SHORT  --"}));
+    // Over the header band the cursor reads nothing.
+    EXPECT_FALSE(ReadDepthCursor(page, CPoint{400, -10}).valid);
+}
+
+// Many curves: on screen the header band keeps to a third of the window and its rows
+// scroll; printed pages show every row.
+TEST(LogPageHeader, ManyCurvesKeepTheBandToAThirdOfTheWindow) {
+    CStrataquillDoc doc;
+    for (int i = 0; i < 26; ++i) AddLine(doc, 0, "C" + std::to_string(i), kMeters, 0, 100, 1);
+    CLogPage page(doc);
+    page.headerRowLimit = CLogPage::HeaderRowLimitFor(500);  // a 1600 x 1000 window
+    page.SetWindowHeight(500);
+    page.LayoutHeader();
+    const int32_t band = doc.header.headerBox.top - doc.header.headerBox.bottom;
+    EXPECT_LE(band, 500 / 3);
+    EXPECT_EQ(page.HeaderRowCount(), 26);
+    const int shown = page.HeaderRowsShown();
+    EXPECT_EQ(shown, 4);
+    auto boxed = [&] {
+        std::vector<std::string> names;
+        for (const auto& t : doc.traces)
+            if (!(t->headerRect == CRect{0, 16, 0, 16})) names.push_back(t->name);
+        return names;
+    };
+    EXPECT_EQ(boxed(), (std::vector<std::string>{"C0", "C1", "C2", "C3"}));
+    // Scrolling the rows: later curves come in, and the offset stops at the last rows.
+    EXPECT_TRUE(page.ScrollHeaderRows(3));
+    EXPECT_EQ(boxed(), (std::vector<std::string>{"C3", "C4", "C5", "C6"}));
+    EXPECT_TRUE(page.ScrollHeaderRows(100));
+    EXPECT_EQ(boxed(), (std::vector<std::string>{"C22", "C23", "C24", "C25"}));
+    EXPECT_FALSE(page.ScrollHeaderRows(1));
+    CRecordingCanvas dc;
+    page.Draw(dc);
+    const std::vector<std::string> texts = dc.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "22"), texts.end());  // rows below
+    // A printed page shows all 26 rows.
+    CRecordingCanvas paper;
+    paper.printing = true;
+    page.DrawPrintPage(paper, 1, 1000);
+    int names = 0;
+    for (const auto& text : paper.Texts()) names += text.size() > 1 && text[0] == 'C';
+    EXPECT_EQ(names, 26);
+    // The screen layout is back after printing.
+    page.LayoutHeader();
+    EXPECT_EQ(page.HeaderRowsShown(), 4);
 }

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -43,10 +44,26 @@ CFormulaLogDialog::CFormulaLogDialog(CStrataquillDoc& doc, const std::string& re
     newName_ = edit(15);
     description_ = new QPlainTextEdit(this);
     description_->setFixedHeight(60);
+    // Beside the formula: how it is read, a notice where the left-to-right order
+    // differs from the usual one, and the document's line traces to insert.
+    reading_ = new QLabel(this);
+    reading_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    reading_->setWordWrap(true);
+    notice_ = new QLabel(this);
+    notice_->setWordWrap(true);
+    notice_->setStyleSheet("color: #a04000;");
+    traces_ = new QComboBox(this);
+    traces_->addItem("Insert log...");
+    for (const auto& t : doc_.traces)
+        if (t->Kind() == kLineTraceKind) traces_->addItem(Q(t->name));
+    traces_->setToolTip("Inserts {name} of a line trace at the cursor of the formula");
     auto* form = new QFormLayout;
     form->addRow("New Log Name", logName_);
     form->addRow("New Log Units", units_);
     form->addRow("Formula", formula_);
+    form->addRow("", traces_);
+    form->addRow("", reading_);
+    form->addRow("", notice_);
     form->addRow("Select Existing Formula", stored_);
     form->addRow("New Formula Name", newName_);
     form->addRow("Description", description_);
@@ -79,6 +96,9 @@ CFormulaLogDialog::CFormulaLogDialog(CStrataquillDoc& doc, const std::string& re
         description_->moveCursor(QTextCursor::End);
     });
     connect(stored_, &QComboBox::currentIndexChanged, this, &CFormulaLogDialog::Select);
+    connect(formula_, &QLineEdit::textChanged, this, &CFormulaLogDialog::ShowReading);
+    connect(traces_, &QComboBox::activated, this, &CFormulaLogDialog::InsertTrace);
+    ShowReading();
 
     repository_ = CRepository::Open(repositoryPath, sink_);
     if (repository_) {
@@ -124,6 +144,24 @@ void CFormulaLogDialog::Select() {
         formula_->setText(Q(r->formula));
         description_->setPlainText(Q(r->description));
     });
+}
+
+void CFormulaLogDialog::ShowReading() {
+    const std::string formula = S(formula_->text());
+    const std::string reading = FormulaReading(formula);
+    if (formula.empty()) reading_->setText("Operators apply strictly from left to right.");
+    else if (reading.empty()) reading_->setText("Read as: (not a complete formula)");
+    else reading_->setText("Read as: " + Q(reading));
+    const QString notice = Q(FormulaOrderNotice(formula));
+    notice_->setText(notice);
+    notice_->setVisible(!notice.isEmpty());
+}
+
+void CFormulaLogDialog::InsertTrace(int index) {
+    if (index <= 0) return;
+    formula_->insert("{" + traces_->itemText(index) + "}");
+    traces_->setCurrentIndex(0);
+    formula_->setFocus();
 }
 
 void CFormulaLogDialog::AddNew() {

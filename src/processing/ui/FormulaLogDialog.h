@@ -8,6 +8,7 @@
 #include "base/MessageSink.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -35,12 +36,19 @@ public:
     QComboBox* StoredList() const { return stored_; }
     QLineEdit* NewNameEdit() const { return newName_; }
     QPlainTextEdit* DescriptionEdit() const { return description_; }
+    // How the formula is read ("Read as: ((0.35 - {Gamma}) / 600)") and the order notice.
+    QLabel* ReadingLabel() const { return reading_; }
+    QLabel* NoticeLabel() const { return notice_; }
+    // The document's line traces, to insert as {name} at the formula's cursor.
+    QComboBox* TraceList() const { return traces_; }
     QPushButton* Button(const QString& text) const;
 
     void accept() override;
 
 private:
     void Select();
+    void ShowReading();
+    void InsertTrace(int index);
     void AddNew();
     void Save();
     void Delete();
@@ -58,6 +66,9 @@ private:
     QComboBox* stored_ = nullptr;
     QLineEdit* newName_ = nullptr;
     QPlainTextEdit* description_ = nullptr;
+    QLabel* reading_ = nullptr;
+    QLabel* notice_ = nullptr;
+    QComboBox* traces_ = nullptr;
 };
 
 }  // namespace sq::ui

@@ -26,6 +26,8 @@
 #include "display/UiServices.h"
 #include "display/UndoHistory.h"
 #include "processing/MethodInputs.h"
+#include "processing/RunMethod.h"
+#include "document/AutoScale.h"
 #include "document/StrataquillDoc.h"
 #include "document/Trace.h"
 #include "jobs/Job.h"
@@ -128,10 +130,13 @@ bool RunMethodInProgram(const CMethod& method, CStrataquillDoc& doc, CMessageSin
     // parameters name: their prior state is kept for the run's length.
     auto step = std::make_shared<CUndoScope>(doc, StepName(QString::fromStdString(method.Info().menuText)));
     step->KeepLineTracesAnd(TracesOfParams(method, doc, values));
+    // The run gives its new traces their look; one that goes on as a job behind the
+    // progress window has them looked at again when the job has finished.
+    auto watch = std::make_shared<CNewTraceWatch>(doc);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = false;
     try {
-        ok = method.Run(ctx, values, r);
+        ok = RunMethod(method, ctx, values, r);
     } catch (const CRepositoryError& e) {
         QApplication::restoreOverrideCursor();
         step->Commit(r.changed);
@@ -143,14 +148,9 @@ bool RunMethodInProgram(const CMethod& method, CStrataquillDoc& doc, CMessageSin
         doc.SetModified();
         doc.UpdateAllViews(kHintRedraw);
     }
-    // A run that goes on as a job behind the progress window has its step made when
-    // the job has finished (the main window is disabled meanwhile).
-    if (auto* runner = dynamic_cast<CJobRunner*>(ctx.jobs); runner && runner->IsBusy()) {
-        QObject::connect(runner, &CJobRunner::jobFinished, runner,
-                         [step, changed = r.changed] { step->Commit(changed); }, Qt::SingleShotConnection);
-    } else {
-        step->Commit(r.changed);
-    }
+    // A run that goes on as a job has its step made when the job has finished (the
+    // main window is disabled meanwhile).
+    PresentAddedWhenDone(watch, doc, [step, changed = r.changed] { step->Commit(changed); });
     return ok;
 }
 

@@ -2,6 +2,7 @@
 // small documents and a repository in a temporary folder.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -89,6 +90,33 @@ private slots:
             QCOMPARE(again.StoredList()->count(), 0);
             QVERIFY(again.FormulaEdit()->text().isEmpty());
         }
+    }
+
+    void formulaLogShowsItsReadingAndOffersTraceNames() {
+        QTemporaryDir dir;
+        CStrataquillDoc doc;
+        AddLine(doc, "Gamma", 5.0f);
+        AddLine(doc, "RHOB", 2.0f);
+        CRecordingSink sink;
+        CFormulaLogDialog dlg(doc, dir.filePath("SQRepository.mdb").toStdString(), sink);
+        dlg.show();
+        // The document's line traces, inserted at the formula's cursor.
+        QCOMPARE(dlg.TraceList()->count(), 3);
+        QCOMPARE(dlg.TraceList()->itemText(1), QString("Gamma"));
+        dlg.FormulaEdit()->setText("0.35-/600");
+        dlg.FormulaEdit()->setCursorPosition(5);
+        emit dlg.TraceList()->activated(1);
+        QCOMPARE(dlg.FormulaEdit()->text(), QString("0.35-{Gamma}/600"));
+        // How it is read, and the notice that + or - meets / without parentheses.
+        QCOMPARE(dlg.ReadingLabel()->text(), QString("Read as: ((0.35 - {Gamma}) / 600)"));
+        QVERIFY(dlg.NoticeLabel()->isVisible());
+        QVERIFY(dlg.NoticeLabel()->text().startsWith("Note: operators are applied strictly from left to right"));
+        dlg.FormulaEdit()->setText("0.35-({Gamma}/600)");
+        QCOMPARE(dlg.ReadingLabel()->text(), QString("Read as: (0.35 - ({Gamma} / 600))"));
+        QVERIFY(!dlg.NoticeLabel()->isVisible());
+        dlg.FormulaEdit()->setText("({Gamma}");
+        QCOMPARE(dlg.ReadingLabel()->text(), QString("Read as: (not a complete formula)"));
+        dlg.reject();
     }
 
     void createLogAppliesAndStaysOpen() {

@@ -101,7 +101,7 @@ private slots:
         auto d = MakeSpectrumDialog(*method, &doc, values, sink);
         // The depth span and total time of the chosen trace.
         bool spans = false;
-        for (auto* l : d->findChildren<QLabel*>()) spans = spans || l->text() == "(30.00)";
+        for (auto* l : d->findChildren<QLabel*>()) spans = spans || l->text() == "(30)";
         QVERIFY(spans);
         SetEdit(*d, "Scale", "0.001");
         CParamValues out;
@@ -240,14 +240,13 @@ private slots:
         QCOMPARE(content->windows[0].name, std::string("Middle"));
         QCOMPARE(doc->TraceCount(), size_t(1));
 
-        // A right click in the spectrum gives the command again: the notice, then the dialog.
+        // A right click in the spectrum gives the command again: the dialog, without the
+        // notice, which a session shows once.
         script->sink.Clear();
         const int before = asked;
         QTest::mouseClick(view, Qt::RightButton, {}, view->rect().center());
         QCOMPARE(asked, before + 1);
-        QCOMPARE(script->sink.Texts(),
-                 std::vector<std::string>{
-                     "Notice: This is a beta release of the spectral gamma module and should be used for testing only!"});
+        QCOMPARE(script->sink.Texts(), std::vector<std::string>{});
 
         automatic = true;
         frame->ExecuteCommand(ID_SPECTRUM_VIEW);
