@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "canvas/PlotAxisLabels.h"
+
 namespace sq {
 
 namespace {
@@ -121,7 +123,21 @@ void DrawPlotFrame(CCanvas& canvas, const std::string& title, const CPlotAxes& a
         canvas.TextOut(3, -490, FormatMinimumEndValue(axes.yMin));
         canvas.TextOut(3, -80, FormatYMaximumEndValue(axes.yMax));
     }
+    DrawPlotAxisLabels(canvas, axes);
 
+
+    canvas.SetFont(oldFont);
+    canvas.SetPen(oldPen);
+}
+
+void DrawPlotAxisLabels(CCanvas& canvas, const CPlotAxes& axes) {
+    if (!axes.xLabels.on && !axes.yLabels.on) return;
+    const CPen oldPen = canvas.Pen();
+    const CFont oldFont = canvas.Font();
+    canvas.SetPen(CPen{});
+    canvas.SetTextColor(Rgb(0, 0, 0));
+    // On a white ground, so that they read over the content.
+    canvas.SetBackground(true, Rgb(255, 255, 255));
     // Labels between the ends, where the content says where its ends lie.
     CFont small = PlotFrameFont();
     small.height = 12;
@@ -155,7 +171,7 @@ void DrawPlotFrame(CCanvas& canvas, const std::string& title, const CPlotAxes& a
         }
     }
     canvas.SetTextAlign(kAlignLeft | kAlignTop);
-
+    canvas.SetBackground(false, Rgb(255, 255, 255));
     canvas.SetFont(oldFont);
     canvas.SetPen(oldPen);
 }

@@ -36,6 +36,8 @@ bool CHelpWindow::ShowPage(const QUrl& page) {
 
 CHelpWindow::CHelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the main window ends the program even while help is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle("Strataquill Help");
     resize(760, 640);
     browser_ = new QTextBrowser(this);

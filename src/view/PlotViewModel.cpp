@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "canvas/PlotAxisLabels.h"
 #include "document/StrataquillDoc.h"
 
 namespace sq {
@@ -111,7 +112,10 @@ void CPlotViewModel::DrawFrame(CCanvas& canvas) {
 }
 
 void CPlotViewModel::DrawContent(CCanvas& canvas) {
-    if (mode != kPlotModeNone && content && content->ready) content->Draw(canvas);
+    if (mode != kPlotModeNone && content && content->ready) {
+        content->Draw(canvas);
+        DrawPlotAxisLabels(canvas, axes);  // again, over the content
+    }
 }
 
 }  // namespace sq
