@@ -101,7 +101,7 @@ private slots:
         auto d = MakeSpectrumDialog(*method, &doc, values, sink);
         // The depth span and total time of the chosen trace.
         bool spans = false;
-        for (auto* l : d->findChildren<QLabel*>()) spans = spans || l->text() == "(30)";
+        for (auto* l : d->findChildren<QLabel*>()) spans = spans || l->text() == "(30.00)";
         QVERIFY(spans);
         SetEdit(*d, "Scale", "0.001");
         CParamValues out;
