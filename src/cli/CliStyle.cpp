@@ -1,5 +1,8 @@
 // style: the display settings of a document and of one curve (depth scale, linear or
-// logarithmic scale and its range, auto scale, fill), as the property sheet sets them.
+// logarithmic scale and its range, auto scale, fill, track), as the property sheet sets
+// them.
+// A fill's --fill-color shades where the curve lies right of its cut-off or other curve
+// (and all of a fill to an edge), --left-color where it lies left of it.
 #include <algorithm>
 #include <cctype>
 #include <iostream>
@@ -57,6 +60,15 @@ int RunStyle(const CArgs& a) {
         if (a.Has("--log") && a.Has("--linear")) throw CCliError{"give --log or --linear, not both", 2};
         if (a.Has("--log")) p.scaleType = kScaleLogarithmic;
         if (a.Has("--linear")) p.scaleType = kScaleLinear;
+        if (a.options.count("--track")) {
+            const std::string tr = a.Get("--track");
+            const char* names[] = {"left", "right", "rleft", "rright"};
+            int k = -1;
+            for (int j = 0; j < 4; ++j)
+                if (tr == names[j]) k = j;
+            if (k < 0) throw CCliError{"unknown track \"" + tr + "\" (use left, right, rleft or rright)", 2};
+            p.trackIndex = k;
+        }
         if (a.options.count("--min")) p.scaleMin = float(ParseDouble(a.Get("--min"), "minimum"));
         if (a.options.count("--max")) p.scaleMax = float(ParseDouble(a.Get("--max"), "maximum"));
         if (a.Has("--auto-scale")) {
@@ -85,11 +97,11 @@ int RunStyle(const CArgs& a) {
             } else {
                 throw CCliError{"unknown fill \"" + f + "\" (use none, left, right, value:V or curve:NAME)", 2};
             }
-            if (p.fillKind != CCurveFill::None && !a.options.count("--fill-color") && !a.options.count("--other-color"))
+            if (p.fillKind != CCurveFill::None && !a.options.count("--fill-color") && !a.options.count("--left-color"))
                 p.fillColor = kFillColors[1].rgb;
         }
         if (a.options.count("--fill-color")) p.fillColor = FillColorNamed(a.Get("--fill-color"));
-        if (a.options.count("--other-color")) p.fillOtherColor = FillColorNamed(a.Get("--other-color"));
+        if (a.options.count("--left-color")) p.fillOtherColor = FillColorNamed(a.Get("--left-color"));
         const std::string problem = CheckTracePage(p);
         if (!problem.empty()) throw CCliError{problem, 1};
         ApplyPropertySheet(doc, v);
@@ -100,10 +112,10 @@ int RunStyle(const CArgs& a) {
 }
 
 CCommandRegistrar reg{{"style",
-                       "DOC.stv -o OUT.stv [--depth-scale TEXT] [--trace NAME [--log|--linear] [--min V] [--max V] "
+                       "DOC.stv -o OUT.stv [--depth-scale TEXT] [--trace NAME [--track left|right|rleft|rright] [--log] [--linear] [--min V] [--max V] "
                        "[--auto-scale] [--fill none|left|right|value:V|curve:NAME] [--fill-color NAME] "
-                       "[--other-color NAME]]",
-                       {"-o", "--depth-scale", "--trace", "--min", "--max", "--fill", "--fill-color", "--other-color"},
+                       "[--left-color NAME]]",
+                       {"-o", "--depth-scale", "--trace", "--track", "--min", "--max", "--fill", "--fill-color", "--left-color"},
                        RunStyle}};
 
 }  // namespace

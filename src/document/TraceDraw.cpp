@@ -288,7 +288,9 @@ void CLineTrace::DrawFill(CCanvas& dc, const CTraceDrawArea& area, const CLineTr
     dc.SetPen(CPen{kPenNull, 0, 0});
     // Shades a run's stretch of one side: the curve down, the reference back up.
     auto shade = [&](const std::vector<P>& pts, int s) {
-        const uint32_t c = s > 0 ? fill.color : fill.otherColor;
+        // A fill to an edge has one side and one colour; the others colour each side.
+        const bool edge = fill.kind == CCurveFill::LeftEdge || fill.kind == CCurveFill::RightEdge;
+        const uint32_t c = edge || s > 0 ? fill.color : fill.otherColor;
         if (c == kNoFill || pts.size() < 2) return;
         std::vector<CPoint> poly;
         poly.reserve(pts.size() * 2);

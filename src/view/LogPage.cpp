@@ -192,6 +192,9 @@ bool CLogPage::Draw(CCanvas& dc, const CDrawOptions& o) {
             if (t->Kind() == kLineTraceKind && !t->hidden && overImage(*t)) t->Draw(dc, haloArea);
         for (const auto& t : doc_.traces)
             if (t->Kind() == kLineTraceKind && !t->hidden) t->Draw(dc, area);
+        // The decades of logarithmic tracks are labelled over everything drawn in them.
+        for (size_t i = 0; i < doc_.tracks.size(); ++i)
+            if (const CLineTrace* log = LogTraceOfTrack(i)) DrawDecadeLabels(dc, doc_.tracks[i], *log);
 
         dc.SetPen(kFramePen);
         dc.MoveTo(0, -ph);
@@ -332,7 +335,6 @@ void CLogPage::DrawTrackGrid(CCanvas& dc, const CTrack& track, bool printing, co
     // one puts the major lines on the decades of its curve's scale and the minor
     // lines on 2 to 9 times each decade.
     std::vector<int32_t> majorX, minorX;
-    std::vector<std::pair<int32_t, int>> decades;  // x and exponent of each decade line
     if (logTrace) {
         const CValueAxis axis(*logTrace);
         const double u = double(int64_t(right) - left) / axis.span;
@@ -345,7 +347,6 @@ void CLogPage::DrawTrackGrid(CCanvas& dc, const CTrack& track, bool printing, co
         for (int k = k0; k <= k1 && k - k0 < 40; ++k) {
             if (k >= axis.lo - 1e-9 && k <= axis.hi + 1e-9) {
                 const int32_t x = xAt(k);
-                decades.push_back({x, k});
                 if (x > left && x < right - 1) majorX.push_back(x);
             }
             for (int m = 2; m <= 9; ++m) {
@@ -390,23 +391,32 @@ void CLogPage::DrawTrackGrid(CCanvas& dc, const CTrack& track, bool printing, co
 
     dc.SetPen(outlinePen);
     dc.Polyline({{left, -ph}, {left, top}, {right - 1, top}, {right - 1, -ph}});
+}
 
+void CLogPage::DrawDecadeLabels(CCanvas& dc, const CTrack& track, const CLineTrace& logTrace) const {
+    if (!track.visible) return;
+    const CRect& r = track.trackRect;
+    const int32_t left = r.left, right = r.right, top = r.top;
+    const CValueAxis axis(logTrace);
+    const double u = double(int64_t(right) - left) / axis.span;
+    const int k0 = static_cast<int>(std::floor(axis.lo + 1e-9)), k1 = static_cast<int>(std::ceil(axis.hi - 1e-9));
+    CFont font;
+    font.family = "Arial";
+    font.height = 10;
+    font.weight = 400;
+    dc.SetFont(font);
+    dc.SetTextColor(Rgb(0, 0, 0));
+    dc.SetBackground(true, Rgb(255, 255, 255));
     // The decades' values under the track's top edge (at the edges aligned inward).
-    if (!decades.empty()) {
-        CFont font;
-        font.family = "Arial";
-        font.height = 10;
-        font.weight = 400;
-        dc.SetFont(font);
-        dc.SetTextColor(black);
-        dc.SetBackground(true, Rgb(255, 255, 255));
-        for (const auto& [x, k] : decades) {
-            const int32_t align = x <= left + 2 ? kAlignLeft : x >= right - 3 ? kAlignRight : kAlignCenter;
-            dc.SetTextAlign(align | kAlignTop);
-            dc.TextOut(align == kAlignLeft ? x + 2 : align == kAlignRight ? x - 2 : x, top - 2, DecadeLabel(k));
-        }
-        dc.SetBackground(false, Rgb(255, 255, 255));
+    for (int k = k0; k <= k1 && k - k0 < 40; ++k) {
+        if (!(k >= axis.lo - 1e-9 && k <= axis.hi + 1e-9)) continue;
+        const double pos = axis.reversed ? axis.lo + axis.hi - k : double(k);
+        const int32_t x = left + static_cast<int32_t>(std::trunc((pos - axis.lo) * u));
+        const int32_t align = x <= left + 2 ? kAlignLeft : x >= right - 3 ? kAlignRight : kAlignCenter;
+        dc.SetTextAlign(align | kAlignTop);
+        dc.TextOut(align == kAlignLeft ? x + 2 : align == kAlignRight ? x - 2 : x, top - 2, DecadeLabel(k));
     }
+    dc.SetBackground(false, Rgb(255, 255, 255));
 }
 
 // ---- scrolling ---------------------------------------------------------------------

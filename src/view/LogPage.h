@@ -86,8 +86,11 @@ public:
     void DrawHeaderBand(CCanvas& dc, bool printing);
     void DrawDepthColumn(CCanvas& dc);
     // The grid of a track; with `logTrace` its vertical lines follow that curve's
-    // logarithmic scale (decades, and 2 to 9 times each) and the decades are labelled.
+    // logarithmic scale (decades, and 2 to 9 times each).
     void DrawTrackGrid(CCanvas& dc, const CTrack& track, bool printing, const CLineTrace* logTrace = nullptr) const;
+    // The values of the decade lines under the top of a logarithmic track (drawn over
+    // the track's traces, so that an image never hides them).
+    void DrawDecadeLabels(CCanvas& dc, const CTrack& track, const CLineTrace& logTrace) const;
     // The first visible line trace of a track drawn on a logarithmic scale; nullptr
     // when there is none (the track has the linear grid).
     const CLineTrace* LogTraceOfTrack(size_t trackIndex) const;

@@ -134,7 +134,7 @@ TEST_F(CliRender, StyleSetsLogarithmicScalesAndFills) {
     EXPECT_FALSE(fs::exists(styled));
     r = Cli("style " + doc + " -o " + styled + " --trace Resistivity --log --auto-scale --fill right --fill-color light-blue");
     ASSERT_EQ(r.status, 0) << r.out;
-    r = Cli("style " + styled + " -o " + styled + " --trace Gamma --fill value:75 --fill-color grey --other-color yellow"
+    r = Cli("style " + styled + " -o " + styled + " --trace Gamma --fill value:75 --fill-color grey --left-color yellow"
             " --depth-scale 1:500");
     ASSERT_EQ(r.status, 0) << r.out;
     sq::CStrataquillDoc back;
