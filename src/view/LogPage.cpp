@@ -307,6 +307,22 @@ const CLineTrace* CLogPage::LogTraceOfTrack(size_t trackIndex) const {
 }
 
 namespace {
+// The x of a logarithmic curve's axis position p (a decimal logarithm) in a track,
+// placed as the curve places a value so that a decade's value lies on its line.
+int32_t LogAxisX(const CValueAxis& axis, int32_t left, int32_t right, double p) {
+    const double u = double(int64_t(right) - left) / axis.span;
+    const double pos = axis.reversed ? axis.lo + axis.hi - p : p;
+    return left + static_cast<int32_t>(std::trunc((pos - axis.lo) * u));
+}
+
+// The decades 10^k inside a logarithmic axis: x and k of each (at most 40).
+std::vector<std::pair<int32_t, int>> DecadesOf(const CValueAxis& axis, int32_t left, int32_t right) {
+    std::vector<std::pair<int32_t, int>> out;
+    const int k0 = static_cast<int>(std::ceil(axis.lo - 1e-9)), k1 = static_cast<int>(std::floor(axis.hi + 1e-9));
+    for (int k = k0; k <= k1 && k - k0 < 40; ++k) out.push_back({LogAxisX(axis, left, right, k), k});
+    return out;
+}
+
 // The label of decade 10^k: plain below a million and above a millionth.
 std::string DecadeLabel(int k) {
     if (k >= 0 && k <= 5) return "1" + std::string(size_t(k), '0');
@@ -337,23 +353,15 @@ void CLogPage::DrawTrackGrid(CCanvas& dc, const CTrack& track, bool printing, co
     std::vector<int32_t> majorX, minorX;
     if (logTrace) {
         const CValueAxis axis(*logTrace);
-        const double u = double(int64_t(right) - left) / axis.span;
-        auto xAt = [&](double p) {
-            // Placed as the curve places a value, so that a decade's value lies on its line.
-            const double pos = axis.reversed ? axis.lo + axis.hi - p : p;
-            return left + static_cast<int32_t>(std::trunc((pos - axis.lo) * u));
-        };
+        for (const auto& [x, k] : DecadesOf(axis, left, right))
+            if (x > left && x < right - 1) majorX.push_back(x);
+        // 2 to 9 times each decade, from the decade below the scale's start.
         const int k0 = static_cast<int>(std::floor(axis.lo + 1e-9)), k1 = static_cast<int>(std::ceil(axis.hi - 1e-9));
-        for (int k = k0; k <= k1 && k - k0 < 40; ++k) {
-            if (k >= axis.lo - 1e-9 && k <= axis.hi + 1e-9) {
-                const int32_t x = xAt(k);
-                if (x > left && x < right - 1) majorX.push_back(x);
-            }
+        for (int k = k0; k <= k1 && k - k0 < 40; ++k)
             for (int m = 2; m <= 9; ++m) {
                 const double p = k + std::log10(double(m));
-                if (p > axis.lo && p < axis.hi) minorX.push_back(xAt(p));
+                if (p > axis.lo && p < axis.hi) minorX.push_back(LogAxisX(axis, left, right, p));
             }
-        }
     } else {
         if (track.minorDivisions > 0) {
             const int64_t N = int64_t(track.minorDivisions + 1) * (int64_t(track.majorDivisions) + 1);
@@ -397,9 +405,6 @@ void CLogPage::DrawDecadeLabels(CCanvas& dc, const CTrack& track, const CLineTra
     if (!track.visible) return;
     const CRect& r = track.trackRect;
     const int32_t left = r.left, right = r.right, top = r.top;
-    const CValueAxis axis(logTrace);
-    const double u = double(int64_t(right) - left) / axis.span;
-    const int k0 = static_cast<int>(std::floor(axis.lo + 1e-9)), k1 = static_cast<int>(std::ceil(axis.hi - 1e-9));
     CFont font;
     font.family = "Arial";
     font.height = 10;
@@ -408,10 +413,7 @@ void CLogPage::DrawDecadeLabels(CCanvas& dc, const CTrack& track, const CLineTra
     dc.SetTextColor(Rgb(0, 0, 0));
     dc.SetBackground(true, Rgb(255, 255, 255));
     // The decades' values under the track's top edge (at the edges aligned inward).
-    for (int k = k0; k <= k1 && k - k0 < 40; ++k) {
-        if (!(k >= axis.lo - 1e-9 && k <= axis.hi + 1e-9)) continue;
-        const double pos = axis.reversed ? axis.lo + axis.hi - k : double(k);
-        const int32_t x = left + static_cast<int32_t>(std::trunc((pos - axis.lo) * u));
+    for (const auto& [x, k] : DecadesOf(CValueAxis(logTrace), left, right)) {
         const int32_t align = x <= left + 2 ? kAlignLeft : x >= right - 3 ? kAlignRight : kAlignCenter;
         dc.SetTextAlign(align | kAlignTop);
         dc.TextOut(align == kAlignLeft ? x + 2 : align == kAlignRight ? x - 2 : x, top - 2, DecadeLabel(k));

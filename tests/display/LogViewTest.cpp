@@ -362,20 +362,22 @@ private slots:
         // Page Down and the arrow keys move the page under the still pointer: depth and
         // value are those now under it.
         const float before = view->CursorDepth();
+        const float step = view->Page()->PageStep();  // the window's height less one interval
+        QVERIFY(step >= 10.0f);
         QTest::keyClick(view, Qt::Key_PageDown);
-        QCOMPARE(view->TopDepth(), 1270.0f);
-        QCOMPARE(view->CursorDepth(), before + 40.0f);
-        QCOMPARE(frame_->ValueReadout(), readout(before + 40.0f));
+        QCOMPARE(view->TopDepth(), 1230.0f + step);
+        QCOMPARE(view->CursorDepth(), before + step);
+        QCOMPARE(frame_->ValueReadout(), readout(before + step));
         QTest::keyClick(view, Qt::Key_Down);
-        QCOMPARE(view->CursorDepth(), before + 50.0f);
-        QCOMPARE(frame_->ValueReadout(), readout(before + 50.0f));
+        QCOMPARE(view->CursorDepth(), before + step + 10.0f);
+        QCOMPARE(frame_->ValueReadout(), readout(before + step + 10.0f));
         // A missing sample under the pointer after a scroll: nothing, not -9999.99.
         int lo = 0, hi = 0;
-        gr->FindBracket(before + 40.0f, lo, hi);
+        gr->FindBracket(before + step, lo, hi);
         gr->values[size_t(lo)] = NullValue;
         gr->values[size_t(hi)] = NullValue;
         QTest::keyClick(view, Qt::Key_Up);
-        QCOMPARE(view->CursorDepth(), before + 40.0f);
+        QCOMPARE(view->CursorDepth(), before + step);
         QCOMPARE(frame_->ValueReadout(), QString());
         // The pointer leaves the view: nothing.
         QTest::keyClick(view, Qt::Key_Down);
