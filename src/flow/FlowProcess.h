@@ -97,6 +97,8 @@ public:
     int Process(bool fromMenu) override;
     void Draw(CCanvas& canvas) override;
     void OnRightButton() override;
+    // The flow data trace whose depths pick the flow unit shown.
+    const CTrace* DepthTrace() const override;
     void FillAxes(CPlotAxes& axes) const override;
 
     // Takes the accepted values of the dialog: the changes that need the current unit

@@ -109,6 +109,8 @@ public:
     void FillAxes(CPlotAxes& axes) const override;
     bool Click(int32_t x, int32_t y, const CRect& client) override;
     void OnRightButton() override;
+    // The spectral trace shown.
+    const CTrace* DepthTrace() const override;
 
     // The dialog: shows the settings and on OK applies them (true). Without one the
     // settings stay as they are and count as accepted.
