@@ -1,5 +1,6 @@
 #include "io/LasImport.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -93,6 +94,8 @@ private:
     size_t dataBeforeCurves_ = 0;     // data lines before any curve was declared
     size_t dataAfterOtherCurves_ = 0; // data lines after a curve section naming other curves
     bool extraOnLine_ = false;
+    // The words of the data line being read, each with whether it holds a comma.
+    std::vector<std::pair<std::string_view, bool>> words_;
 
     LineMode mode_ = LineMode::Leading;
     std::string line_;  // a header line or whole data line being collected
@@ -164,7 +167,9 @@ void CLasReader::Feed(const CLinePiece& piece) {
         if (piece.lineEnd) HandleHeaderLine(line_);
         break;
     case LineMode::Data:
-        if (!streaming_ && line_.size() + text.size() <= kMaxWholeDataLine) {
+        if (!streaming_ && line_.empty() && piece.lineEnd && text.size() <= kMaxWholeDataLine) {
+            HandleDataLine(text);  // a whole line in one piece: read where it lies
+        } else if (!streaming_ && line_.size() + text.size() <= kMaxWholeDataLine) {
             line_.append(text);
             if (piece.lineEnd) HandleDataLine(line_);
         } else {
@@ -375,15 +380,26 @@ bool IsDecimalCommaNumber(std::string_view w) {
     return i == w.size();
 }
 
+// A table of separator characters, looked up per character (a search of the separator
+// text for every character of a line would cost more than the reading itself).
+using CSeparators = std::array<bool, 256>;
+constexpr CSeparators SeparatorsOf(std::string_view chars) {
+    CSeparators table{};
+    for (char c : chars) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+
 // Calls f for each run of characters between separators.
 template <class F>
-void ForEachWord(std::string_view text, std::string_view separators, F&& f) {
+void ForEachWord(std::string_view text, const CSeparators& separators, F&& f) {
+    const size_t n = text.size();
+    auto sep = [&](size_t k) { return separators[static_cast<unsigned char>(text[k])]; };
     size_t i = 0;
-    while (i < text.size()) {
-        i = text.find_first_not_of(separators, i);
-        if (i == std::string_view::npos) return;
-        size_t j = text.find_first_of(separators, i);
-        if (j == std::string_view::npos) j = text.size();
+    for (;;) {
+        while (i < n && sep(i)) ++i;
+        if (i == n) return;
+        size_t j = i + 1;
+        while (j < n && !sep(j)) ++j;
         f(text.substr(i, j - i));
         i = j;
     }
@@ -397,18 +413,30 @@ void CLasReader::HandleDataLine(std::string_view line) {
     // Words are separated as tokens are, except by commas; a word with commas is
     // several tokens unless it is one number with a decimal comma on a line of several
     // words (a line of comma-separated values alone keeps its commas as separators).
-    static constexpr std::string_view kWordSeparators = " \t:\"";
-    size_t words = 0;
-    ForEachWord(line, kWordSeparators, [&](std::string_view) { ++words; });
-    ForEachWord(line, kWordSeparators, [&](std::string_view word) {
-        if (words > 1 && IsDecimalCommaNumber(word)) {
+    static constexpr CSeparators kWordSeparators = SeparatorsOf(" \t:\"");
+    static constexpr CSeparators kCommas = SeparatorsOf(",");
+    words_.clear();
+    const size_t n = line.size();
+    for (size_t i = 0;;) {
+        while (i < n && kWordSeparators[static_cast<unsigned char>(line[i])]) ++i;
+        if (i == n) break;
+        size_t j = i;
+        bool comma = false;
+        for (; j < n && !kWordSeparators[static_cast<unsigned char>(line[j])]; ++j) comma = comma || line[j] == ',';
+        words_.push_back({line.substr(i, j - i), comma});
+        i = j;
+    }
+    for (const auto& [word, comma] : words_) {
+        if (!comma) {
+            HandleToken(word.substr(0, kMaxToken));
+        } else if (words_.size() > 1 && IsDecimalCommaNumber(word)) {
             std::string number(word);
             number[number.find(',')] = '.';
             HandleToken(number);
-            return;
+        } else {
+            ForEachWord(word, kCommas, [&](std::string_view t) { HandleToken(t.substr(0, kMaxToken)); });
         }
-        ForEachWord(word, ",", [&](std::string_view t) { HandleToken(t.substr(0, kMaxToken)); });
-    });
+    }
     EndDataLine();
 }
 
@@ -521,11 +549,15 @@ void CLasReader::StoreValue(CSampleStager& s, float value) {
         s.PushBack(recordDepth_, value);
         return;
     }
-    float first = s.FirstDisplay(), last = s.LastDisplay();
-    if (!metres_) {
-        first = NarrowToFloat(double(first) * 0.3048);
-        last = NarrowToFloat(double(last) * 0.3048);
+    if (metres_) {
+        // Metres are shown as stored: the positions compare as they are.
+        if (recordDepth_ > s.LastStored()) s.PushBack(recordDepth_, value);
+        else if (recordDepth_ < s.FirstStored()) s.PushFront(recordDepth_, value);
+        return;
     }
+    // Feet: the shown positions back in metres, as the record depth is.
+    const float first = NarrowToFloat(double(s.FirstDisplay()) * 0.3048);
+    const float last = NarrowToFloat(double(s.LastDisplay()) * 0.3048);
     if (recordDepth_ < first) s.PushFront(recordDepth_, value);
     else if (recordDepth_ > last) s.PushBack(recordDepth_, value);
     // otherwise inside the covered range: dropped
