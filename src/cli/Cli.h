@@ -100,6 +100,11 @@ std::unique_ptr<CRepository> OpenRepository(CRepository::OpenMode mode);
 // Loads a document or throws CCliError with the reason.
 void LoadOrFail(CStrataquillDoc& doc, const std::string& path);
 void SaveOrFail(CStrataquillDoc& doc, const std::string& path);
+// A value from the command line or a file, quoted for a message: shortened when long,
+// control characters and stray bytes escaped.
+std::string Quoted(const std::string& value);
+// The same without the quotes.
+std::string Shown(const std::string& value);
 // The required positional argument k or a usage error.
 const std::string& Positional(const CArgs& a, size_t k, const char* what);
 std::string Required(const CArgs& a, const std::string& option);

@@ -123,10 +123,16 @@ int RunMethod(const std::vector<std::string>& words) {
         return repository.get();
     };
 
-    CMethodRunOutcome out = RunMethodWithText(*method, ctx, a.values);
     using S = CMethodRunOutcome::Status;
-    if (out.status == S::BadInput)
-        throw CCliError{"\"" + out.badKey + "\": " + out.reason + " (" + helpHint + ")", 2};
+    CParamValues values;
+    CMethodRunOutcome out = ReadMethodValues(*method, &doc, a.values, values);
+    if (out.status == S::BadInput) throw CCliError{Quoted(out.badKey) + ": " + out.reason + " (" + helpHint + ")", 2};
+    if (out.status == S::Refused) {
+        // The dialog puts the focus on the control; here the message names its key.
+        for (const auto& m : out.messages) sink.Warn(Shown(out.badKey) + ": " + m);
+    } else {
+        out = RunMethodWithValues(*method, ctx, values);
+    }
     if (out.status == S::Ok && !a.output.empty()) SaveOrFail(doc, a.output);
     if (a.json) {
         CJson j(std::cout);

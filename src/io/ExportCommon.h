@@ -13,6 +13,7 @@
 #include "document/StrataquillDoc.h"
 #include "io/FixedFormat.h"
 #include "base/OutputFile.h"
+#include "base/SampleBudget.h"
 #include "base/Text.h"
 #include "io/TraceSampler.h"
 
@@ -47,7 +48,7 @@ inline float RegularStep(const CTrace& t) {
 inline bool ConfirmGridSize(const std::vector<const CLineTrace*>& traces, double rows, CMessageSink& sink) {
     double samples = 0.0;
     for (const auto* t : traces) samples += static_cast<double>(t->SampleCount());
-    if (rows <= 10.0 * samples + 1e6) return true;
+    if (WithinSampleBudget(rows, samples)) return true;
     const double bytes = rows * (19.0 * static_cast<double>(traces.size() + 1) + 2.0);
     char text[200];
     std::snprintf(text, sizeof text,

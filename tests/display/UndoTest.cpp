@@ -33,16 +33,6 @@ QPoint HeaderPixel(CStrataquillView* view, size_t trace) {
     return view->ToPixel(CPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }
 
-template <class Fn>
-void WhenModalShows(Fn fn) {
-    QTimer::singleShot(0, [fn] {
-        QWidget* w = QApplication::activePopupWidget();
-        if (!w) w = QApplication::activeModalWidget();
-        if (w) fn(w);
-        else QTimer::singleShot(10, [fn] { WhenModalShows(fn); });
-    });
-}
-
 std::vector<std::string> Names(const CStrataquillDoc* doc) {
     std::vector<std::string> n;
     for (const auto& t : doc->traces) n.push_back(t->name);
