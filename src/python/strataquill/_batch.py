@@ -62,6 +62,10 @@ def _write_csv_atomically(frame, path):
     try:
         with os.fdopen(fd, "w", newline="", encoding="utf-8") as f:
             frame.to_csv(f, index=False)
+        # mkstemp makes the file private; the summary gets the permissions of a new file.
+        umask = os.umask(0)
+        os.umask(umask)
+        os.chmod(temp, 0o666 & ~umask)
         os.replace(temp, path)
     except BaseException:
         if os.path.exists(temp):
@@ -207,10 +211,8 @@ def main(argv=None):
     finally:
         if client is not None:
             client.close()
-    import pandas as pd
-
     for row in frame.itertuples(index=False):
-        detail = "" if row.status == "ok" else "  step %s: %s" % ("-" if pd.isna(row.step) else row.step, row.reason)
+        detail = "" if row.status == "ok" else "  " + row.reason
         print("%-6s %7.2fs  +%d  %s%s" % (row.status, row.seconds, row.traces_added, row.input, detail))
     failed = int((frame["status"] != "ok").sum())
     print("%d of %d ok; summary: %s" % (len(frame) - failed, len(frame), csv))
