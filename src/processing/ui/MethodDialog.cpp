@@ -128,6 +128,7 @@ bool RunMethodInProgram(const CMethod& method, CStrataquillDoc& doc, CMessageSin
     // parameters name: their prior state is kept for the run's length.
     auto step = std::make_shared<CUndoScope>(doc, StepName(QString::fromStdString(method.Info().menuText)));
     step->KeepLineTracesAnd(TracesOfParams(method, doc, values));
+    step->SetRecipeStep(RecipeStepOf(method, doc, values));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = false;
     try {
