@@ -89,6 +89,14 @@ def test_a_step_refused_in_one_file_fails_that_row_with_its_step(example_stv, tm
     assert os.listdir(tmp_path / "out") == ["special.stv"]
 
 
+def test_a_result_never_replaces_its_input(example_stv, tmp_path):
+    own = tmp_path / "own.stv"
+    shutil.copyfile(example_stv, own)
+    frame = sq.batch(RECIPE, [str(own)], str(tmp_path), workers=1)
+    assert frame.iloc[0]["status"] == "failed" and "replace the input" in frame.iloc[0]["reason"]
+    assert read_bytes(own) == read_bytes(example_stv)
+
+
 def test_a_bad_recipe_stops_before_any_task(example_stv, tmp_path):
     with pytest.raises(KeyError, match="step 2 \\(nope\\): unknown method"):
         sq.batch([RECIPE[0], {"method": "nope"}], [example_stv], str(tmp_path / "out"))

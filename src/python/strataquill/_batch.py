@@ -22,6 +22,8 @@ def run_one(recipe_json, path, output, yes=False):
     row = {"input": path, "output": "", "status": "failed", "seconds": 0.0, "traces_added": 0, "step": None,
            "reason": ""}
     try:
+        if os.path.exists(output) and os.path.samefile(path, output):
+            raise OSError("the result would replace the input file; choose another output folder")
         doc = Document.open(path)
         steps = doc._run_recipe_json(recipe_json, yes, restore=False)
         added = set()
