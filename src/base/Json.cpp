@@ -1,4 +1,5 @@
 #include "base/Json.h"
+#include "base/JsonValueWrite.h"
 
 #include "base/Text.h"
 
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <ostream>
 
 namespace sq {
@@ -400,6 +402,28 @@ CJson& CJson::Value(bool b) {
     Separator();
     os_ << (b ? "true" : "false");
     return *this;
+}
+
+void WriteJsonValue(CJson& j, const CJsonValue& v) {
+    switch (v.type) {
+    case CJsonValue::Type::Null: j.Value(std::numeric_limits<double>::quiet_NaN()); break;
+    case CJsonValue::Type::Bool: j.Value(v.boolean); break;
+    case CJsonValue::Type::Number: j.Value(v.number); break;
+    case CJsonValue::Type::String: j.Value(v.text); break;
+    case CJsonValue::Type::Array:
+        j.BeginArray();
+        for (const auto& item : v.items) WriteJsonValue(j, item);
+        j.EndArray();
+        break;
+    case CJsonValue::Type::Object:
+        j.BeginObject();
+        for (const auto& m : v.members) {
+            j.Key(m.key);
+            WriteJsonValue(j, m.value);
+        }
+        j.EndObject();
+        break;
+    }
 }
 
 }  // namespace sq

@@ -13,16 +13,10 @@
 #include "document/SpectralTrace.h"
 #include "document/StrataquillDoc.h"
 #include "io/LasImport.h"
+#include "io/OpenBorehole.h"
 
 namespace sq::cli {
 namespace {
-
-bool IsLasPath(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string ext = path.substr(path.size() - 4);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".las";
-}
 
 int RunInfo(const CArgs& a) {
     CStrataquillDoc doc;

@@ -6,18 +6,10 @@
 #include "cli/Cli.h"
 #include "document/MethodParams.h"
 #include "base/Json.h"
+#include "processing/Recipe.h"
 
 namespace sq::cli {
 namespace {
-
-std::string JsonToText(const std::string& key, const CJsonValue& v) {
-    switch (v.type) {
-    case CJsonValue::Type::String: return v.text;
-    case CJsonValue::Type::Number: return v.text.empty() ? FormatParamNumber(v.number) : v.text;
-    case CJsonValue::Type::Bool: return v.boolean ? "1" : "0";
-    default: throw CCliError{"--params: the value of \"" + key + "\" must be a string, a number or true/false", 2};
-    }
-}
 
 void ReadParamsFile(const std::string& path, std::vector<std::pair<std::string, std::string>>& out) {
     std::ifstream in(path, std::ios::binary);
@@ -28,7 +20,7 @@ void ReadParamsFile(const std::string& path, std::vector<std::pair<std::string, 
     std::string error;
     if (!ParseJson(ss.str(), root, error)) throw CCliError{path + ": " + error, 2};
     if (root.type != CJsonValue::Type::Object) throw CCliError{path + ": expected one JSON object", 2};
-    for (const auto& m : root.members) out.emplace_back(m.key, JsonToText(m.key, m.value));
+    if (!ParamTextsOfJson(root, out, error)) throw CCliError{"--params: " + error, 2};
 }
 
 }  // namespace

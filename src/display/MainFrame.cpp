@@ -212,6 +212,8 @@ void CMainFrame::CreateMenus() {
         edit->addAction(Action(ID_TRACE_PROPERTIES));
         edit->addAction(Action(ID_AUTO_SCALE));
         edit->addAction(Action(ID_TEMPLATES));
+        edit->addSeparator();
+        edit->addAction(Action(ID_SAVE_RECIPE));
 
         // The Process menu and its submenus come from the command table's menu column.
         auto* process = new QMenu("&Process", this);

@@ -56,6 +56,7 @@ const std::vector<CMainFrame::CFrameCommand>& CMainFrame::CommandTable() {
     {ID_TRACE_PROPERTIES, "Trace &Properties", "Modify the current plotting parameters", "", E::Document, "", [](CMainFrame& f, CStrataquillDoc* doc) { if (doc) f.OpenTraceProperties(doc); }},
     {ID_AUTO_SCALE, "&Auto Scale", "Scale each selected trace to the rounded range of its data", "", E::Selection, "", [](CMainFrame&, CStrataquillDoc* doc) { if (doc) AutoScaleSelected(*doc); }},
     {ID_TEMPLATES, "T&emplates", "", "", E::Handler, "", nullptr},
+    {ID_SAVE_RECIPE, "Save Steps as &Recipe...", "Save the methods run on this document as a recipe to replay on other boreholes", "", E::Document, "", [](CMainFrame& f, CStrataquillDoc* doc) { if (doc) SaveHistoryAsRecipe(*doc, f.Services()); }},
     {ID_CREATE_EDIT_LOG, "Create/Edit &Log", "", "", E::Handler, "", nullptr, "&Process/&Trace Tools"},
     {ID_DEPTH_SHIFT, "Depth &Shift Trace", "", "", E::Handler, "", nullptr, "&Process/&Trace Tools"},
     {ID_FILTER_TRACE, "&Filter Trace", "", "", E::Handler, "", nullptr, "&Process/&Trace Tools"},

@@ -132,6 +132,7 @@ bool RunMethodInProgram(const CMethod& method, CStrataquillDoc& doc, CMessageSin
     // samples, and the settling of its outputs once it has ended.
     auto guard = std::make_shared<CMethodRunGuard>(method, doc, sink);
     if (!guard->Admit(values)) return false;
+    step->SetRecipeStep(RecipeStepOf(method, doc, values));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = false;
     try {
