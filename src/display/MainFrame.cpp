@@ -160,6 +160,8 @@ void CMainFrame::CreateMenus() {
         auto* m = new QMenu("&View", this);
         m->addAction(Action(ID_VIEW_TOOLBAR));
         m->addAction(Action(ID_VIEW_STATUS_BAR));
+        m->addSeparator();
+        for (int id : {ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_OUT, ID_VIEW_ZOOM_FIT}) m->addAction(Action(id));
         return m;
     };
     auto helpMenu = [this]() {

@@ -1,7 +1,11 @@
 #pragma once
 // The document file "*.stv": file tag, page settings, traces in object framing and
 // the header record.
+#include <array>
 #include <cstdint>
+#include <utility>
+
+#include "document/LineTrace.h"
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +16,28 @@ class CStrataquillDoc;
 class CTrace;
 
 inline constexpr const char* kDocumentFileTag = "Strataquill Document V.1.0";
+
+// The optional display record after the header record (see DocumentFile.cpp): the
+// display settings of curves (scale type, fill) by position, and the track edges.
+struct CDisplayRecord {
+    struct Curve {
+        int32_t position = 0;
+        int32_t scaleType = 0;
+        CCurveFill fill;
+    };
+    std::vector<Curve> curves;
+    bool hasTrackEdges = false;
+    std::array<std::pair<int32_t, int32_t>, 4> trackEdges{};
+};
+class CBinaryWriter;
+// Appends the record when the document uses any of its settings; nothing otherwise.
+void WriteDisplayRecord(const CStrataquillDoc& doc, CBinaryWriter& w);
+// Reads the record from the bytes after the header; false (and an empty record) when
+// they hold none or one that cannot be read.
+bool ReadDisplayRecord(std::span<const uint8_t> rest, CDisplayRecord& out);
+// Gives a read document's curves and tracks the record's settings (positions and
+// edges that do not fit the document are passed over).
+void ApplyDisplayRecord(const CDisplayRecord& rec, CStrataquillDoc& doc);
 
 // The bytes of a document file.
 std::vector<uint8_t> SerializeDocument(const CStrataquillDoc& doc);
