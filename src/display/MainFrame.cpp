@@ -162,6 +162,8 @@ void CMainFrame::CreateMenus() {
         auto* m = new QMenu("&View", this);
         m->addAction(Action(ID_VIEW_TOOLBAR));
         m->addAction(Action(ID_VIEW_STATUS_BAR));
+        m->addSeparator();
+        for (int id : {ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_OUT, ID_VIEW_ZOOM_FIT}) m->addAction(Action(id));
         return m;
     };
     auto helpMenu = [this]() {
@@ -214,6 +216,8 @@ void CMainFrame::CreateMenus() {
         edit->addAction(Action(ID_TRACE_PROPERTIES));
         edit->addAction(Action(ID_AUTO_SCALE));
         edit->addAction(Action(ID_TEMPLATES));
+        edit->addSeparator();
+        edit->addAction(Action(ID_SAVE_RECIPE));
 
         // The Process menu and its submenus come from the command table's menu column.
         auto* process = new QMenu("&Process", this);

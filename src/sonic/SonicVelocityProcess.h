@@ -161,8 +161,6 @@ public:
 
     // Worker threads for the semblance of an automatic run (1: all on this thread).
     int threads = 1;
-    // Where messages go; null: the plot content sink (the program's message boxes).
-    CMessageSink* sink = nullptr;
 
     // Results of the current depth.
     CSonicVelocityParams params;

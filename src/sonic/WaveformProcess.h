@@ -80,7 +80,6 @@ public:
     float earliestStart = 0.0f, latestEnd = 0.0f;
     bool save = false, noAutoPicks = false, automatic = false;
     bool parametersValid = false;
-    CMessageSink* sink = nullptr;
     std::vector<std::string> addedNames, changedNames;
 
 private:

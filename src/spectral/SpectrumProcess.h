@@ -117,8 +117,6 @@ public:
     std::function<bool(CSpectrumProcess&)> askParameters;
     // Opens the repository for the window and model look-ups (null result: none).
     std::function<CRepository*()> repository;
-    // Where the content's own messages go; none: they are dropped.
-    CMessageSink* sink = nullptr;
     // Asked on a right click: runs the method's menu command again.
     std::function<void()> onRightButton;
 

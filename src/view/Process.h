@@ -11,6 +11,7 @@ namespace sq {
 
 class CStrataquillDoc;
 class CTrace;
+class CMessageSink;
 
 class CProcess {
 public:
@@ -64,6 +65,10 @@ public:
     virtual const CTrace* DepthTrace() const { return nullptr; }
 
     bool ready = false;                  // a result exists for currentIndex
+    // Where the content's messages go (the command line's standard error, a test's
+    // recording); null: the program's own place for them (message boxes, or nowhere
+    // for contents that have none).
+    CMessageSink* sink = nullptr;
     // Not owned; null once the plot view has let go of a document that is closing.
     CStrataquillDoc* document = nullptr;
     int32_t currentIndex = 0;
