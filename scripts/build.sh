@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (Release with debug info by default).
 # SQ_SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-asan/ instead (without the benchmarks).
+# build-asan/ instead (without the benchmarks and the Python module).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 options=()
 if [ "${SQ_SANITIZE:-0}" = 1 ]; then
   build="${SQ_BUILD_DIR:-$here/build-asan}"
-  options=(-DSQ_SANITIZE=ON -DSQ_BUILD_BENCH=OFF)
+  # The Python module is left out: an instrumented module cannot load into an
+  # uninstrumented interpreter. Its tests run in the plain build.
+  options=(-DSQ_SANITIZE=ON -DSQ_BUILD_BENCH=OFF -DSQ_BUILD_PYTHON=OFF)
   # The build lists the tests by running them: the sanitizers' settings apply there too.
   source "$here/scripts/sanitizer-env"
 else
