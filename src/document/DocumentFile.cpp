@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 #include "base/OutputFile.h"
@@ -235,6 +236,17 @@ void ClampLayout(CStrataquillDoc& d) {
 }
 }  // namespace
 
+std::string TraceFileFault(const CTrace& trace) {
+    const std::string who = "trace \"" + EscapeForMessage(trace.name) + "\"";
+    for (float d : trace.depths)
+        if (!std::isfinite(d)) return who + " has a depth that is not a finite number";
+    if (trace.trackIndex < 0 || trace.trackIndex > 3)
+        return who + " has track index " + std::to_string(trace.trackIndex) + " (expected 0 to 3)";
+    constexpr size_t kMaxCount = static_cast<size_t>(std::numeric_limits<int32_t>::max());
+    if (trace.depths.size() > kMaxCount) return who + " has more samples than a document file can hold";
+    return {};
+}
+
 bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, std::string& error) {
     CStrataquillDoc fresh;
     CDisplayRecord display;
@@ -306,14 +318,8 @@ bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, s
             ++counter;  // the object
             auto trace = MakeTraceByClassName(cls);
             trace->ReadRecord(r);
-            for (float d : trace->depths)
-                if (!std::isfinite(d))
-                    throw CFormatError("Unexpected file format: trace \"" + EscapeForMessage(trace->name) +
-                                       "\" has a depth that is not a finite number.");
-            if (trace->trackIndex < 0 || trace->trackIndex > 3)
-                throw CFormatError("Unexpected file format: trace \"" + EscapeForMessage(trace->name) +
-                                   "\" has track index " +
-                                   std::to_string(trace->trackIndex) + " (expected 0 to 3).");
+            if (const std::string fault = TraceFileFault(*trace); !fault.empty())
+                throw CFormatError("Unexpected file format: " + fault + ".");
             const int32_t trackIndex = trace->trackIndex;
             fresh.AddTrace(std::move(trace), kind, trackIndex);
         }
@@ -416,6 +422,12 @@ bool LoadDocument(CStrataquillDoc& doc, const std::string& path, std::string& er
 }
 
 bool SaveDocument(CStrataquillDoc& doc, const std::string& path, std::string& error) {
+    // What the reader would refuse is not written: the file on disk stays readable.
+    for (const auto& t : doc.traces)
+        if (const std::string fault = TraceFileFault(*t); !fault.empty()) {
+            error = "Error: the document was not saved: " + fault + ".";
+            return false;
+        }
     // The records are streamed into the temporary file, so saving needs no second copy
     // of the document in memory.
     COutputFile f;

@@ -13,6 +13,7 @@
 namespace sq {
 
 class CStrataquillDoc;
+class CTrace;
 
 inline constexpr const char* kDocumentFileTag = "Strataquill Document V.1.0";
 
@@ -44,6 +45,12 @@ std::vector<uint8_t> SerializeDocument(const CStrataquillDoc& doc);
 class CBinaryWriter;
 void SerializeDocumentTo(const CStrataquillDoc& doc, CBinaryWriter& w);
 
+// The rules a trace must keep to be read back from a document file: every depth a
+// finite number, a track index of 0 to 3, and counts that the records can hold. Empty
+// when the trace keeps them; otherwise why not ("trace "GR" has ..."). The reader
+// refuses a file with such a trace, and saving refuses to write one.
+std::string TraceFileFault(const CTrace& trace);
+
 // Reads document file bytes into `doc`, replacing its contents. On failure the
 // document is left as it was and `error` says what is wrong.
 bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, std::string& error);
@@ -54,7 +61,9 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
 // Open: reads the file, sets the header's fileName and the title, positions the views
 // and sends hint 0. The document is unchanged on failure.
 bool LoadDocument(CStrataquillDoc& doc, const std::string& path, std::string& error);
-// Save: writes the file, sets the header's fileName and sends hint 0.
+// Save: writes the file, sets the header's fileName and sends hint 0. A document with a
+// trace that the reader would refuse (TraceFileFault) is not written: false, the file
+// is left as it was, and `error` names the trace.
 bool SaveDocument(CStrataquillDoc& doc, const std::string& path, std::string& error);
 
 // The title of a path as a new document shows it: the file name without its folder

@@ -2,10 +2,16 @@
 #include "processing/MethodInputs.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <sstream>
 
 #include "base/MessageSink.h"
+#include "base/SampleBudget.h"
+#include "base/Text.h"
+#include "document/DocumentFile.h"
+#include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
 #include "document/Trace.h"
 #include "view/Process.h"
@@ -66,6 +72,8 @@ void CMethodResult::SetResult(const std::string& key, const std::string& value) 
 }
 
 std::vector<std::string> CMethod::Validate(const CStrataquillDoc&, const CParamValues&) const { return {}; }
+
+double CMethod::AddedSamples(const CStrataquillDoc&, const CParamValues&) const { return 0.0; }
 
 std::unique_ptr<CProcess> CMethod::MakePlotContent(CStrataquillDoc*, const CParamValues&) const { return nullptr; }
 
@@ -180,6 +188,7 @@ CMethodRunOutcome ReadMethodValues(const CMethod& method, const CStrataquillDoc*
         case EParamRead::OutOfRange:
             // The dialog stops at the first control it cannot accept.
             out.status = CMethodRunOutcome::Status::Refused;
+            out.badKey = spec.Key();
             out.messages.push_back(message);
             return out;
         }
@@ -196,14 +205,80 @@ CMethodRunOutcome RunMethodWithText(const CMethod& method, CMethodContext& ctx,
         return out;
     }
     if (out.status != CMethodRunOutcome::Status::Ok) return out;
+    return RunMethodWithValues(method, ctx, values);
+}
+
+CMethodRunOutcome RunMethodWithValues(const CMethod& method, CMethodContext& ctx, const CParamValues& values) {
+    CMethodRunOutcome out;
     out.messages = method.Validate(ctx.doc, values);
     if (!out.messages.empty()) {
         for (const auto& m : out.messages) ctx.sink.Warn(m);
         out.status = CMethodRunOutcome::Status::Refused;
         return out;
     }
-    if (!method.Run(ctx, values, out.result)) out.status = CMethodRunOutcome::Status::Failed;
+    if (!RunGuarded(method, ctx, values, out.result)) out.status = CMethodRunOutcome::Status::Failed;
     return out;
+}
+
+// ---- the guards of every run ------------------------------------------------------------
+
+std::string TooManySamplesQuestion(double added, double documentSamples) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "The method would add %.0f samples (about %.0f MB) to a document of %.0f samples. Add them anyway?",
+                  added, added * 8.0 / 1e6, documentSamples);
+    return text;
+}
+
+CMethodRunGuard::CMethodRunGuard(const CMethod& method, CStrataquillDoc& doc, CMessageSink& sink)
+    : method_(method), doc_(doc), sink_(sink) {
+    for (const auto& t : doc.traces) before_.push_back(t.get());
+}
+
+bool CMethodRunGuard::Admit(const CParamValues& values) {
+    const double added = method_.AddedSamples(doc_, values);
+    if (added == 0.0) return true;
+    double samples = 0.0;
+    for (const auto& t : doc_.traces) samples += static_cast<double>(t->SampleCount());
+    if (WithinSampleBudget(added, samples)) return true;
+    return sink_.AskYesNo(TooManySamplesQuestion(added, samples));
+}
+
+bool CMethodRunGuard::Settle(const CMethodResult& result, CMessageSink* sink) {
+    auto listed = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    std::vector<const CTrace*> added;
+    std::string unreadable;
+    for (const auto& owned : doc_.traces) {
+        CTrace* t = owned.get();
+        // New by address; only those are ever taken out again (a trace of the same name
+        // as an output may have been there before the run).
+        const bool isNew = std::find(before_.begin(), before_.end(), t) == before_.end();
+        if (!isNew && !listed(result.changed, t->name) && !listed(result.added, t->name)) continue;
+        if (auto* line = dynamic_cast<CLineTrace*>(t))
+            for (float& v : line->values)
+                if (!std::isfinite(v)) v = NullValue;
+        if (!isNew) continue;
+        added.push_back(t);
+        if (!TraceFileFault(*t).empty())
+            unreadable += (unreadable.empty() ? "\"" : ", \"") + EscapeForMessage(t->name) + "\"";
+    }
+    if (unreadable.empty()) return true;
+    // The run's results go as a whole: none of the traces it added stays.
+    for (const CTrace* t : added) doc_.RemoveTrace(t);
+    (sink ? *sink : sink_)
+        .Warn("Error: the results would lie at depths that are not finite numbers (" + unreadable +
+              "); nothing was added.");
+    doc_.UpdateAllViews(kHintRedraw);
+    return false;
+}
+
+bool RunGuarded(const CMethod& method, CMethodContext& ctx, const CParamValues& values, CMethodResult& result) {
+    CMethodRunGuard guard(method, ctx.doc, ctx.sink);
+    if (!guard.Admit(values)) return false;
+    const bool ok = method.Run(ctx, values, result);
+    return guard.Settle(result) && ok;
 }
 
 std::string MethodHelpText(const CMethod& method, const CStrataquillDoc* doc) {

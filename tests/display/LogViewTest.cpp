@@ -59,17 +59,6 @@ std::vector<bool> Selection(const CStrataquillDoc* doc) {
     return out;
 }
 
-// Runs `fn` on the next modal dialog or popup once it shows.
-template <class Fn>
-void WhenModalShows(Fn fn) {
-    QTimer::singleShot(0, [fn] {
-        QWidget* w = QApplication::activePopupWidget();
-        if (!w) w = QApplication::activeModalWidget();
-        if (w) fn(w);
-        else QTimer::singleShot(10, [fn] { WhenModalShows(fn); });
-    });
-}
-
 }  // namespace
 
 class LogViewTest : public QObject {

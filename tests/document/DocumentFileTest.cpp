@@ -340,6 +340,54 @@ TEST(DocumentFile, SaveReplacesAtomicallyAndReportsFailure) {
     fs::remove_all(dir);
 }
 
+TEST(DocumentFile, SavingRefusesWhatReadingRefuses) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("sqdoc-rules-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "well.stv").string();
+    {
+        CStrataquillDoc good;
+        good.AddTrace(Line("GR", 1, 2), kLineTraceKind, 0);
+        std::string error;
+        ASSERT_TRUE(SaveDocument(good, path, error)) << error;
+    }
+    const auto before = fs::file_size(path);
+    const struct {
+        const char* what;
+        void (*spoil)(CTrace&);
+        const char* fault;
+    } cases[] = {
+        {"inf", [](CTrace& t) { t.depths[1] = std::numeric_limits<float>::infinity(); },
+         "trace \"G\\x9BR\" has a depth that is not a finite number"},
+        {"nan", [](CTrace& t) { t.depths[0] = std::numeric_limits<float>::quiet_NaN(); },
+         "trace \"G\\x9BR\" has a depth that is not a finite number"},
+        {"track 4", [](CTrace& t) { t.trackIndex = 4; }, "trace \"G\\x9BR\" has track index 4 (expected 0 to 3)"},
+        {"track -1", [](CTrace& t) { t.trackIndex = -1; }, "trace \"G\\x9BR\" has track index -1 (expected 0 to 3)"},
+    };
+    for (const auto& c : cases) {
+        CStrataquillDoc doc;
+        doc.AddTrace(Line("OK", 1, 2), kLineTraceKind, 0);
+        auto t = Line("G\x9bR", 1, 2);
+        t->AppendSample(2, 3);
+        CTrace* spoilt = doc.AddTrace(std::move(t), kLineTraceKind, 0);
+        c.spoil(*spoilt);
+        EXPECT_EQ(TraceFileFault(*spoilt), c.fault) << c.what;
+        EXPECT_EQ(TraceFileFault(*doc.TraceAt(0)), "") << c.what;
+        // The reader refuses it ...
+        CStrataquillDoc back;
+        std::string error;
+        EXPECT_FALSE(DeserializeDocument(SerializeDocument(doc), back, error)) << c.what;
+        EXPECT_EQ(error, std::string("Unexpected file format: ") + c.fault + ".");
+        // ... so saving does not write it, and the document on disk stays as it was.
+        EXPECT_FALSE(SaveDocument(doc, path, error)) << c.what;
+        EXPECT_EQ(error, std::string("Error: the document was not saved: ") + c.fault + ".");
+        EXPECT_EQ(fs::file_size(path), before) << c.what;
+        ASSERT_TRUE(LoadDocument(back, path, error)) << error;
+        EXPECT_EQ(back.TraceAt(0)->name, "GR");
+    }
+    fs::remove_all(dir);
+}
+
 // ---- the display record ---------------------------------------------------------------------
 
 namespace {
