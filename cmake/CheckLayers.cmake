@@ -26,6 +26,7 @@ endforeach()
 set(allow_testing base canvas document units numerics io)
 set(allow_render base canvas document units jobs view)
 set(allow_cli ${_core} ${_methods} render)
+set(allow_python ${_core} ${_methods} render)
 set(qt_allowed render cli display app)  # cli: QtGui, through render
 
 file(GLOB_RECURSE _files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)

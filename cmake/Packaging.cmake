@@ -10,6 +10,9 @@
 #                               setup-repository lays down), install-screen.json
 #   share/applications/, share/icons/hicolor/scalable/apps/, share/mime/packages/
 #   share/doc/strataquill/      README.md, LICENSE, THIRD-PARTY-NOTICES, copyright
+#   lib/python3/dist-packages/strataquill/
+#                               the Python package (when the module is built): the
+#                               system's Python finds it there
 #
 # Components: Runtime holds every file; Setup runs setup-repository (and refreshes the
 # desktop's MIME database) after a `cmake --install`. The package holds Runtime only;
@@ -65,6 +68,13 @@ install(FILES "${CMAKE_SOURCE_DIR}/README.md" "${CMAKE_SOURCE_DIR}/LICENSE" "${C
               "${SQ_PACKAGING_DIR}/debian/copyright"
         DESTINATION "${SQ_DOC_DIR}" COMPONENT Runtime)
 
+if(TARGET sq_python)
+  set(SQ_PYTHON_INSTALL_DIR "lib/python3/dist-packages/strataquill")
+  install(TARGETS sq_python LIBRARY DESTINATION "${SQ_PYTHON_INSTALL_DIR}" COMPONENT Runtime)
+  file(GLOB _sq_python_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/python/strataquill/*.py")
+  install(FILES ${_sq_python_files} DESTINATION "${SQ_PYTHON_INSTALL_DIR}" COMPONENT Runtime)
+endif()
+
 # ---- Setup: what the installer does once the files are there -------------------------
 # A staged installation (DESTDIR) is not where the program will run: there the
 # repository is set up by running setup-repository at the final place.
@@ -114,6 +124,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, hicolor-icon-theme")
+if(TARGET sq_python)
+  # The module is built for one Python version; pandas and Dask serve to_pandas() and
+  # batch runs (strataquill-cli batch).
+  math(EXPR _sq_next_minor "${Python_VERSION_MINOR} + 1")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
+    ", python3 (>= ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}), python3 (<< ${Python_VERSION_MAJOR}.${_sq_next_minor}), python3-numpy")
+  string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", python3-pandas, python3-distributed")
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${SQ_PACKAGING_OUT}/debian/postinst;${SQ_PACKAGING_OUT}/debian/postrm")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

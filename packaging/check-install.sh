@@ -27,7 +27,7 @@ records() { "$program/strataquill-cli" repo list "$1" | tail -n +2; }
 install_into
 
 # ---- file list -------------------------------------------------------------------------
-{ sh "$src/packaging/expected-files.sh" "$src"; echo lib/strataquill/SQRepository.mdb; } | LC_ALL=C sort >"$work/expected"
+{ sh "$src/packaging/expected-files.sh" "$src" "$build"; echo lib/strataquill/SQRepository.mdb; } | LC_ALL=C sort >"$work/expected"
 # The caches that update-mime-database and update-desktop-database write are the
 # desktop's, not ours.
 (cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' |

@@ -1,9 +1,13 @@
 #include "base/Json.h"
+#include "base/JsonValueWrite.h"
+
+#include "base/Text.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <ostream>
 
 namespace sq {
@@ -255,6 +259,10 @@ private:
                     uint32_t lo = Hex4();
                     if (lo < 0xDC00 || lo > 0xDFFF) Fail("unpaired surrogate in \\u escape");
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                } else if (cp >= 0xDC80 && cp <= 0xDCFF) {
+                    // A byte that was not UTF-8 where it was written (CJson::Escape).
+                    out += static_cast<char>(cp & 0xFFu);
+                    break;
                 } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
                     Fail("unpaired surrogate in \\u escape");
                 }
@@ -288,8 +296,24 @@ bool ParseJson(std::string_view text, CJsonValue& out, std::string& error) {
 // ---- writer --------------------------------------------------------------------------
 
 std::string CJson::Escape(const std::string& s) {
+    // Valid UTF-8 out whatever the bytes: controls (C0, DEL, C1) as \u00XX, and each
+    // byte that is not part of well-formed UTF-8 as the lone surrogate \uDCXX, which
+    // the reader turns back into that byte (so names that are not UTF-8 round-trip).
     std::string out = "\"";
-    for (unsigned char c : s) {
+    auto hex = [&out](uint32_t v) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(v));
+        out += buf;
+    };
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        uint32_t cp = 0;
+        const size_t n = Utf8SequenceAt(s, i, cp);
+        if (n == 0) {
+            hex(0xDC00u + c);
+            ++i;
+            continue;
+        }
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -297,14 +321,10 @@ std::string CJson::Escape(const std::string& s) {
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
+            if (IsControlCodePoint(cp)) hex(cp);
+            else out.append(s, i, n);
         }
+        i += n;
     }
     return out + "\"";
 }
@@ -382,6 +402,28 @@ CJson& CJson::Value(bool b) {
     Separator();
     os_ << (b ? "true" : "false");
     return *this;
+}
+
+void WriteJsonValue(CJson& j, const CJsonValue& v) {
+    switch (v.type) {
+    case CJsonValue::Type::Null: j.Value(std::numeric_limits<double>::quiet_NaN()); break;
+    case CJsonValue::Type::Bool: j.Value(v.boolean); break;
+    case CJsonValue::Type::Number: j.Value(v.number); break;
+    case CJsonValue::Type::String: j.Value(v.text); break;
+    case CJsonValue::Type::Array:
+        j.BeginArray();
+        for (const auto& item : v.items) WriteJsonValue(j, item);
+        j.EndArray();
+        break;
+    case CJsonValue::Type::Object:
+        j.BeginObject();
+        for (const auto& m : v.members) {
+            j.Key(m.key);
+            WriteJsonValue(j, m.value);
+        }
+        j.EndObject();
+        break;
+    }
 }
 
 }  // namespace sq

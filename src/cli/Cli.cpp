@@ -59,9 +59,12 @@ bool CConsoleSink::AskYesNo(const std::string& text) {
 
 bool AnswerFromArgs(const CArgs& a) { return a.Has("--yes") && !a.Has("--no"); }
 
+std::string Shown(const std::string& value) { return EscapeForMessage(ShortenForMessage(value)); }
+std::string Quoted(const std::string& value) { return "\"" + Shown(value) + "\""; }
+
 void LoadOrFail(CStrataquillDoc& doc, const std::string& path) {
     std::string error;
-    if (!LoadDocument(doc, path, error)) throw CCliError{path + ": " + error};
+    if (!LoadDocument(doc, path, error)) throw CCliError{Shown(path) + ": " + error};
 }
 
 void SaveOrFail(CStrataquillDoc& doc, const std::string& path) {
@@ -84,7 +87,7 @@ int ParseInt(const std::string& text, const char* what) {
     int v = 0;
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || p != text.data() + text.size())
-        throw CCliError{std::string("invalid ") + what + ": \"" + text + "\"", 2};
+        throw CCliError{std::string("invalid ") + what + ": " + Quoted(text), 2};
     return v;
 }
 
@@ -92,7 +95,7 @@ double ParseDouble(const std::string& text, const char* what) {
     double v = 0;
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || p != text.data() + text.size())
-        throw CCliError{std::string("invalid ") + what + ": \"" + text + "\"", 2};
+        throw CCliError{std::string("invalid ") + what + ": " + Quoted(text), 2};
     return v;
 }
 

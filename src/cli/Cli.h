@@ -4,6 +4,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 
 namespace sq {
 class CStrataquillDoc;
+struct CMethodResult;
 }
 
 #ifdef SQ_WITH_UI
@@ -97,14 +99,46 @@ std::string ProgramDirectory();
 // Opens the model repository (STRATAQUILL_REPOSITORY or beside the program), or throws.
 std::unique_ptr<CRepository> OpenRepository(CRepository::OpenMode mode);
 
+// The repository of a method run, opened when the method first asks for it (created
+// when missing); its failure goes to the sink.
+class CLazyRepository {
+public:
+    explicit CLazyRepository(CMessageSink& sink) : sink_(sink) {}
+    std::function<CRepository*()> Opener() {
+        return [this]() -> CRepository* {
+            if (!tried_) {
+                tried_ = true;
+                repository_ = CRepository::Open(ResolveRepositoryPath(ProgramDirectory()), sink_,
+                                                CRepository::OpenMode::CreateIfMissing);
+            }
+            return repository_.get();
+        };
+    }
+
+private:
+    CMessageSink& sink_;
+    std::unique_ptr<CRepository> repository_;
+    bool tried_ = false;
+};
+
 // Loads a document or throws CCliError with the reason.
 void LoadOrFail(CStrataquillDoc& doc, const std::string& path);
 void SaveOrFail(CStrataquillDoc& doc, const std::string& path);
+// A value from the command line or a file, quoted for a message: shortened when long,
+// control characters and stray bytes escaped.
+std::string Quoted(const std::string& value);
+// The same without the quotes.
+std::string Shown(const std::string& value);
 // The required positional argument k or a usage error.
 const std::string& Positional(const CArgs& a, size_t k, const char* what);
 std::string Required(const CArgs& a, const std::string& option);
 int ParseInt(const std::string& text, const char* what);
 double ParseDouble(const std::string& text, const char* what);
+
+// The --json object of one method run: {"method", "ok", "added", "changed", "messages",
+// "results"}.
+void WriteRunJson(CJson& j, const std::string& method, bool ok, const CMethodResult& result,
+                  const std::vector<std::string>& messages);
 
 // The JSON writer of --json output lives with the reader.
 using sq::CJson;

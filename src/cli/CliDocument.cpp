@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "base/Text.h"
 #include "cli/Cli.h"
 #include "document/ImageTrace.h"
 #include "document/LineTrace.h"
@@ -12,16 +13,10 @@
 #include "document/SpectralTrace.h"
 #include "document/StrataquillDoc.h"
 #include "io/LasImport.h"
+#include "io/OpenBorehole.h"
 
 namespace sq::cli {
 namespace {
-
-bool IsLasPath(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string ext = path.substr(path.size() - 4);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".las";
-}
 
 int RunInfo(const CArgs& a) {
     CStrataquillDoc doc;
@@ -70,17 +65,19 @@ int RunInfo(const CArgs& a) {
         return 0;
     }
     static const char* kKinds[] = {"line", "image", "sonic", "spectral"};
-    std::printf("Borehole ID:  %s\n", doc.header.boreholeId.c_str());
+    // Texts from the file are shown escaped: no control or stray byte reaches the terminal.
+    auto shown = [](const std::string& text) { return EscapeForMessage(text); };
+    std::printf("Borehole ID:  %s\n", shown(doc.header.boreholeId).c_str());
     std::printf("Depth scale:  %g %s per inch\n", doc.depthScale, VerticalUnitLabel(doc.VerticalUnit()));
     for (const CWellItem& item : doc.wellItems)
-        std::printf("Well item:    %s.%s  %s : %s\n", item.mnemonic.c_str(), item.unit.c_str(), item.value.c_str(),
-                    item.description.c_str());
+        std::printf("Well item:    %s.%s  %s : %s\n", shown(item.mnemonic).c_str(), shown(item.unit).c_str(),
+                    shown(item.value).c_str(), shown(item.description).c_str());
     std::printf("Traces:       %zu\n", doc.TraceCount());
     for (size_t i = 0; i < doc.TraceCount(); ++i) {
         const CTrace& t = *doc.TraceAt(i);
         int k = doc.KindAt(i);
-        std::printf("%4zu  %-25s %-8s %-12s track %d  %8zu samples  %g..%g %s  scale %g..%g%s\n", i, t.name.c_str(),
-                    k >= 0 && k < 4 ? kKinds[k] : "?", t.units.c_str(), t.trackIndex, t.SampleCount(), t.FirstDepth(),
+        std::printf("%4zu  %-25s %-8s %-12s track %d  %8zu samples  %g..%g %s  scale %g..%g%s\n", i,
+                    shown(t.name).c_str(), k >= 0 && k < 4 ? kKinds[k] : "?", shown(t.units).c_str(), t.trackIndex, t.SampleCount(), t.FirstDepth(),
                     t.LastDepth(), VerticalUnitLabel(t.verticalUnit), t.scaleMin, t.scaleMax,
                     t.hidden ? "  hidden" : "");
     }
@@ -146,7 +143,7 @@ int RunDump(const CArgs& a) {
         std::cout << "\n";
         return 0;
     }
-    std::printf("# %s (%s)\n", t.name.c_str(), t.units.c_str());
+    std::printf("# %s (%s)\n", EscapeForMessage(t.name).c_str(), EscapeForMessage(t.units).c_str());
     for (size_t i = 0; i < t.SampleCount(); ++i) {
         if (line) {
             std::printf("%g\t%g\n", depths[i], line->ValueAt(i));

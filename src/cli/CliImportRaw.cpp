@@ -30,7 +30,7 @@ int Report(const CArgs& a, CStrataquillDoc& doc, const std::string& out) {
         j.EndObject();
         std::cout << "\n";
     } else {
-        std::printf("%s: %zu traces\n", out.c_str(), doc.TraceCount());
+        std::printf("%s: %zu traces\n", Shown(out).c_str(), doc.TraceCount());
     }
     return 0;
 }

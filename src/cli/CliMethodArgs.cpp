@@ -6,18 +6,10 @@
 #include "cli/Cli.h"
 #include "document/MethodParams.h"
 #include "base/Json.h"
+#include "processing/Recipe.h"
 
 namespace sq::cli {
 namespace {
-
-std::string JsonToText(const std::string& key, const CJsonValue& v) {
-    switch (v.type) {
-    case CJsonValue::Type::String: return v.text;
-    case CJsonValue::Type::Number: return v.text.empty() ? FormatParamNumber(v.number) : v.text;
-    case CJsonValue::Type::Bool: return v.boolean ? "1" : "0";
-    default: throw CCliError{"--params: the value of \"" + key + "\" must be a string, a number or true/false", 2};
-    }
-}
 
 void ReadParamsFile(const std::string& path, std::vector<std::pair<std::string, std::string>>& out) {
     std::ifstream in(path, std::ios::binary);
@@ -28,7 +20,7 @@ void ReadParamsFile(const std::string& path, std::vector<std::pair<std::string, 
     std::string error;
     if (!ParseJson(ss.str(), root, error)) throw CCliError{path + ": " + error, 2};
     if (root.type != CJsonValue::Type::Object) throw CCliError{path + ": expected one JSON object", 2};
-    for (const auto& m : root.members) out.emplace_back(m.key, JsonToText(m.key, m.value));
+    if (!ParamTextsOfJson(root, out, error)) throw CCliError{"--params: " + error, 2};
 }
 
 }  // namespace
@@ -39,7 +31,7 @@ CMethodArgs ParseMethodArgs(const std::vector<std::string>& words, size_t first,
     std::string paramsFile;
     bool yes = false, no = false;
     auto value = [&](size_t& i) -> const std::string& {
-        if (i + 1 >= words.size()) throw CCliError{"option " + words[i] + " needs a value (" + hint + ")", 2};
+        if (i + 1 >= words.size()) throw CCliError{"option " + Shown(words[i]) + " needs a value (" + hint + ")", 2};
         return words[++i];
     };
     for (size_t i = first; i < words.size(); ++i) {
@@ -48,7 +40,10 @@ CMethodArgs ParseMethodArgs(const std::vector<std::string>& words, size_t first,
         else if (w == "--json") a.json = true;
         else if (w == "--yes") yes = true;
         else if (w == "--no") no = true;
-        else if (w == "-o") a.output = value(i);
+        else if (w == "-o") {
+            a.output = value(i);
+            if (a.output.empty()) throw CCliError{"option -o needs a file name, not an empty text (" + hint + ")", 2};
+        }
         else if (w == "--params") paramsFile = value(i);
         else if (w == "--index") {
             a.index = ParseInt(value(i), "depth index");
@@ -59,14 +54,14 @@ CMethodArgs ParseMethodArgs(const std::vector<std::string>& words, size_t first,
             // Split at the first '='; a label that holds '=' itself is put back together
             // by the method's reading of its keys (ReadMethodValues).
             const size_t eq = kv.find('=');
-            if (eq == std::string::npos) throw CCliError{"--set wants KEY=VALUE, not \"" + kv + "\" (" + hint + ")", 2};
+            if (eq == std::string::npos) throw CCliError{"--set wants KEY=VALUE, not " + Quoted(kv) + " (" + hint + ")", 2};
             sets.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
         } else if (w.size() > 1 && w[0] == '-') {
-            throw CCliError{"unknown option " + w + " (" + hint + ")", 2};
+            throw CCliError{"unknown option " + Shown(w) + " (" + hint + ")", 2};
         } else if (a.document.empty()) {
             a.document = w;
         } else {
-            throw CCliError{"unexpected argument \"" + w + "\" (" + hint + ")", 2};
+            throw CCliError{"unexpected argument " + Quoted(w) + " (" + hint + ")", 2};
         }
     }
     a.answer = yes && !no;

@@ -41,9 +41,9 @@ int RunPlot(const std::vector<std::string>& words) {
     CParamValues values;
     CMethodRunOutcome read = ReadMethodValues(*method, &doc, a.values, values);
     if (read.status == CMethodRunOutcome::Status::BadInput)
-        throw CCliError{"\"" + read.badKey + "\": " + read.reason + " (" + hint + ")", 2};
+        throw CCliError{Quoted(read.badKey) + ": " + read.reason + " (" + hint + ")", 2};
     if (read.status == CMethodRunOutcome::Status::Refused) {
-        for (const auto& m : read.messages) sink.Warn(m);
+        for (const auto& m : read.messages) sink.Warn(Shown(read.badKey) + ": " + m);
         return 1;
     }
     auto messages = method->Validate(doc, values);
@@ -57,7 +57,17 @@ int RunPlot(const std::vector<std::string>& words) {
     model.SetMode(method->Info().plotMode);
     if (auto content = method->MakePlotContent(&doc, values)) model.content = std::move(content);
     const int32_t index = model.SetDepthIndex(a.index);
-    if (model.content && !model.content->Process(false)) return 1;
+    if (model.content) {
+        model.content->sink = &sink;
+        if (!model.content->Process(false)) {
+            // Every refusal says why; a content that found nothing to say still fails
+            // with one line.
+            if (!sink.reported)
+                sink.Warn("Error: the " + method->Info().name + " view has no result at index " +
+                          std::to_string(index) + " with these parameters.");
+            return 1;
+        }
+    }
     std::string error;
     if (!ui::RenderPlotFile(model, a.output, 1100, 850, error)) throw CCliError{error};
     if (a.json) {
@@ -69,7 +79,7 @@ int RunPlot(const std::vector<std::string>& words) {
         j.EndObject();
         std::cout << "\n";
     } else {
-        std::cout << "Plotted " << method->Info().name << " at index " << index << " to " << a.output << "\n";
+        std::cout << "Plotted " << method->Info().name << " at index " << index << " to " << Shown(a.output) << "\n";
     }
     return 0;
 }

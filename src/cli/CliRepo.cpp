@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "base/Text.h"
 #include "cli/Cli.h"
 #include "base/OutputFile.h"
 #include "document/DocumentFile.h"
@@ -53,7 +54,7 @@ void WriteRecordsJson(CJson& j, const CTableDef& def, const std::vector<CRecord>
 }
 
 // Text output keeps one record per line: tabs, line ends and backslashes in texts
-// are written as \t, \n, \r and \\.
+// are written as \t, \n, \r and \\, other control characters and stray bytes as \xNN.
 std::string Plain(const std::string& s) {
     std::string out;
     for (char c : s) {
@@ -68,7 +69,8 @@ std::string Plain(const std::string& s) {
         else
             out += c;
     }
-    return out;
+    // Other controls and bytes that are not UTF-8 as \xNN, as in every message.
+    return EscapeForMessage(out, /*keepLineBreaks=*/true);
 }
 
 int RunList(const CArgs& a) {

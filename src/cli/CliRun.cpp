@@ -10,12 +10,29 @@
 #include <limits>
 #include <sstream>
 
+#include "base/CollectingSink.h"
+#include "base/JsonValueWrite.h"
 #include "cli/Cli.h"
 #include "cli/CliMethodArgs.h"
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"
 
 namespace sq::cli {
+
+void WriteRunJson(CJson& j, const std::string& method, bool ok, const CMethodResult& result,
+                  const std::vector<std::string>& messages) {
+    j.BeginObject();
+    j.Key("method").Value(method);
+    j.Key("ok").Value(ok);
+    j.Key("added").Array(result.added);
+    j.Key("changed").Array(result.changed);
+    j.Key("messages").Array(messages);
+    j.Key("results");
+    if (result.results.type == CJsonValue::Type::Object) WriteJsonValue(j, result.results);
+    else j.BeginObject().EndObject();
+    j.EndObject();
+}
+
 namespace {
 
 std::string Plain(const std::string& menuText) {
@@ -24,50 +41,6 @@ std::string Plain(const std::string& menuText) {
         if (c != '&') out += c;
     return out;
 }
-
-void WriteJsonValue(CJson& j, const CJsonValue& v) {
-    switch (v.type) {
-    case CJsonValue::Type::Null: j.Value(std::numeric_limits<double>::quiet_NaN()); break;
-    case CJsonValue::Type::Bool: j.Value(v.boolean); break;
-    case CJsonValue::Type::Number: j.Value(v.number); break;
-    case CJsonValue::Type::String: j.Value(v.text); break;
-    case CJsonValue::Type::Array:
-        j.BeginArray();
-        for (const auto& item : v.items) WriteJsonValue(j, item);
-        j.EndArray();
-        break;
-    case CJsonValue::Type::Object:
-        j.BeginObject();
-        for (const auto& m : v.members) {
-            j.Key(m.key);
-            WriteJsonValue(j, m.value);
-        }
-        j.EndObject();
-        break;
-    }
-}
-
-// Collects the messages of the run for --json while passing them on to standard error.
-class CCollectingSink : public CMessageSink {
-public:
-    explicit CCollectingSink(CMessageSink& inner) : inner_(inner) {}
-    void Warn(const std::string& text) override {
-        texts.push_back(text);
-        inner_.Warn(text);
-    }
-    void Notify(const std::string& text) override {
-        texts.push_back(text);
-        inner_.Notify(text);
-    }
-    bool AskYesNo(const std::string& text) override {
-        texts.push_back(text);
-        return inner_.AskYesNo(text);
-    }
-    std::vector<std::string> texts;
-
-private:
-    CMessageSink& inner_;
-};
 
 int RunList() {
     for (const CMethod* m : AllMethods()) {
@@ -110,36 +83,25 @@ int RunMethod(const std::vector<std::string>& words) {
     LoadOrFail(doc, a.document);
     CConsoleSink console(a.answer);
     CCollectingSink sink(console);
-    std::unique_ptr<CRepository> repository;
-    bool repositoryTried = false;
+    CLazyRepository repository(sink);
     CMethodContext ctx{doc, sink};
     ctx.depthIndex = a.index;
-    ctx.repository = [&]() -> CRepository* {
-        if (!repositoryTried) {
-            repositoryTried = true;
-            repository = CRepository::Open(ResolveRepositoryPath(ProgramDirectory()), sink,
-                                           CRepository::OpenMode::CreateIfMissing);
-        }
-        return repository.get();
-    };
+    ctx.repository = repository.Opener();
 
-    CMethodRunOutcome out = RunMethodWithText(*method, ctx, a.values);
     using S = CMethodRunOutcome::Status;
-    if (out.status == S::BadInput)
-        throw CCliError{"\"" + out.badKey + "\": " + out.reason + " (" + helpHint + ")", 2};
+    CParamValues values;
+    CMethodRunOutcome out = ReadMethodValues(*method, &doc, a.values, values);
+    if (out.status == S::BadInput) throw CCliError{Quoted(out.badKey) + ": " + out.reason + " (" + helpHint + ")", 2};
+    if (out.status == S::Refused) {
+        // The dialog puts the focus on the control; here the message names its key.
+        for (const auto& m : out.messages) sink.Warn(Shown(out.badKey) + ": " + m);
+    } else {
+        out = RunMethodWithValues(*method, ctx, values);
+    }
     if (out.status == S::Ok && !a.output.empty()) SaveOrFail(doc, a.output);
     if (a.json) {
         CJson j(std::cout);
-        j.BeginObject();
-        j.Key("method").Value(method->Info().name);
-        j.Key("ok").Value(out.status == S::Ok);
-        j.Key("added").Array(out.result.added);
-        j.Key("changed").Array(out.result.changed);
-        j.Key("messages").Array(sink.texts);
-        j.Key("results");
-        if (out.result.results.type == CJsonValue::Type::Object) WriteJsonValue(j, out.result.results);
-        else j.BeginObject().EndObject();
-        j.EndObject();
+        WriteRunJson(j, method->Info().name, out.status == S::Ok, out.result, sink.texts);
         std::cout << "\n";
     }
     return out.status == S::Ok ? 0 : 1;

@@ -62,13 +62,13 @@ CArgs Parse(int argc, char** argv, int first, const CCommand& c) {
             a.options[t] = argv[++i];
         } else if (t.size() > 2 && t.rfind("--", 0) == 0 && t.find('=') != std::string::npos) {
             std::string name = t.substr(0, t.find('='));
-            if (!accepted.options.count(name)) throw CCliError{"unknown option " + name, 2};
+            if (!accepted.options.count(name)) throw CCliError{"unknown option " + Shown(name), 2};
             a.options[name] = t.substr(t.find('=') + 1);
         } else if (IsOptionWord(t)) {
-            if (!accepted.options.count(t)) throw CCliError{"unknown option " + t, 2};
+            if (!accepted.options.count(t)) throw CCliError{"unknown option " + Shown(t), 2};
             a.flags.insert(t);
         } else {
-            if (a.positional.size() >= accepted.positional) throw CCliError{"unexpected argument \"" + t + "\"", 2};
+            if (a.positional.size() >= accepted.positional) throw CCliError{"unexpected argument " + Quoted(t), 2};
             a.positional.push_back(t);
         }
     }
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     }
     auto it = cmds.find(name);
     if (it == cmds.end()) {
-        std::cerr << "strataquill-cli: unknown command \"" << name << "\" (try: strataquill-cli help)\n";
+        std::cerr << "strataquill-cli: unknown command " << Quoted(name) << " (try: strataquill-cli help)\n";
         return 2;
     }
     try {
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
         std::cerr << "strataquill-cli: not enough memory for this document\n";
         return 1;
     } catch (const std::exception& e) {
-        std::cerr << "strataquill-cli: " << e.what() << "\n";
+        std::cerr << "strataquill-cli: " << sq::EscapeForMessage(e.what(), true) << "\n";
         return 1;
     }
 }

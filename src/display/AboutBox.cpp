@@ -1,7 +1,6 @@
 #include "display/AboutBox.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,8 +18,16 @@ std::string ProgramFileVersion() {
 }
 
 std::string VersionLine(const std::string& fileVersion) {
-    std::string v = fileVersion;
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.pop_back();
+    // The fields of the file version without the blanks around them: "1, 0, 810, 30"
+    // reads "1.0 build 810.30", never "1. 0 build  810. 30".
+    std::string v;
+    size_t commas = 0;
+    for (size_t i = 0; i < fileVersion.size(); ++i) {
+        const char ch = fileVersion[i];
+        if (ch == ' ' || ch == '\t') continue;
+        commas += ch == ',';
+        v += ch;
+    }
     if (v.empty()) return "Strataquill: Version unknown.";
     size_t k = std::string::npos;
     for (int i = 0; i < 2; ++i) {
@@ -30,8 +37,7 @@ std::string VersionLine(const std::string& fileVersion) {
         k = c;
     }
     std::string text = v;
-    if (k != std::string::npos && std::count(fileVersion.begin(), fileVersion.end(), ',') >= 2)
-        text = v.substr(0, k) + " build " + v.substr(k + 1);
+    if (k != std::string::npos && commas >= 2) text = v.substr(0, k) + " build " + v.substr(k + 1);
     for (char& ch : text)
         if (ch == ',') ch = '.';
     return "Strataquill: Version " + text + ".";

@@ -12,7 +12,7 @@ namespace sq::ui {
 std::string ProgramFileVersion();
 
 // The version line shown in the About box for a file version such as
-// "1, 0, 810, 30": "Strataquill: Version 1. 0 build  810. 30."; an empty file version
+// "1, 0, 810, 30": "Strataquill: Version 1.0 build 810.30."; an empty file version
 // gives "Strataquill: Version unknown.".
 std::string VersionLine(const std::string& fileVersion);
 

@@ -6,6 +6,12 @@
 
 namespace sq::ui {
 
+QString ShownWindowTitle(const QWidget* w) {
+    QString t = w->windowTitle();
+    t.replace("[*]", w->isWindowModified() ? "*" : "");
+    return t;
+}
+
 CChildFrame::CChildFrame(CMainFrame* mainFrame, CDocumentView* view) : mainFrame_(mainFrame), view_(view) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(view->Widget());

@@ -8,6 +8,10 @@ namespace sq::ui {
 
 class CMainFrame;
 
+// A window's title as the window shows it: Qt's "[*]" mark becomes "*" while the
+// window is modified and disappears otherwise.
+QString ShownWindowTitle(const QWidget* w);
+
 class CChildFrame : public QMdiSubWindow {
     Q_OBJECT
 public:

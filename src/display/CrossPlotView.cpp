@@ -17,6 +17,7 @@
 #include "display/JobRunner.h"
 #include "display/MainFrame.h"
 #include "document/AutoScale.h"
+#include "render/LogPageRender.h"
 #include "render/QtCanvas.h"
 
 namespace sq::ui {
@@ -84,6 +85,10 @@ void CCrossPlotView::SetDepthIndex(int32_t index) {
     if (CProcess* content = Content(); content && Document()) content->Process(false);
 }
 
+const CTrace* CCrossPlotView::DepthTrace() const {
+    return Document() ? PlotDepthTrace(*Document(), Content()) : nullptr;
+}
+
 void CCrossPlotView::CloseWindow() {
     StopObserving();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
@@ -110,27 +115,44 @@ void CCrossPlotView::paintEvent(QPaintEvent*) {
     }
 }
 
-void CCrossPlotView::PrintTo(QPrinter& printer) {
+void CCrossPlotView::PrintTo(QPrinter& printer) { PrintOn(printer); }
+
+bool CCrossPlotView::PrintOn(QPaintDevice& device) {
     QPainter painter;
-    if (!painter.begin(&printer)) return;
-    // Hundredths of an inch, y up, the origin at the top left of the printable page.
-    const double dotsPerUnit = printer.resolution() / 100.0;
-    CQtCanvas canvas(painter, QTransform::fromScale(dotsPerUnit, -dotsPerUnit), true);
-    model_.Draw(canvas);
-    painter.end();
+    if (!painter.begin(&device)) return false;
+    // Hundredths of an inch, y up, the origin at the top left of the printable page; a
+    // printable width narrower than the plot's 800 units shrinks it to fit, as pages of
+    // the log view do.
+    const CPrintGeometry g = PrintGeometryOf(device);
+    QTransform xf = CQtCanvas::PaperTransform(g.dpi);
+    xf.scale(g.scale, g.scale);
+    {
+        CQtCanvas canvas(painter, xf, true);
+        model_.Draw(canvas);
+    }
+    return painter.end();
+}
+
+void CCrossPlotView::PrintWithDialog(QPrinter& printer) {
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle("Print");
+    if (dialog.exec() == QDialog::Accepted) PrintTo(printer);
+}
+
+void CCrossPlotView::PrintPreview(QPrinter& printer) {
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintTo(*p); });
+    preview.exec();
 }
 
 void CCrossPlotView::FilePrint() {
     QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted) PrintTo(printer);
+    PrintWithDialog(printer);
 }
 
 void CCrossPlotView::FilePrintPreview() {
     QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintTo(*p); });
-    preview.exec();
+    PrintPreview(printer);
 }
 
 void CCrossPlotView::UpdateDocument(int hint, bool modified) {
@@ -163,6 +185,8 @@ void CCrossPlotView::mousePressEvent(QMouseEvent* e) {
         if (Document()) watch = std::make_shared<CNewTraceWatch>(*Document());
         content->OnRightButton();
         if (watch && Document()) PresentAddedWhenDone(watch, *Document());
+        // The dialog may have chosen another trace to plot.
+        if (CMainFrame* frame = MainFrame()) frame->SetSliderRangeFor(this);
     }
     QWidget::mousePressEvent(e);
 }

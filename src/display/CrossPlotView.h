@@ -8,6 +8,7 @@
 #include "document/StrataquillDoc.h"
 #include "view/PlotViewModel.h"
 
+class QPaintDevice;
 class QPrinter;
 
 namespace sq::ui {
@@ -47,6 +48,13 @@ public:
 
     // Prints the frame and content on the printer's page in hundredths of an inch.
     void PrintTo(QPrinter& printer);
+    // The same on any device with a resolution (a page image in tests); false when it
+    // cannot be drawn on.
+    bool PrintOn(QPaintDevice& device);
+    // File > Print (the print dialog first) and File > Print Preview on a printer that
+    // Print Setup chose.
+    void PrintWithDialog(QPrinter& printer);
+    void PrintPreview(QPrinter& printer);
 
     // The logical window for the current client size (at least 800 x 525).
     CSize WindowExtent() const { return PlotWindowExtent(width(), height()); }
@@ -58,12 +66,16 @@ public:
     void SetPlotMode(int mode) override { SetMode(mode); }
     // The document's plot command: Process(true); false closes the window.
     bool StartMode() override { return Process(true) != 0; }
+    // The trace the content plots (its samples are the depth slider's), while the
+    // document holds it.
+    const CTrace* DepthTrace() const override;
 
     // CDocObserver
     void OnDocumentUpdate(int hint) override;
     void OnSliderPosition(int index) override { SetDepthIndex(index); }
 
 public slots:
+    // The same on a printer of their own.
     void FilePrint();
     void FilePrintPreview();
 

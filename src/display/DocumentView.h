@@ -7,6 +7,7 @@ class QWidget;
 
 namespace sq {
 class CStrataquillDoc;
+class CTrace;
 }
 
 namespace sq::ui {
@@ -30,6 +31,9 @@ public:
     virtual int PlotMode() const { return -1; }
     virtual void SetPlotMode(int /*mode*/) {}
     virtual bool StartMode() { return false; }
+    // The trace whose samples the depth slider counts in this view; null: the
+    // document's first trace.
+    virtual const CTrace* DepthTrace() const { return nullptr; }
 };
 
 // Makes the view of a plot-view window for a document; the plot view registers it

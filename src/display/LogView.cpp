@@ -223,7 +223,54 @@ void CStrataquillView::UpdateDepthCursor() {
     cursorPixels_ = now;
 }
 
+bool CStrataquillView::ZoomBy(int steps, std::optional<CPoint> at) {
+    if (!doc_) return false;
+    std::optional<float> anchor;
+    if (at && !page_->InHeaderBand(*at) && at->y < page_->TrackTop()) anchor = page_->DepthAtY(at->y);
+    if (!page_->Zoom(steps, anchor)) return false;
+    SyncScrollBar();
+    doc_->UpdateAllViews(kHintRedraw);
+    FollowPointer();
+    return true;
+}
+
+bool CStrataquillView::ZoomToFit() {
+    if (!doc_) return false;
+    const bool changed = page_->ZoomToFit();
+    SyncScrollBar();
+    doc_->UpdateAllViews(kHintRedraw);
+    FollowPointer();
+    return changed;
+}
+
+int CStrataquillView::TrackBorderAt(CPoint p) const {
+    if (!doc_ || page_->InHeaderBand(p) || p.y >= page_->TrackTop()) return -1;
+    // Three pixels either side of a border take it.
+    const int32_t reach = std::max<int32_t>(3, static_cast<int32_t>(std::lround(3.0 / PixelsPerUnit())));
+    const auto& t = doc_->tracks;
+    if (std::abs(p.x - t[0].trackRect.right) <= reach || std::abs(p.x - t[1].trackRect.left) <= reach) return 0;
+    bool halves = false;
+    for (const auto& tr : doc_->traces) halves = halves || (!tr->hidden && (tr->trackIndex == 2 || tr->trackIndex == 3));
+    if (halves && std::abs(p.x - t[2].trackRect.right) <= reach) return 1;
+    return -1;
+}
+
 void CStrataquillView::wheelEvent(QWheelEvent* e) {
+    if (doc_ && (e->modifiers() & Qt::ControlModifier)) {
+        // Ctrl and the wheel zoom around the depth under the pointer: up finer.
+        wheelDelta_ += e->angleDelta().y();
+        const CPoint at = ToPage(e->position().toPoint());
+        while (wheelDelta_ >= 120) {
+            wheelDelta_ -= 120;
+            ZoomBy(1, at);
+        }
+        while (wheelDelta_ <= -120) {
+            wheelDelta_ += 120;
+            ZoomBy(-1, at);
+        }
+        e->accept();
+        return;
+    }
     // Over a header band with more rows than it shows, the wheel scrolls its rows.
     if (doc_ && page_->HeaderRowsShown() < page_->HeaderRowCount() &&
         page_->InHeaderBand(ToPage(e->position().toPoint()))) {
@@ -254,6 +301,7 @@ void CStrataquillView::UpdateCursorShape(CPoint p) {
     Qt::CursorShape shape = Qt::ArrowCursor;
     if (page_->InHeaderBand(p)) shape = Qt::UpArrowCursor;
     else if (page_->editMode) shape = Qt::CrossCursor;
+    else if (dragBorder_ >= 0 || TrackBorderAt(p) >= 0) shape = Qt::SplitHCursor;
     if (viewport()->cursor().shape() != shape) viewport()->setCursor(shape);
 }
 
@@ -261,6 +309,13 @@ void CStrataquillView::mousePressEvent(QMouseEvent* e) {
     if (!doc_) return;
     const CPoint p = ToPage(e->position().toPoint());
     page_->ctrlDown = (e->modifiers() & Qt::ControlModifier) != 0;
+    if (e->button() == Qt::LeftButton && !page_->editMode && TrackBorderAt(p) >= 0) {
+        // A drag of a track border widens one track and narrows its neighbour.
+        dragBorder_ = TrackBorderAt(p);
+        dragOffset_ = doc_->tracks[dragBorder_ == 0 ? 0 : 2].trackRect.right - p.x;
+        borderDrag_ = std::make_unique<CUndoScope>(*doc_, "Track Width");
+        return;
+    }
     if (e->button() == Qt::LeftButton) {
         page_->LayoutHeader();
         if (page_->Click(p)) {
@@ -321,6 +376,13 @@ void CStrataquillView::ShowContextMenu(QPoint pixel, CPoint p) {
 
 void CStrataquillView::mouseReleaseEvent(QMouseEvent* e) {
     if (!doc_) return;
+    if (e->button() == Qt::LeftButton && dragBorder_ >= 0) {
+        dragBorder_ = -1;
+        if (borderDrag_) borderDrag_->Commit();
+        borderDrag_.reset();
+        UpdateCursorShape(ToPage(e->position().toPoint()));
+        return;
+    }
     if (e->button() == Qt::LeftButton) {
         page_->EndStroke();
         if (stroke_) {
@@ -346,6 +408,14 @@ void CStrataquillView::mouseMoveEvent(QMouseEvent* e) {
     if (!doc_) return;
     const CPoint p = ToPage(e->position().toPoint());
     pointer_ = p;
+    if (dragBorder_ >= 0 && (e->buttons() & Qt::LeftButton)) {
+        // The edge follows the pointer (the depth column keeps its width).
+        if (MoveTrackBorder(*doc_, dragBorder_, p.x + dragOffset_)) {
+            doc_->SetModified();
+            doc_->UpdateAllViews(kHintRedraw);
+        }
+        return;
+    }
     UpdateCursorShape(p);
     // Only a drag with the left button held redraws the selected curve.
     if (page_->MouseMove(p, (e->buttons() & Qt::LeftButton) != 0)) doc_->UpdateAllViews(kHintRedraw);

@@ -46,6 +46,16 @@ public:
     QPoint ToPixel(CPoint p) const;
     double PixelsPerUnit() const;
 
+    // ---- zoom ----------------------------------------------------------------------------
+    // Steps the document's scale (positive: finer) around the depth at page point `at`
+    // (nothing, or a point off the tracks: the middle of the window); every view of the
+    // document redraws. Returns true when the scale changed.
+    bool ZoomBy(int steps, std::optional<CPoint> at = std::nullopt);
+    bool ZoomToFit();
+    // The track border under a page point: 0 the Left track's right edge (or the Right
+    // track's left edge), 1 the RLeft / RRight border while either holds a curve; -1 none.
+    int TrackBorderAt(CPoint p) const;
+
     // ---- printing ---------------------------------------------------------------------
     // Prints every page on a printer that is already set up (one hundredth of an inch
     // per unit, y up). Returns the number of pages printed.
@@ -100,6 +110,10 @@ private:
     int wheelDelta_ = 0;
     // The stroke under way (left button held in edit mode): its step of the history.
     std::unique_ptr<CUndoScope> stroke_;
+    // The track border being dragged (-1: none) and its step of the history.
+    int dragBorder_ = -1;
+    int32_t dragOffset_ = 0;  // the border's x less the pointer's at the press
+    std::unique_ptr<CUndoScope> borderDrag_;
 };
 
 }  // namespace sq::ui

@@ -90,6 +90,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
         SwitchMenus();
         UpdateTitles();
+        // A plot view brings the range of the samples it counts to the depth slider.
+        if (CDocumentView* view = ActiveView(); view && view->IsPlotView()) SetSliderRangeFor(view);
         UpdateCommandUI();
         UpdateStatusReadouts();
     });
@@ -160,6 +162,8 @@ void CMainFrame::CreateMenus() {
         auto* m = new QMenu("&View", this);
         m->addAction(Action(ID_VIEW_TOOLBAR));
         m->addAction(Action(ID_VIEW_STATUS_BAR));
+        m->addSeparator();
+        for (int id : {ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_OUT, ID_VIEW_ZOOM_FIT}) m->addAction(Action(id));
         return m;
     };
     auto helpMenu = [this]() {
@@ -212,6 +216,8 @@ void CMainFrame::CreateMenus() {
         edit->addAction(Action(ID_TRACE_PROPERTIES));
         edit->addAction(Action(ID_AUTO_SCALE));
         edit->addAction(Action(ID_TEMPLATES));
+        edit->addSeparator();
+        edit->addAction(Action(ID_SAVE_RECIPE));
 
         // The Process menu and its submenus come from the command table's menu column.
         auto* process = new QMenu("&Process", this);
@@ -244,7 +250,7 @@ void CMainFrame::CreateMenus() {
             sep->setProperty("windowEntry", true);
             int n = 0;
             for (CChildFrame* f : frames_) {
-                QAction* a = window->addAction(QString("&%1 %2").arg(++n).arg(f->windowTitle()));
+                QAction* a = window->addAction(QString("&%1 %2").arg(++n).arg(ShownWindowTitle(f)));
                 a->setProperty("windowEntry", true);
                 a->setCheckable(true);
                 a->setChecked(f == ActiveFrame());
@@ -326,7 +332,13 @@ void CMainFrame::CreateToolbar() {
     connect(stepBack_, &QToolButton::released, this, &CMainFrame::OnStepReleased);
     connect(stepForward_, &QToolButton::released, this, &CMainFrame::OnStepReleased);
     // Dragging tells the plot views at every move; the end of a drag only re-reads.
-    connect(slider_, &QSlider::sliderMoved, this, [this](int) { ReadSlider(true); });
+    connect(slider_, &QSlider::sliderMoved, this, [this](int pos) {
+        // The slider takes the new value only after telling of the move: the position
+        // comes with the signal (reading the slider here would give the one before).
+        sliderPosition_ = pos;
+        if (CStrataquillDoc* doc = ActiveDocument()) doc->NotifySliderPosition(pos);
+        UpdateStatusReadouts();
+    });
     connect(slider_, &QSlider::sliderReleased, this, [this] { ReadSlider(false); });
     connect(slider_, &QSlider::actionTriggered, this, [this](int action) {
         if (action != QAbstractSlider::SliderMove && action != QAbstractSlider::SliderNoAction)
@@ -563,12 +575,15 @@ CStrataquillDoc* CMainFrame::ActiveDocument() const {
 }
 
 void CMainFrame::UpdateTitles() {
+    // Every title carries Qt's "[*]" mark: the window shows "*" there while its
+    // document has unsaved changes.
     for (auto& d : docs_) {
         auto frames = FramesOf(d.get());
         QString title = QString::fromStdString(d->title);
         for (size_t i = 0; i < frames.size(); ++i) {
-            QString t = frames.size() > 1 ? QString("%1:%2").arg(title).arg(i + 1) : title;
+            QString t = (frames.size() > 1 ? QString("%1:%2").arg(title).arg(i + 1) : title) + "[*]";
             if (frames[i]->windowTitle() != t) frames[i]->setWindowTitle(t);
+            if (frames[i]->isWindowModified() != d->modified) frames[i]->setWindowModified(d->modified);
         }
     }
     // A maximized child window shows as "Strataquill - [name]". The MDI area adds
@@ -580,6 +595,8 @@ void CMainFrame::UpdateTitles() {
                     : maximized ? QString("Strataquill - [%1]").arg(active->windowTitle())
                                 : QString("Strataquill - %1").arg(active->windowTitle());
     if (windowTitle() != shown) setWindowTitle(shown);
+    const bool modified = active && active->Document() && active->Document()->modified;
+    if (isWindowModified() != modified) setWindowModified(modified);
 }
 
 void CMainFrame::OpenTraceProperties(CStrataquillDoc* doc) {
@@ -670,10 +687,12 @@ QString CMainFrame::DepthReadout() const {
     if (view && !view->IsPlotView()) {
         d = view->CursorDepth();
     } else if (view) {
+        // The depth of the sample the plot view shows, on the trace it plots.
         CStrataquillDoc* doc = view->Document();
-        if (doc && doc->TraceCount() > 0 && sliderPosition_ >= 0 &&
-            static_cast<size_t>(sliderPosition_) < doc->TraceAt(0)->SampleCount())
-            d = doc->TraceAt(0)->DepthAt(static_cast<size_t>(sliderPosition_));
+        const CTrace* trace = view->DepthTrace();
+        if (!trace && doc) trace = doc->TraceAt(0);
+        if (trace && sliderPosition_ >= 0 && static_cast<size_t>(sliderPosition_) < trace->SampleCount())
+            d = trace->DepthAt(static_cast<size_t>(sliderPosition_));
     }
     return Readout("D: %8.3f", d);
 }
@@ -757,8 +776,8 @@ void CMainFrame::ShowActiveHelp() {
 
 void CMainFrame::PrintActive(int id) {
     if (auto* plot = dynamic_cast<CCrossPlotView*>(ActiveView())) {
-        if (id == ID_FILE_PRINT) plot->FilePrint();
-        else plot->FilePrintPreview();
+        if (id == ID_FILE_PRINT) plot->PrintWithDialog(*printer_);
+        else plot->PrintPreview(*printer_);
         return;
     }
     auto* view = dynamic_cast<CStrataquillView*>(ActiveView());

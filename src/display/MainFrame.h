@@ -68,7 +68,8 @@ public:
     // When a command of the table is enabled. Handler: an import while its importer is
     // registered, a plot command with a document and a plot view, any other command with
     // a document, a registered handler and, when it brings one, its enable rule.
-    enum class EnableWhen { Always, Never, Document, Selection, ClipboardData, LogView, HelpFolder, Handler };
+    // View: a log view or a plot view is active (printing either).
+    enum class EnableWhen { Always, Never, Document, Selection, ClipboardData, LogView, View, HelpFolder, Handler };
     // One row of the command table (MainFrameCommands.cpp).
     struct CFrameCommand {
         int id;
@@ -102,6 +103,9 @@ public:
 
     // ---- plot views and the depth slider ------------------------------------------
     CDocumentView* OpenPlotWindow(int mode);
+    // Gives the depth slider the range of the samples a plot view counts (those of the
+    // trace it plots, else of its document's first trace).
+    void SetSliderRangeFor(CDocumentView* view);
     void SetSliderPosition(int i);
     void ReadSlider(bool notify);
     int SliderMax() const { return sliderMax_; }

@@ -17,6 +17,7 @@
 #include "display/MainFrame.h"
 #include "processing/Method.h"
 #include "display/QtClipboard.h"
+#include "display/LogView.h"
 #include "display/UndoHistory.h"
 #include "document/AutoScale.h"
 #include "document/StrataquillDoc.h"
@@ -42,8 +43,8 @@ const std::vector<CMainFrame::CFrameCommand>& CMainFrame::CommandTable() {
     {ID_EXPORT_LAS, "&LAS File", "", "", E::Handler, "", nullptr},
     {ID_EXPORT_IMAGE_ASCII, "&ASCII", "", "", E::Handler, "", nullptr},
     {ID_EXPORT_IMAGE_SEG2, "SEG-2", "", "", E::Never, "", nullptr},
-    {ID_FILE_PRINT, "&Print...\tCtrl+P", "", "Ctrl+P", E::LogView, "", [](CMainFrame& f, CStrataquillDoc*) { f.PrintActive(ID_FILE_PRINT); }},
-    {ID_FILE_PRINT_PREVIEW, "Print Pre&view", "", "", E::LogView, "", [](CMainFrame& f, CStrataquillDoc*) { f.PrintActive(ID_FILE_PRINT_PREVIEW); }},
+    {ID_FILE_PRINT, "&Print...\tCtrl+P", "", "Ctrl+P", E::View, "", [](CMainFrame& f, CStrataquillDoc*) { f.PrintActive(ID_FILE_PRINT); }},
+    {ID_FILE_PRINT_PREVIEW, "Print Pre&view", "", "", E::View, "", [](CMainFrame& f, CStrataquillDoc*) { f.PrintActive(ID_FILE_PRINT_PREVIEW); }},
     {ID_FILE_PRINT_SETUP, "P&rint Setup...", "", "", E::Always, "", [](CMainFrame& f, CStrataquillDoc*) { f.PageSetup(); }},
     {ID_FILE_PRINT_TO_FILE, "Print to F&ile", "", "", E::Never, "", nullptr},
     {ID_APP_EXIT, "E&xit", "", "", E::Always, "", [](CMainFrame& f, CStrataquillDoc*) { f.close(); }},
@@ -56,6 +57,7 @@ const std::vector<CMainFrame::CFrameCommand>& CMainFrame::CommandTable() {
     {ID_TRACE_PROPERTIES, "Trace &Properties", "Modify the current plotting parameters", "", E::Document, "", [](CMainFrame& f, CStrataquillDoc* doc) { if (doc) f.OpenTraceProperties(doc); }},
     {ID_AUTO_SCALE, "&Auto Scale", "Scale each selected trace to the rounded range of its data", "", E::Selection, "", [](CMainFrame&, CStrataquillDoc* doc) { if (doc) AutoScaleSelected(*doc); }},
     {ID_TEMPLATES, "T&emplates", "", "", E::Handler, "", nullptr},
+    {ID_SAVE_RECIPE, "Save Steps as &Recipe...", "Save the methods run on this document as a recipe to replay on other boreholes", "", E::Document, "", [](CMainFrame& f, CStrataquillDoc* doc) { if (doc) SaveHistoryAsRecipe(*doc, f.Services()); }},
     {ID_CREATE_EDIT_LOG, "Create/Edit &Log", "", "", E::Handler, "", nullptr, "&Process/&Trace Tools"},
     {ID_DEPTH_SHIFT, "Depth &Shift Trace", "", "", E::Handler, "", nullptr, "&Process/&Trace Tools"},
     {ID_FILTER_TRACE, "&Filter Trace", "", "", E::Handler, "", nullptr, "&Process/&Trace Tools"},
@@ -92,6 +94,9 @@ const std::vector<CMainFrame::CFrameCommand>& CMainFrame::CommandTable() {
     {ID_PRINCIPAL_COMPONENTS, "&Principal Components", "", "", E::Handler, "", nullptr, "&Process/Formation &Evaluation"},
     {ID_VIEW_TOOLBAR, "&Toolbar", "", "", E::Always, "", [](CMainFrame&, CStrataquillDoc*) {}  /* the checkable action toggles the bar */},
     {ID_VIEW_STATUS_BAR, "&Status Bar", "", "", E::Always, "", [](CMainFrame&, CStrataquillDoc*) {}  /* the checkable action toggles the bar */},
+    {ID_VIEW_ZOOM_IN, "Zoom &In\tCtrl++", "Show the log at the next finer depth scale", "Ctrl++|Ctrl+=", E::LogView, "", [](CMainFrame& f, CStrataquillDoc*) { if (auto* v = dynamic_cast<CStrataquillView*>(f.ActiveView())) v->ZoomBy(1); }},
+    {ID_VIEW_ZOOM_OUT, "Zoom &Out\tCtrl+-", "Show the log at the next coarser depth scale", "Ctrl+-", E::LogView, "", [](CMainFrame& f, CStrataquillDoc*) { if (auto* v = dynamic_cast<CStrataquillView*>(f.ActiveView())) v->ZoomBy(-1); }},
+    {ID_VIEW_ZOOM_FIT, "Zoom to &Fit", "Show the whole log in the window", "", E::LogView, "", [](CMainFrame& f, CStrataquillDoc*) { if (auto* v = dynamic_cast<CStrataquillView*>(f.ActiveView())) v->ZoomToFit(); }},
     {ID_WINDOW_NEW, "&New Window", "", "", E::Document, "", [](CMainFrame& f, CStrataquillDoc*) { f.NewWindow(); }},
     {ID_WINDOW_CASCADE, "&Cascade", "", "", E::Document, "", [](CMainFrame& f, CStrataquillDoc*) { f.mdi_->cascadeSubWindows(); }},
     {ID_WINDOW_TILE_HORZ, "Tile &Horizontally", "", "", E::Document, "", [](CMainFrame& f, CStrataquillDoc*) { f.TileWindows(true); }},
@@ -202,6 +207,7 @@ void CMainFrame::UpdateCommandUI() {
         case EnableWhen::Selection: on = doc && doc->SelectedCount() > 0; break;
         case EnableWhen::ClipboardData: on = doc && ClipboardHasTraceData(); break;
         case EnableWhen::LogView: on = logView; break;
+        case EnableWhen::View: on = view != nullptr; break;
         case EnableWhen::HelpFolder: on = !HelpFolder().isEmpty(); break;
         case EnableWhen::Handler:
             if (IsImportCommand(id)) {
@@ -217,6 +223,8 @@ void CMainFrame::UpdateCommandUI() {
         a->setEnabled(on);
     }
     UpdateUndoActions(Action(ID_EDIT_UNDO), Action(ID_EDIT_REDO), doc);
+    // The "*" of a document with unsaved changes follows with the commands.
+    UpdateTitles();
 }
 
 void CMainFrame::OpenAsked() {

@@ -1,5 +1,6 @@
 // The plot windows of the main frame and the depth slider that drives them.
 #include <QMdiArea>
+#include <algorithm>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
@@ -33,10 +34,22 @@ CDocumentView* CMainFrame::OpenPlotWindow(int mode) {
     if (!view) return nullptr;
     AddFrame(doc, view);
     view->SetPlotMode(mode);
-    int n = doc->TraceCount() > 0 ? static_cast<int>(doc->TraceAt(0)->SampleCount()) - 1 : 0;
-    sliderMax_ = n < 0 ? 0 : n;
-    slider_->setRange(0, sliderMax_);
+    SetSliderRangeFor(view);
     return view;
+}
+
+void CMainFrame::SetSliderRangeFor(CDocumentView* view) {
+    if (!view || !view->IsPlotView()) return;
+    const CStrataquillDoc* doc = view->Document();
+    const CTrace* trace = view->DepthTrace();
+    if (!trace && doc) trace = doc->TraceAt(0);
+    const int64_t n = trace ? static_cast<int64_t>(trace->SampleCount()) - 1 : 0;
+    sliderMax_ = static_cast<int>(std::clamp<int64_t>(n, 0, INT32_MAX));
+    {
+        const QSignalBlocker block(slider_);
+        slider_->setRange(0, sliderMax_);
+    }
+    ReadSlider(false);
 }
 
 void CMainFrame::RunPlotCommand(int mode) {
@@ -51,6 +64,8 @@ void CMainFrame::RunPlotCommand(int mode) {
     if (!view) view = OpenPlotWindow(mode);
     if (!view) return;
     if (view->StartMode()) {
+        // The content now knows the trace it plots: the slider counts its samples.
+        SetSliderRangeFor(view);
         doc->UpdateAllViews(kHintSliderOrMode);
     } else {
         for (CChildFrame* f : FramesOf(doc))

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QSettings>
 
 #include "display/JobRunner.h"
 #include "display/CrossPlotView.h"
@@ -10,7 +11,15 @@
 
 namespace sq::ui {
 
+void UseSettingsFolder(const QString& folder) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+}
+
+QString SettingsFilePath() { return QSettings("Ardelune", "Strataquill").fileName(); }
+
 void CStrataquillApp::SetIdentity() {
+    if (const QString dir = qEnvironmentVariable(kSettingsDirEnvVar); !dir.isEmpty()) UseSettingsFolder(dir);
     QCoreApplication::setOrganizationName("Ardelune");
     QCoreApplication::setApplicationName("Strataquill");
 #ifdef SQ_VERSION

@@ -13,8 +13,13 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <cmath>
+
+#include <QIcon>
+#include <QPixmap>
 
 #include "canvas/TraceDrawing.h"
+#include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
 
 namespace sq::ui {
@@ -68,7 +73,6 @@ CDepthPropertiesDlg::CDepthPropertiesDlg(QWidget* parent) : QWidget(parent) {
     grid->addWidget(boreholeId, 0, 1);
     grid->addWidget(new QLabel("Depth/Time Scale", this), 1, 0);
     scaleList = new QComboBox(this);
-    for (const CScaleEntry& e : kScaleEntries) scaleList->addItem(e.text);
     grid->addWidget(scaleList, 1, 1);
     grid->addWidget(RadioGroup(this, "Text Rotation", rotation, {{"Horizontal", 1}, {"Vertical", 0}}), 2, 0);
     grid->addWidget(RadioGroup(this, "Depth Units", depthUnits, {{"Feet", 0}, {"Meters", 1}}), 2, 1);
@@ -76,10 +80,41 @@ CDepthPropertiesDlg::CDepthPropertiesDlg(QWidget* parent) : QWidget(parent) {
         RadioGroup(this, "Time Units", timeUnits, {{"Seconds", 2}, {"Minutes", 3}, {"Hours", 4}, {"Days", 5}}), 3,
         1);
     grid->setRowStretch(4, 1);
+    // Metre documents list true ratios, feet and time documents their own list.
+    connect(depthUnits, &QButtonGroup::idClicked, this, [this](int id) { ShowScaleListOf(id); });
+}
+
+void CDepthPropertiesDlg::ShowScaleListOf(int unit) {
+    if (unit == listUnit_) return;
+    const bool userSwitch = listUnit_ >= 0;
+    const int cur = scaleList->currentIndex();
+    const std::vector<CScaleEntry> old = ScaleListFor(listUnit_);
+    if (listUnit_ >= 0 && cur >= 0 && cur < int(old.size())) shownScale_ = old[size_t(cur)].depthScale;
+    listUnit_ = unit;
+    const std::vector<CScaleEntry> list = ScaleListFor(unit);
+    scaleList->clear();
+    for (const CScaleEntry& e : list) scaleList->addItem(e.text);
+    int pick = FindScaleEntry(list, shownScale_);  // -1: nothing selected
+    if (pick < 0 && userSwitch && shownScale_ > 0.0f) {
+        // The other unit's list lacks the scale: the nearest one of it.
+        double best = 1e300;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const double d = std::fabs(std::log(double(list[i].depthScale) / shownScale_));
+            if (d < best) {
+                best = d;
+                pick = int(i);
+            }
+        }
+    }
+    scaleList->setCurrentIndex(pick);
 }
 
 void CDepthPropertiesDlg::Load(const CDepthPageValues& v) {
     boreholeId->setText(QString::fromStdString(v.boreholeId));
+    listUnit_ = -2;
+    shownScale_ = v.scaleEntry >= 0 && v.scaleEntry < int(v.scaleList.size()) ? v.scaleList[size_t(v.scaleEntry)].depthScale
+                                                                                : 0.0f;
+    ShowScaleListOf(v.verticalUnit);
     scaleList->setCurrentIndex(v.scaleEntry);  // -1: nothing selected
     Check(rotation, v.textHorizontal == 1 ? 1 : 0);
     Check(depthUnits, v.depthGroupEnabled ? v.verticalUnit : -1);
@@ -172,7 +207,58 @@ CTracePropertiesDlg::CTracePropertiesDlg(QWidget* parent) : CTracePageBase(paren
                                  {"&Teal", 5},
                                  {"&Yellow", 6}}),
                      nextRow_, 2, 1, 2);
+    grid_->addWidget(RadioGroup(this, "Scale", scaleType, {{"Li&near", 0}, {"Lo&garithmic", 1}}, false), nextRow_ + 1,
+                     0, 1, 2);
+
+    auto* fillBox = new QGroupBox("Fill", this);
+    auto* fl = new QGridLayout(fillBox);
+    fillKind = new QComboBox(fillBox);
+    for (const char* k : kFillKindNames) fillKind->addItem(k);
+    fl->addWidget(fillKind, 0, 0, 1, 2);
+    fl->addWidget(new QLabel("Cut-off", fillBox), 1, 0);
+    fillValue = new QLineEdit(fillBox);
+    fl->addWidget(fillValue, 1, 1);
+    fl->addWidget(new QLabel("Curve", fillBox), 2, 0);
+    fillCurve = new QComboBox(fillBox);
+    fl->addWidget(fillCurve, 2, 1);
+    fl->addWidget(new QLabel("Colour right of it", fillBox), 0, 2);
+    fillColor = new QComboBox(fillBox);
+    fl->addWidget(fillColor, 0, 3);
+    fl->addWidget(new QLabel("Colour left of it", fillBox), 1, 2);
+    fillOtherColor = new QComboBox(fillBox);
+    fl->addWidget(fillOtherColor, 1, 3);
+    for (QComboBox* c : {fillColor, fillOtherColor})
+        for (const CFillColor& fc : kFillColors) {
+            QPixmap swatch(12, 12);
+            swatch.fill(fc.rgb == kNoFill ? QColor(Qt::white)
+                                          : QColor(int(fc.rgb & 0xFF), int((fc.rgb >> 8) & 0xFF), int((fc.rgb >> 16) & 0xFF)));
+            c->addItem(QIcon(swatch), fc.name, QVariant::fromValue(uint(fc.rgb)));
+        }
+    grid_->addWidget(fillBox, nextRow_ + 2, 0, 1, 4);
+    connect(fillKind, &QComboBox::currentIndexChanged, this, [this] { UpdateFillControls(); });
+    UpdateFillControls();
 }
+
+void CTracePropertiesDlg::UpdateFillControls() {
+    const int k = fillKind->currentIndex();
+    fillValue->setEnabled(k == CCurveFill::Value);
+    fillCurve->setEnabled(k == CCurveFill::Curve);
+    fillColor->setEnabled(k != CCurveFill::None);
+    // A fill to an edge has one side only.
+    fillOtherColor->setEnabled(k == CCurveFill::Value || k == CCurveFill::Curve);
+}
+
+namespace {
+// Selects a colour in a fill colour list; a colour not in the list is added as its own.
+void SelectFillColor(QComboBox* c, uint32_t rgb) {
+    int i = c->findData(QVariant::fromValue(uint(rgb)));
+    if (i < 0) {
+        c->addItem(QString("#%1").arg(rgb & 0xFFFFFF, 6, 16, QLatin1Char('0')), QVariant::fromValue(uint(rgb)));
+        i = c->count() - 1;
+    }
+    c->setCurrentIndex(i);
+}
+}  // namespace
 
 void CTracePropertiesDlg::Load(const CTracePageValues& v) {
     CTracePageBase::Load(v);
@@ -181,6 +267,17 @@ void CTracePropertiesDlg::Load(const CTracePageValues& v) {
     Check(thickness, v.thickness);
     Check(style, v.penStyle);
     Check(color, v.colorIndex);
+    Check(scaleType, v.scaleType == kScaleLogarithmic ? 1 : 0);
+    fillKind->setCurrentIndex(v.fillKind >= 0 && v.fillKind < int(kFillKindNames.size()) ? v.fillKind : 0);
+    fillValue->setText(FloatText(v.fillValue));
+    fillCurve->clear();
+    for (const std::string& n : v.curveNames) fillCurve->addItem(QString::fromStdString(n));
+    if (!v.fillCurve.empty() && fillCurve->findText(QString::fromStdString(v.fillCurve)) < 0)
+        fillCurve->addItem(QString::fromStdString(v.fillCurve));  // a curve the document no longer has
+    fillCurve->setCurrentIndex(fillCurve->findText(QString::fromStdString(v.fillCurve)));
+    SelectFillColor(fillColor, v.fillColor);
+    SelectFillColor(fillOtherColor, v.fillOtherColor);
+    UpdateFillControls();
 }
 
 bool CTracePropertiesDlg::Store(CTracePageValues& v, QString& error) const {
@@ -188,6 +285,21 @@ bool CTracePropertiesDlg::Store(CTracePageValues& v, QString& error) const {
     v.thickness = thickness->checkedId();
     v.penStyle = style->checkedId();
     v.colorIndex = color->checkedId();
+    v.scaleType = scaleType->checkedId() == 1 ? kScaleLogarithmic : kScaleLinear;
+    v.fillKind = std::max(0, fillKind->currentIndex());
+    if (v.fillKind == CCurveFill::Value && !ParseFloat(fillValue, v.fillValue)) {
+        error = "Please enter a number.";
+        return false;
+    }
+    v.fillCurve = fillCurve->currentText().toStdString();
+    v.fillColor = fillColor->currentData().toUInt();
+    v.fillOtherColor = fillOtherColor->currentData().toUInt();
+    if (v.fillKind == CCurveFill::LeftEdge || v.fillKind == CCurveFill::RightEdge) v.fillOtherColor = kNoFill;
+    const std::string problem = CheckTracePage(v);
+    if (!problem.empty()) {
+        error = QString::fromStdString(problem);
+        return false;
+    }
     return true;
 }
 

@@ -29,6 +29,12 @@ public:
     QButtonGroup* rotation = nullptr;   // ids 1 Horizontal, 0 Vertical
     QButtonGroup* depthUnits = nullptr; // ids 0 Feet, 1 Meters
     QButtonGroup* timeUnits = nullptr;  // ids 2 Seconds, 3 Minutes, 4 Hours, 5 Days
+
+private:
+    // Shows the scale list of the unit chosen, keeping the scale selected if it is in it.
+    void ShowScaleListOf(int unit);
+    float shownScale_ = 0.0f;  // the document's scale, selected when a list holds it
+    int listUnit_ = -1;
 };
 
 // The common part of every trace page: name, scale, units, track, hidden.
@@ -65,6 +71,15 @@ public:
     QButtonGroup* thickness = nullptr;  // ids 0 Thin, 1 Medium, 2 Wide
     QButtonGroup* style = nullptr;      // ids 0..4
     QButtonGroup* color = nullptr;      // ids 0..6
+    QButtonGroup* scaleType = nullptr;  // ids 0 Linear, 1 Logarithmic
+    QComboBox* fillKind = nullptr;      // index = CCurveFill::Kind
+    QLineEdit* fillValue = nullptr;     // the cut-off
+    QComboBox* fillCurve = nullptr;     // the other curve
+    QComboBox* fillColor = nullptr;     // kFillColors, then the file's own colour if other
+    QComboBox* fillOtherColor = nullptr;
+
+private:
+    void UpdateFillControls();
 };
 
 class CImagePropertiesDlg : public CTracePageBase {

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <map>
 
+#include "base/OutputFile.h"
+#include "display/UiServices.h"
 #include "document/StrataquillDoc.h"
 
 namespace sq::ui {
@@ -101,7 +103,16 @@ size_t CUndoHistory::ByteSize() const {
     return n;
 }
 
-void CUndoHistory::Push(std::unique_ptr<CDocumentChange> change, bool complete, const QString& text) {
+CRecipe CUndoHistory::RecipeSteps() const {
+    CRecipe recipe;
+    for (int i = 0; i < stack_.index(); ++i)
+        if (const auto* c = dynamic_cast<const CDocumentChangeCommand*>(stack_.command(i)); c && c->RecipeStep())
+            recipe.push_back(*c->RecipeStep());
+    return recipe;
+}
+
+void CUndoHistory::Push(std::unique_ptr<CDocumentChange> change, bool complete, const QString& text,
+                        std::optional<CRecipeStep> recipeStep) {
     if (!complete) {
         Drop();
         return;
@@ -124,7 +135,9 @@ void CUndoHistory::Push(std::unique_ptr<CDocumentChange> change, bool complete, 
         if (!savedBefore) stack_.resetClean();
     }
     busy_ = true;
-    stack_.push(new CDocumentChangeCommand(doc_, std::move(change), text));
+    auto* command = new CDocumentChangeCommand(doc_, std::move(change), text);
+    command->SetRecipeStep(std::move(recipeStep));
+    stack_.push(command);
     busy_ = false;
     Synced();
 }
@@ -228,6 +241,8 @@ CChangeRecorder* CUndoScope::Recorder() const {
     return outer_ ? outer_->recorder_ : nullptr;
 }
 
+void CUndoScope::SetRecipeStep(CRecipeStep step) { recipeStep_ = std::move(step); }
+
 void CUndoScope::Commit(const std::vector<std::string>& reportedChanged) {
     if (outer_) {
         outer_->reported_.insert(outer_->reported_.end(), reportedChanged.begin(), reportedChanged.end());
@@ -240,9 +255,29 @@ void CUndoScope::Commit(const std::vector<std::string>& reportedChanged) {
     reported.insert(reported.end(), reportedChanged.begin(), reportedChanged.end());
     auto change = recorder_->Finish(complete, reported);
     history_->recorder_ = nullptr;
-    history_->Push(std::move(change), complete, name_);
+    history_->Push(std::move(change), complete, name_, std::move(recipeStep_));
     recorder_.reset();
     history_ = nullptr;
+}
+
+bool SaveHistoryAsRecipe(CStrataquillDoc& doc, CUiServices& services) {
+    const CUndoHistory* history = UndoHistoryOf(&doc);
+    const CRecipe recipe = history ? history->RecipeSteps() : CRecipe{};
+    if (recipe.empty()) {
+        services.Sink().Notify("Note: The document's history holds no method runs to save as a recipe.");
+        return false;
+    }
+    const QString suggested = QString::fromStdString(doc.title.empty() ? std::string("recipe") : doc.title) + ".json";
+    const QString path = services.GetSaveFileName("Save Steps as Recipe", suggested, "Recipes (*.json)");
+    if (path.isEmpty()) return false;
+    const std::string text = RecipeToJson(recipe);
+    std::string error;
+    if (!WriteFileAtomically(path.toStdString(),
+                             std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error)) {
+        services.Sink().Warn(error);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace sq::ui

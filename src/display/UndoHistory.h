@@ -17,10 +17,12 @@
 #include <QUndoStack>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "document/DocumentChange.h"
+#include "processing/Recipe.h"
 
 class QAction;
 
@@ -40,8 +42,12 @@ public:
     size_t ByteSize() const { return change_->ByteSize(); }
     // The document was not in the state the step expected: nothing was done.
     bool Failed() const { return failed_; }
+    // A method run: the recipe step that replays it on another document.
+    const std::optional<CRecipeStep>& RecipeStep() const { return recipeStep_; }
+    void SetRecipeStep(std::optional<CRecipeStep> step) { recipeStep_ = std::move(step); }
 
 private:
+    std::optional<CRecipeStep> recipeStep_;
     CStrataquillDoc& doc_;
     std::unique_ptr<CDocumentChange> change_;
     bool done_ = true;  // the change is already made when the step is pushed
@@ -62,7 +68,11 @@ public:
     CStrataquillDoc& Document() { return doc_; }
     // Adds a recorded change as the newest step (null: nothing happened). `complete`
     // false: the command did something no step can take back, and the history is dropped.
-    void Push(std::unique_ptr<CDocumentChange> change, bool complete, const QString& text);
+    void Push(std::unique_ptr<CDocumentChange> change, bool complete, const QString& text,
+              std::optional<CRecipeStep> recipeStep = {});
+    // The method runs of the steps done so far (undone steps left out), oldest first,
+    // as a recipe.
+    CRecipe RecipeSteps() const;
     void Undo();
     void Redo();
     bool CanUndo();
@@ -122,6 +132,8 @@ public:
     // The traces the command may change in place (their samples): see CChangeRecorder.
     void KeepPriorState(const CTrace& trace);
     void KeepLineTracesAnd(const std::vector<const CTrace*>& others);
+    // The command is a method run: the step that replays it (Edit > Save Steps as Recipe).
+    void SetRecipeStep(CRecipeStep step);
     // Ends the command: its change becomes a step. `reportedChanged`: the names of the
     // traces the command says it changed. A scope destroyed without Commit records
     // nothing (the history is then dropped if the document changed).
@@ -134,6 +146,14 @@ private:
     QPointer<CUndoHistory> outer_;    // the history of the scope this one adds to
     std::unique_ptr<CChangeRecorder> recorder_;
     QString name_;
+    std::optional<CRecipeStep> recipeStep_;
 };
+
+class CUiServices;
+// Edit > Save Steps as Recipe: asks for a file and writes the method runs of the
+// document's history as a recipe (written whole or not at all). False when there was
+// nothing to save, the user cancelled or the file could not be written (said through
+// the services' sink).
+bool SaveHistoryAsRecipe(CStrataquillDoc& doc, CUiServices& services);
 
 }  // namespace sq::ui

@@ -53,19 +53,30 @@ std::optional<CScaleBounds> NiceScaleBounds(double min, double max) {
     return CScaleBounds{min, max};
 }
 
+std::optional<CScaleBounds> DecadeScaleBounds(double min, double max) {
+    if (!(min > 0.0) || !(max >= min) || !std::isfinite(max)) return std::nullopt;
+    // The tolerance keeps a value that is a decade (1000 read as 999.9999) on it.
+    const double a = std::floor(std::log10(min) + 1e-6), b = std::ceil(std::log10(max) - 1e-6);
+    const double lo = std::pow(10.0, a), hi = std::pow(10.0, b > a ? b : a + 1.0);
+    if (!(lo > 0.0) || !std::isfinite(hi) || hi > 3.0e38) return std::nullopt;
+    return CScaleBounds{lo, hi};
+}
+
 bool AutoScaleTrace(CTrace& trace) {
     auto* line = dynamic_cast<CLineTrace*>(&trace);
     if (!line) return false;
+    // A logarithmic scale encloses the positive values in whole decades.
+    const bool log = line->scaleType == kScaleLogarithmic;
     bool any = false;
     double lo = 0.0, hi = 0.0;
     for (float v : line->values) {
-        if (v == NullValue || !std::isfinite(v)) continue;
+        if (v == NullValue || !std::isfinite(v) || (log && !(v > 0.0f))) continue;
         if (!any || v < lo) lo = v;
         if (!any || v > hi) hi = v;
         any = true;
     }
     if (!any) return false;
-    auto bounds = NiceScaleBounds(lo, hi);
+    auto bounds = log ? DecadeScaleBounds(lo, hi) : NiceScaleBounds(lo, hi);
     if (!bounds) return false;
     const float a = static_cast<float>(bounds->lo), b = static_cast<float>(bounds->hi);
     if (line->scaleMin > line->scaleMax) {

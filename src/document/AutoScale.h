@@ -23,8 +23,12 @@ struct CScaleBounds {
 // min > max.
 std::optional<CScaleBounds> NiceScaleBounds(double min, double max);
 
+// Whole decades enclosing [min, max] (min > 0): 3 to 2500 gives 1 to 10000; one
+// decade at least. Nothing when min is not positive or an end is not finite.
+std::optional<CScaleBounds> DecadeScaleBounds(double min, double max);
+
 // Sets a line trace's scale to the round bounds of its values (missing and non-finite
-// values left out). A reversed scale (minimum above maximum) stays reversed. False,
+// values left out); a logarithmic trace to the decades of its positive values. A reversed scale (minimum above maximum) stays reversed. False,
 // with the scale unchanged, for a trace that is not a line trace or has no value.
 bool AutoScaleTrace(CTrace& trace);
 

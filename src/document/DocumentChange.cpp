@@ -137,6 +137,8 @@ CTraceLook CTraceLook::Of(const CTrace& t) {
         k.colorIndex = line->colorIndex;
         k.color = line->color;
         k.pen = line->pen;
+        k.scaleType = line->scaleType;
+        k.fill = line->fill;
     }
     if (const auto* sonic = dynamic_cast<const CSonicTrace*>(&t)) k.rxGain = sonic->rxGain;
     return k;
@@ -159,6 +161,8 @@ void CTraceLook::ApplyTo(CTrace& t, std::array<CTrack, 4>& tracks) const {
         line->colorIndex = colorIndex;
         line->color = color;
         line->pen = pen;
+        line->scaleType = scaleType;
+        line->fill = fill;
     }
     if (auto* sonic = dynamic_cast<CSonicTrace*>(&t)) sonic->rxGain = rxGain;
 }

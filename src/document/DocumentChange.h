@@ -39,6 +39,8 @@ struct CTraceLook {
     int32_t penWidth = 0, penStyle = 0, colorIndex = 0;
     uint32_t color = 0;
     CPenSpec pen;
+    int32_t scaleType = 0;
+    CCurveFill fill;
     // Sonic traces.
     int32_t rxGain = 0;
 

@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 #include "base/OutputFile.h"
 #include "document/ImageTrace.h"
+#include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
 
 namespace sq {
@@ -99,6 +101,126 @@ void SerializeDocumentTo(const CStrataquillDoc& doc, CBinaryWriter& w) {
         t.WriteRecord(w);
     }
     doc.header.WriteRecord(w);
+    WriteDisplayRecord(doc, w);
+}
+
+// ---- the display record ------------------------------------------------------------------
+// Display settings that the records above have no room for (scale types, fills, track
+// edges) follow the header record as one optional record: the tag "SQDisplay", a
+// uint16 version, a uint32 length L and L bytes. Readers that stop after the header
+// never see it; a document that uses none of these settings has no such record and
+// its bytes are what they always were.
+//
+// Version 1 payload: int32 count E, then E curve entries (int32 trace position, int32
+// scale type, int32 fill kind, float fill value, uint16 length and bytes of the fill's
+// curve name, uint32 fill colour, uint32 other-side colour); then int32 count T (0 or
+// 4) and T pairs of int32 (left, right edge of track 0..3). Later versions may append
+// fields; a reader takes what it knows and skips the rest by L.
+
+namespace {
+constexpr char kDisplayTag[9] = {'S', 'Q', 'D', 'i', 's', 'p', 'l', 'a', 'y'};
+constexpr uint16_t kDisplayVersion = 1;
+
+bool TracksAtDefaultEdges(const CStrataquillDoc& doc) {
+    for (size_t i = 0; i < doc.tracks.size(); ++i) {
+        const auto [l, r] = DefaultTrackEdges(i);
+        if (doc.tracks[i].trackRect.left != l || doc.tracks[i].trackRect.right != r) return false;
+    }
+    return true;
+}
+
+bool UsesDisplaySettings(const CLineTrace& t) { return t.scaleType != kScaleLinear || t.fill.Used(); }
+}  // namespace
+
+void WriteDisplayRecord(const CStrataquillDoc& doc, CBinaryWriter& w) {
+    std::vector<size_t> curves;
+    for (size_t i = 0; i < doc.traces.size(); ++i)
+        if (const auto* t = dynamic_cast<const CLineTrace*>(doc.traces[i].get()); t && UsesDisplaySettings(*t))
+            curves.push_back(i);
+    const bool tracks = !TracksAtDefaultEdges(doc);
+    if (curves.empty() && !tracks) return;
+    CBinaryWriter p;
+    p.I32(static_cast<int32_t>(curves.size()));
+    for (size_t i : curves) {
+        const auto& t = static_cast<const CLineTrace&>(*doc.traces[i]);
+        p.I32(static_cast<int32_t>(i));
+        p.I32(t.scaleType);
+        p.I32(t.fill.kind);
+        p.F32(t.fill.value);
+        const size_t n = std::min<size_t>(t.fill.curve.size(), 0xFFFF);
+        p.U16(static_cast<uint16_t>(n));
+        p.Bytes(t.fill.curve.data(), n);
+        p.U32(t.fill.color);
+        p.U32(t.fill.otherColor);
+    }
+    p.I32(tracks ? 4 : 0);
+    if (tracks)
+        for (const CTrack& tr : doc.tracks) {
+            p.I32(tr.trackRect.left);
+            p.I32(tr.trackRect.right);
+        }
+    w.Bytes(kDisplayTag, sizeof kDisplayTag);
+    w.U16(kDisplayVersion);
+    w.U32(static_cast<uint32_t>(p.Buffer().size()));
+    w.Bytes(p.Buffer().data(), p.Buffer().size());
+}
+
+bool ReadDisplayRecord(std::span<const uint8_t> rest, CDisplayRecord& out) {
+    out = CDisplayRecord{};
+    if (rest.size() < sizeof kDisplayTag + 6 || std::memcmp(rest.data(), kDisplayTag, sizeof kDisplayTag) != 0)
+        return false;
+    try {
+        CBinaryReader r(rest);
+        r.Skip(sizeof kDisplayTag);
+        const uint16_t version = r.U16();
+        const uint32_t length = r.U32();
+        if (version < 1 || length > r.Remaining()) return false;
+        CBinaryReader p(std::span<const uint8_t>(r.Take(length), length));
+        const int32_t count = p.I32();
+        if (count < 0 || size_t(count) > p.Remaining() / 22) return false;
+        for (int32_t k = 0; k < count; ++k) {
+            CDisplayRecord::Curve c;
+            c.position = p.I32();
+            c.scaleType = p.I32();
+            c.fill.kind = p.I32();
+            c.fill.value = p.F32();
+            const uint16_t n = p.U16();
+            c.fill.curve.assign(reinterpret_cast<const char*>(p.Take(n)), n);
+            c.fill.color = p.U32();
+            c.fill.otherColor = p.U32();
+            out.curves.push_back(std::move(c));
+        }
+        const int32_t tracks = p.I32();
+        if (tracks == 4)
+            for (auto& e : out.trackEdges) {
+                e.first = p.I32();
+                e.second = p.I32();
+            }
+        out.hasTrackEdges = tracks == 4;
+        return true;
+    } catch (const CReadError&) {
+        out = CDisplayRecord{};
+        return false;
+    }
+}
+
+void ApplyDisplayRecord(const CDisplayRecord& rec, CStrataquillDoc& doc) {
+    for (const auto& c : rec.curves) {
+        if (c.position < 0 || size_t(c.position) >= doc.traces.size()) continue;
+        auto* t = dynamic_cast<CLineTrace*>(doc.traces[size_t(c.position)].get());
+        if (!t) continue;
+        t->scaleType = c.scaleType == kScaleLogarithmic ? kScaleLogarithmic : kScaleLinear;
+        t->fill = c.fill;
+        if (t->fill.kind < CCurveFill::None || t->fill.kind > CCurveFill::Curve) t->fill = CCurveFill{};
+        if (!std::isfinite(t->fill.value)) t->fill.value = 0.0f;
+    }
+    if (rec.hasTrackEdges) {
+        // Edges that would not make a track of the page are left at their defaults.
+        std::array<std::pair<int32_t, int32_t>, 4> e = rec.trackEdges;
+        bool sound = true;
+        for (const auto& [l, r] : e) sound = sound && l >= 0 && r <= CStrataquillDoc::kPageWidth && r - l >= 20;
+        if (sound) SetTrackEdges(doc, e);
+    }
 }
 
 namespace {
@@ -114,8 +236,20 @@ void ClampLayout(CStrataquillDoc& d) {
 }
 }  // namespace
 
+std::string TraceFileFault(const CTrace& trace) {
+    const std::string who = "trace \"" + EscapeForMessage(trace.name) + "\"";
+    for (float d : trace.depths)
+        if (!std::isfinite(d)) return who + " has a depth that is not a finite number";
+    if (trace.trackIndex < 0 || trace.trackIndex > 3)
+        return who + " has track index " + std::to_string(trace.trackIndex) + " (expected 0 to 3)";
+    constexpr size_t kMaxCount = static_cast<size_t>(std::numeric_limits<int32_t>::max());
+    if (trace.depths.size() > kMaxCount) return who + " has more samples than a document file can hold";
+    return {};
+}
+
 bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, std::string& error) {
     CStrataquillDoc fresh;
+    CDisplayRecord display;
     size_t traceNo = 0, traceCount = 0;
     try {
         CBinaryReader r(bytes);
@@ -184,19 +318,17 @@ bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, s
             ++counter;  // the object
             auto trace = MakeTraceByClassName(cls);
             trace->ReadRecord(r);
-            for (float d : trace->depths)
-                if (!std::isfinite(d))
-                    throw CFormatError("Unexpected file format: trace \"" + EscapeForMessage(trace->name) +
-                                       "\" has a depth that is not a finite number.");
-            if (trace->trackIndex < 0 || trace->trackIndex > 3)
-                throw CFormatError("Unexpected file format: trace \"" + EscapeForMessage(trace->name) +
-                                   "\" has track index " +
-                                   std::to_string(trace->trackIndex) + " (expected 0 to 3).");
+            if (const std::string fault = TraceFileFault(*trace); !fault.empty())
+                throw CFormatError("Unexpected file format: " + fault + ".");
             const int32_t trackIndex = trace->trackIndex;
             fresh.AddTrace(std::move(trace), kind, trackIndex);
         }
         traceNo = 0;
         fresh.header.ReadRecord(r);
+        // What follows the header is the display record, or anything else a writer
+        // appended: neither is needed to open the document.
+        ReadDisplayRecord(std::span<const uint8_t>(bytes.data() + (bytes.size() - r.Remaining()), r.Remaining()),
+                          display);
     } catch (const CFormatError& e) {
         error = e.what();
         return false;
@@ -230,6 +362,7 @@ bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, s
     for (size_t i = 0; i < doc.traces.size(); ++i) doc.header.SetEntry(i, doc.traces[i].get());
     doc.RebuildTracks();
     doc.LinkTracks();
+    ApplyDisplayRecord(display, doc);
     doc.modified = false;
     return true;
 }
@@ -289,6 +422,12 @@ bool LoadDocument(CStrataquillDoc& doc, const std::string& path, std::string& er
 }
 
 bool SaveDocument(CStrataquillDoc& doc, const std::string& path, std::string& error) {
+    // What the reader would refuse is not written: the file on disk stays readable.
+    for (const auto& t : doc.traces)
+        if (const std::string fault = TraceFileFault(*t); !fault.empty()) {
+            error = "Error: the document was not saved: " + fault + ".";
+            return false;
+        }
     // The records are streamed into the temporary file, so saving needs no second copy
     // of the document in memory.
     COutputFile f;

@@ -40,6 +40,11 @@ public:
 
     bool Draw(CCanvas& dc, const CTraceDrawArea& area) const override;
     bool DrawHeader(CCanvas& dc, const CRect& box) const override;
+    // What the two ends of the header's colour legend (green to red) stand for.
+    virtual void LegendEnds(std::string& low, std::string& high) const {
+        low = "0";
+        high = "4095";
+    }
 
     void WriteRecord(CBinaryWriter& w) const override;
     void ReadRecord(CBinaryReader& r) override;

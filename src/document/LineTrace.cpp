@@ -1,6 +1,7 @@
 #include "document/LineTrace.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sq {
 
@@ -113,6 +114,33 @@ void CLineTrace::ReadClipboardPayload(CBinaryReader& r) {
     r.AppendArray(values, m);
     ReadClipboardTail(r);
     RebuildPen();
+}
+
+CValueAxis::CValueAxis(const CLineTrace& t) {
+    log = t.DrawsLogarithmic();
+    reversed = t.scaleMin > t.scaleMax;
+    const double a = log ? std::log10(double(t.scaleMin)) : double(t.scaleMin);
+    const double b = log ? std::log10(double(t.scaleMax)) : double(t.scaleMax);
+    lo = std::min(a, b);
+    hi = std::max(a, b);
+    span = hi - lo;
+    if (span == 0.0 || !std::isfinite(span)) span = 1.0;
+}
+
+double CValueAxis::Position(double v) const {
+    if (log) {
+        if (!(v > 0.0)) return std::nan("");
+        const double p = std::log10(v);
+        return reversed ? lo + hi - p : p;
+    }
+    // Linear positions keep the single precision of the values they mirror.
+    return reversed ? double(static_cast<float>(lo + hi - v)) : v;
+}
+
+double CValueAxis::ValueAtFraction(double f) const {
+    double p = lo + f * span;
+    if (reversed) p = lo + hi - p;
+    return log ? std::pow(10.0, p) : p;
 }
 
 }  // namespace sq

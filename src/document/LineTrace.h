@@ -16,6 +16,27 @@ struct CPenSpec {
     bool operator==(const CPenSpec&) const = default;
 };
 
+// How values map across the track: evenly, or by decades (positive values only).
+enum ScaleType : int32_t { kScaleLinear = 0, kScaleLogarithmic = 1 };
+
+// The colour of a fill side that is not filled.
+inline constexpr uint32_t kNoFill = 0xFFFFFFFFu;
+
+// Shading between a curve and a reference: a track edge, a cut-off value or another
+// curve. `color` fills where the curve lies right of the reference (all of a fill to
+// an edge), `otherColor` where it lies left of it (a crossover, or the other side of a
+// cut-off); kNoFill leaves a side empty.
+struct CCurveFill {
+    enum Kind : int32_t { None = 0, LeftEdge = 1, RightEdge = 2, Value = 3, Curve = 4 };
+    int32_t kind = None;
+    float value = 0.0f;      // the cut-off (kind Value)
+    std::string curve;       // the other curve's name (kind Curve)
+    uint32_t color = kNoFill;
+    uint32_t otherColor = kNoFill;
+    bool Used() const { return kind != None; }
+    bool operator==(const CCurveFill&) const = default;
+};
+
 // One float value per sample, drawn as a curve.
 class CLineTrace : public CTrace {
 public:
@@ -29,6 +50,14 @@ public:
     int32_t colorIndex = 0;
     uint32_t color = 0;
     CPenSpec pen;
+    // Display settings kept in the document's display record (not in the trace record
+    // or the clipboard payload).
+    int32_t scaleType = kScaleLinear;
+    CCurveFill fill;
+
+    // True when the values are drawn by decades: a logarithmic scale whose ends are
+    // both positive (a scale that cannot be drawn so is drawn evenly).
+    bool DrawsLogarithmic() const { return scaleType == kScaleLogarithmic && scaleMin > 0.0f && scaleMax > 0.0f; }
 
     TraceKind Kind() const override { return kLineTraceKind; }
     const char* ClassName() const override { return "CLineTrace"; }
@@ -63,11 +92,34 @@ public:
 
     bool Draw(CCanvas& dc, const CTraceDrawArea& area) const override;
     bool DrawHeader(CCanvas& dc, const CRect& box) const override;
+    // Draws the fill (nothing when none is set) between the curve and its reference;
+    // `other` is the curve a fill of kind Curve shades against (nullptr: no fill).
+    void DrawFill(CCanvas& dc, const CTraceDrawArea& area, const CLineTrace* other) const;
 
     void WriteRecord(CBinaryWriter& w) const override;
     void ReadRecord(CBinaryReader& r) override;
     void WriteClipboardPayload(CBinaryWriter& w) const override;
     void ReadClipboardPayload(CBinaryReader& r) override;
+};
+
+// Where a line trace's values lie across its track. Positions are in axis units: the
+// values themselves on a linear scale, their decimal logarithms on a logarithmic one;
+// a reversed scale (minimum above maximum) is mirrored, so that positions always grow
+// from lo (left edge) to hi (right edge).
+class CValueAxis {
+public:
+    explicit CValueAxis(const CLineTrace& t);
+    bool log = false;
+    bool reversed = false;
+    double lo = 0.0, hi = 1.0;  // axis units of the left and right edges, lo <= hi
+    double span = 1.0;          // hi - lo, 1 when they are equal
+    // Axis position of a value; NaN for a value that cannot be shown (not positive on a
+    // logarithmic scale).
+    double Position(double v) const;
+    // Fraction of the track width from the left edge (not limited to 0..1).
+    double Fraction(double v) const { return (Position(v) - lo) / span; }
+    // The value at a fraction of the track width from the left edge.
+    double ValueAtFraction(double f) const;
 };
 
 }  // namespace sq

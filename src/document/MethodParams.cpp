@@ -290,7 +290,7 @@ EParamRead ReadParam(const CParamSpec& spec, const std::string& text, const CStr
             out.text = spec.choices[static_cast<size_t>(k)];
             return EParamRead::Ok;
         }
-        message = "no such item \"" + t + "\"";
+        message = "no such item \"" + EscapeForMessage(ShortenForMessage(t)) + "\"";
         return EParamRead::Unusable;
     }
     case EParamKind::Trace: {
@@ -306,7 +306,7 @@ EParamRead ReadParam(const CParamSpec& spec, const std::string& text, const CStr
         int64_t k = -1;
         if (t[0] == '#' && ReadWholeInteger(t.substr(1), k)) {
             if (k < 0 || static_cast<uint64_t>(k) >= doc->TraceCount()) {
-                message = "the document has no trace " + t;
+                message = "the document has no trace " + EscapeForMessage(ShortenForMessage(t));
                 return EParamRead::Unusable;
             }
             if (!TraceKindListed(spec.traceKinds, doc->KindAt(static_cast<size_t>(k)))) {
@@ -326,7 +326,8 @@ EParamRead ReadParam(const CParamSpec& spec, const std::string& text, const CStr
                 return EParamRead::Ok;
             }
         }
-        message = "the document has no " + KindList(spec.traceKinds) + " named \"" + EscapeForMessage(t) + "\"";
+        message = "the document has no " + KindList(spec.traceKinds) + " named \"" +
+                  EscapeForMessage(ShortenForMessage(t)) + "\"";
         return EParamRead::Unusable;
     }
     case EParamKind::Model:

@@ -127,6 +127,9 @@ CParamValues DefaultParamValues(const std::vector<CParamSpec>& specs, const CStr
 
 // The spec whose key matches (compared without regard to case); null when none.
 const CParamSpec* FindParam(const std::vector<CParamSpec>& specs, const std::string& key);
+// The result points into the list: a list that dies at the end of the call (a method's
+// Params(doc) straight in) would leave it dangling. Keep the list in a variable.
+const CParamSpec* FindParam(std::vector<CParamSpec>&& specs, const std::string& key) = delete;
 
 // The dialog's range messages, as the edit controls give them.
 std::string NumberRangeMessage(double min, double max);

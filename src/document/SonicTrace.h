@@ -47,6 +47,12 @@ public:
     void SetWords(const int32_t in[12]);
 
     bool Draw(CCanvas& dc, const CTraceDrawArea& area) const override;
+    // Amplitudes beyond the multiplier's window show as full green or full red.
+    void LegendEnds(std::string& low, std::string& high) const override {
+        const int32_t a = 2047 / (IntensityMultiplier() > 0 ? IntensityMultiplier() : 1);
+        low = "-" + std::to_string(a);
+        high = "+" + std::to_string(a);
+    }
 
     void WriteRecord(CBinaryWriter& w) const override;
     void ReadRecord(CBinaryReader& r) override;

@@ -47,6 +47,11 @@ public:
     void ClearSamples() override;
 
     bool Draw(CCanvas& dc, const CTraceDrawArea& area) const override;
+    // Counts are coloured on a logarithmic scale up to the most counts drawn.
+    void LegendEnds(std::string& low, std::string& high) const override {
+        low = "0";
+        high = "max (log)";
+    }
 
     void WriteRecord(CBinaryWriter& w) const override;
     void ReadRecord(CBinaryReader& r) override;

@@ -56,6 +56,41 @@ std::string Upper(std::string s) {
 }
 }  // namespace
 
+std::pair<int32_t, int32_t> DefaultTrackEdges(size_t i) {
+    const TrackDefault& d = kTrackDefaults[std::min<size_t>(i, 3)];
+    return {d.left, d.right};
+}
+
+void SetTrackEdges(CStrataquillDoc& doc, const std::array<std::pair<int32_t, int32_t>, 4>& edges) {
+    for (size_t i = 0; i < 4; ++i) {
+        doc.tracks[i].trackRect.left = edges[i].first;
+        doc.tracks[i].trackRect.right = edges[i].second;
+    }
+}
+
+bool MoveTrackBorder(CStrataquillDoc& doc, int border, int32_t x) {
+    std::array<std::pair<int32_t, int32_t>, 4> e;
+    for (size_t i = 0; i < 4; ++i) e[i] = {doc.tracks[i].trackRect.left, doc.tracks[i].trackRect.right};
+    const int32_t column = DefaultTrackEdges(1).first - DefaultTrackEdges(0).second;  // the depth column
+    if (border == 0) {
+        // The Left track ends at x; the depth column and the Right tracks start after it.
+        const int32_t split = e[2].second;
+        x = std::clamp(x, kMinTrackWidth, std::min(split, CStrataquillDoc::kPageWidth) - kMinTrackWidth - column);
+        e[0].second = x;
+        e[1].first = e[2].first = x + column;
+    } else if (border == 1) {
+        x = std::clamp(x, e[2].first + kMinTrackWidth, e[3].second - kMinTrackWidth);
+        e[2].second = e[3].first = x;
+    } else {
+        return false;
+    }
+    bool moved = false;
+    for (size_t i = 0; i < 4; ++i)
+        moved = moved || e[i] != std::pair<int32_t, int32_t>{doc.tracks[i].trackRect.left, doc.tracks[i].trackRect.right};
+    if (moved) SetTrackEdges(doc, e);
+    return moved;
+}
+
 CStrataquillDoc::CStrataquillDoc() { InitTracks(); }
 CStrataquillDoc::~CStrataquillDoc() { Keepers().erase(this); }
 

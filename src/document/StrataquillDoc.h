@@ -48,6 +48,9 @@ struct CWellItem {
 
 class CStrataquillDoc {
 public:
+    // Width of the page in page units (8 inches).
+    static constexpr int32_t kPageWidth = 800;
+
     CStrataquillDoc();
     ~CStrataquillDoc();
     CStrataquillDoc(const CStrataquillDoc&) = delete;
@@ -130,6 +133,17 @@ private:
     void SynchronizePasted(CTrace* pasted, int32_t ud, CMessageSink& sink);
     std::vector<CDocObserver*> observers_;
 };
+
+// Left and right edge (page units) of track i (0..3) as a new document lays it out.
+std::pair<int32_t, int32_t> DefaultTrackEdges(size_t i);
+// Sets the left and right edges of the four tracks (tops and bottoms unchanged).
+void SetTrackEdges(CStrataquillDoc& doc, const std::array<std::pair<int32_t, int32_t>, 4>& edges);
+// Moves the border between the Left track and the depth column (the Right tracks
+// follow), or the border between RLeft and RRight, to page x `x`, keeping every track
+// at least kMinTrackWidth wide. border 0: Left track's right edge; 1: RLeft/RRight.
+// Returns true when an edge moved.
+inline constexpr int32_t kMinTrackWidth = 60;
+bool MoveTrackBorder(CStrataquillDoc& doc, int border, int32_t x);
 
 // Decodes a clipboard container into traces with their kinds; throws CReadError when
 // a block is malformed or of an unknown kind.

@@ -21,6 +21,9 @@ class CCanvas;
 struct CTraceDrawArea {
     float bottomDepth = 0.0f;  // display-unit depth at the bottom edge of the window
     bool printing = false;     // drawing for paper or a file
+    // Line traces: > 0 draws the curve's halo instead, a solid white line this much
+    // wider than the curve, which keeps a curve readable over an image.
+    int32_t halo = 0;
 };
 
 // Result of FindBracket.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "canvas/Canvas.h"
 #include "canvas/TraceDrawing.h"
@@ -40,29 +41,33 @@ int32_t CentreX(const CRect& track) { return (track.left + track.right) / 2; }
 // edges, arrowheads, ticks, dots and point symbols.
 class CCurvePainter {
 public:
-    CCurvePainter(const CLineTrace& t, CCanvas& dc, const CRect& track)
-        : t_(t), dc_(dc), left_(track.left), right_(track.right), top_(track.top), walker_(DashPattern(t.penStyle)) {
-        // A reversed scale (minimum on the left greater than the maximum on the right, as
-        // neutron porosity is shown) is drawn as the normal scale lo..hi of the mirrored
-        // value lo + hi - v: the minimum lands on the left, wrapping mirrors with it.
-        reversed_ = t.scaleMin > t.scaleMax;
-        lo_ = std::min(double(t.scaleMin), double(t.scaleMax));
-        hi_ = std::max(double(t.scaleMin), double(t.scaleMax));
-        s_ = hi_ - lo_;
-        if (s_ == 0.0) s_ = 1.0;
+    CCurvePainter(const CLineTrace& t, CCanvas& dc, const CRect& track, int32_t halo = 0)
+        : t_(t), dc_(dc), left_(track.left), right_(track.right), top_(track.top), axis_(t),
+          walker_(halo > 0 ? 0xFFFFFFFFu : DashPattern(t.penStyle)), halo_(halo > 0) {
+        // Values are drawn at their axis positions: a reversed scale (minimum on the left
+        // greater than the maximum on the right, as neutron porosity is shown) mirrors
+        // them so that the minimum lands on the left and wrapping mirrors with it; a
+        // logarithmic scale places and wraps them by decades.
+        lo_ = axis_.lo;
+        hi_ = axis_.hi;
+        s_ = axis_.span;
         u_ = double(right_ - left_) / s_;
-        linePen_ = CPen{kPenSolid, t.penWidth, t.color};
+        linePen_ = halo > 0 ? CPen{kPenSolid, t.penWidth + halo, Rgb(255, 255, 255)} : CPen{kPenSolid, t.penWidth, t.color};
         dc_.SetPen(linePen_);
     }
 
     void Gap() { hasPrev_ = false; }
 
     void Point(float value, float d) {
-        const float v = reversed_ ? static_cast<float>(lo_ + hi_ - double(value)) : value;
+        const double v = axis_.Position(value);
+        if (!(v == v)) {  // no place on this scale (not positive on a logarithmic one)
+            Gap();
+            return;
+        }
         const int n = WrapCount(v);
         const CPoint pt{PixelX(v, n), PixelY(d)};
         if (t_.pointData) {
-            DrawSymbol(pt);
+            if (!halo_) DrawSymbol(pt);
         } else if (hasPrev_) {
             if (!(pt == prevPt_)) {
                 if (std::abs(n) <= 1 && std::abs(prevN_) <= 1) {
@@ -87,14 +92,14 @@ public:
 
     void Finish() { walker_.Flush(dc_); }
 
-    int WrapCount(float v) const {
+    int WrapCount(double v) const {
         const double sMin = lo_, sMax = hi_;
         if (v > sMax) return static_cast<int>(std::min(1000.0, std::ceil((double(v) - sMax) / s_)));
         if (v < sMin) return -static_cast<int>(std::min(1000.0, std::ceil((sMin - double(v)) / s_)));
         return 0;
     }
 
-    int32_t PixelX(float v, int n) const {
+    int32_t PixelX(double v, int n) const {
         double x;
         if (n == 0)
             x = left_ + std::trunc((double(v) - lo_) * u_);
@@ -117,13 +122,13 @@ private:
         return m >= 0 ? hi_ + m * s_ : lo_ + (m + 1) * s_;
     }
 
-    void Crossings(float v, CPoint pt, int n) {
+    void Crossings(double v, CPoint pt, int n) {
         const int e = t_.penWidth / 2 + 1;
         const bool growing = n > prevN_;
         const int32_t exitX = growing ? right_ - e - 1 : left_ + e;
         const int32_t entryX = growing ? left_ + e : right_ - e - 1;
         CPoint start = prevPt_;
-        const double dv = double(v) - prevV_;
+        const double dv = v - prevV_;
         for (int m = prevN_; m != n; m += growing ? 1 : -1) {
             double c = Boundary(growing ? m : m - 1);
             double f = dv != 0.0 ? (c - prevV_) / dv : 0.0;
@@ -135,6 +140,7 @@ private:
     }
 
     void Arrowhead(int32_t y, bool right) {
+        if (halo_) return;
         walker_.Flush(dc_);
         dc_.SetPen(CPen{kPenSolid, 0, t_.color});
         dc_.SetBrush(CBrush{false, t_.color});
@@ -162,13 +168,14 @@ private:
     const CLineTrace& t_;
     CCanvas& dc_;
     int32_t left_, right_, top_;
+    CValueAxis axis_;
     double s_ = 1.0, u_ = 1.0;
     double lo_ = 0.0, hi_ = 1.0;
-    bool reversed_ = false;
     CPen linePen_;
     CDashWalker walker_;
+    bool halo_ = false;
     bool hasPrev_ = false;
-    float prevV_ = 0.0f;
+    double prevV_ = 0.0;
     int prevN_ = 0;
     CPoint prevPt_{kNoPixel, kNoPixel};
 };
@@ -240,7 +247,7 @@ CRect CTrace::TrackRect() const {
 bool CLineTrace::Draw(CCanvas& dc, const CTraceDrawArea& area) const {
     const float topD = topDepth, bottom = area.bottomDepth;
     if (!(bottom > topD)) return true;
-    CCurvePainter painter(*this, dc, TrackRect());
+    CCurvePainter painter(*this, dc, TrackRect(), area.halo);
     for (size_t i = LowerBoundDepth(topD), n = SampleCount(); i < n; ++i) {
         const float d = DepthAt(i);
         if (d <= topD) continue;
@@ -253,6 +260,93 @@ bool CLineTrace::Draw(CCanvas& dc, const CTraceDrawArea& area) const {
     }
     painter.Finish();
     return true;
+}
+
+void CLineTrace::DrawFill(CCanvas& dc, const CTraceDrawArea& area, const CLineTrace* other) const {
+    if (!fill.Used() || (fill.color == kNoFill && fill.otherColor == kNoFill)) return;
+    if (fill.kind == CCurveFill::Curve && !other) return;
+    const float topD = topDepth, bottom = area.bottomDepth;
+    if (!(bottom > topD)) return;
+    const CRect tr = TrackRect();
+    const double left = tr.left, right = tr.right, width = right - left;
+    const CValueAxis axis(*this);
+    const std::optional<CValueAxis> otherAxis =
+        other ? std::optional<CValueAxis>(CValueAxis(*other)) : std::nullopt;
+    // x of a value as the curve places it, kept inside the track (NaN: no place).
+    auto xOf = [&](const CValueAxis& a, double v) {
+        const double off = (a.Position(v) - a.lo) * (width / a.span);
+        return off == off ? std::clamp(left + std::trunc(off), left, right) : off;
+    };
+    const double cutX = xOf(axis, fill.value);
+
+    // One point of a run: y, the curve's x and the reference's x.
+    struct P {
+        double y, xc, xr;
+    };
+    std::vector<P> run;
+    auto side = [](const P& p) { return p.xc > p.xr ? 1 : p.xc < p.xr ? -1 : 0; };
+    dc.SetPen(CPen{kPenNull, 0, 0});
+    // Shades a run's stretch of one side: the curve down, the reference back up.
+    auto shade = [&](const std::vector<P>& pts, int s) {
+        // A fill to an edge has one side and one colour; the others colour each side.
+        const bool edge = fill.kind == CCurveFill::LeftEdge || fill.kind == CCurveFill::RightEdge;
+        const uint32_t c = edge || s > 0 ? fill.color : fill.otherColor;
+        if (c == kNoFill || pts.size() < 2) return;
+        std::vector<CPoint> poly;
+        poly.reserve(pts.size() * 2);
+        for (const P& p : pts) poly.push_back({int32_t(p.xc), TruncPage(p.y)});
+        for (auto it = pts.rbegin(); it != pts.rend(); ++it) poly.push_back({int32_t(it->xr), TruncPage(it->y)});
+        dc.SetBrush(CBrush{false, c});
+        dc.Polygon(poly);
+    };
+    // A run is cut where the curve crosses its reference; each stretch lies on one side.
+    auto flush = [&]() {
+        std::vector<P> part;
+        int s = 0;
+        for (size_t i = 0; i < run.size(); ++i) {
+            const P& p = run[i];
+            const int ps = side(p);
+            if (s != 0 && ps != 0 && ps != s) {
+                const P& q = run[i - 1];
+                const double dq = q.xc - q.xr, dp = p.xc - p.xr;
+                const double f = dq / (dq - dp);
+                const double x = q.xc + f * (p.xc - q.xc);
+                const P cross{q.y + f * (p.y - q.y), x, x};
+                part.push_back(cross);
+                shade(part, s);
+                part.assign(1, cross);
+            }
+            if (ps != 0) s = ps;
+            part.push_back(p);
+        }
+        shade(part, s);
+        run.clear();
+    };
+    for (size_t i = LowerBoundDepth(topD), n = SampleCount(); i < n; ++i) {
+        const float d = DepthAt(i);
+        if (d <= topD) continue;
+        if (d >= bottom) break;
+        const float v = ValueAt(i);
+        const double xc = IsNull(v) ? std::nan("") : xOf(axis, v);
+        double xr = std::nan("");
+        switch (fill.kind) {
+        case CCurveFill::LeftEdge: xr = left; break;
+        case CCurveFill::RightEdge: xr = right; break;
+        case CCurveFill::Value: xr = cutX; break;
+        case CCurveFill::Curve: {
+            const float ov = other->ValueAtDepth(d);
+            if (!IsNull(ov)) xr = xOf(*otherAxis, ov);
+            break;
+        }
+        default: break;
+        }
+        if (!(xc == xc) || !(xr == xr)) {  // a gap in either curve ends the run
+            flush();
+            continue;
+        }
+        run.push_back(P{(double(d) - topD) * -100.0 / double(depthScale) + tr.top, xc, xr});
+    }
+    flush();
 }
 
 bool CLineTrace::DrawHeader(CCanvas& dc, const CRect& b) const {
@@ -315,6 +409,18 @@ bool CImageTrace::DrawHeader(CCanvas& dc, const CRect& b) const {
             cells.push_back({x, 1, Rgb(red, 255 - red, 128)});
         }
         dc.FillRow(b.bottom + 14, 4, cells);
+        // What the ends of the legend stand for, over its ends.
+        std::string low, high;
+        LegendEnds(low, high);
+        CFont f = HeaderFont();
+        f.height = 8;
+        dc.SetFont(f);
+        dc.SetBackground(false, Rgb(255, 255, 255));
+        dc.SetTextColor(Rgb(0, 0, 0));
+        dc.SetTextAlign(kAlignLeft | kAlignBaseline);
+        dc.TextOut(b.left + 2, b.bottom + 20, low);
+        dc.SetTextAlign(kAlignRight | kAlignBaseline);
+        dc.TextOut(b.right - 2, b.bottom + 20, high);
     }
     dc.SetPen(CPen{kPenSolid, 2, Rgb(0, 0, 0)});
     if (inRRight) {

@@ -13,7 +13,7 @@
 
 namespace sq {
 
-const std::array<CScaleEntry, 14> kScaleEntries = {{
+const std::array<CScaleEntry, 18> kScaleEntries = {{
     {"1:10", 0.8333333f, 120},
     {"1:12 (1 ft/inch)", 1.0f, 100},
     {"1:20", 1.6666666f, 120},
@@ -28,7 +28,89 @@ const std::array<CScaleEntry, 14> kScaleEntries = {{
     {"1:600 (50 ft/inch)", 50.0f, 100},
     {"1:1000", 83.333336f, 120},
     {"1:1200 (100 ft/inch)", 100.0f, 100},
+    {"1:2000", 166.66667f, 120},
+    {"1:2400 (200 ft/inch)", 200.0f, 100},
+    {"1:5000", 416.66666f, 120},
+    {"1:6000 (500 ft/inch)", 500.0f, 100},
 }};
+
+// depthScale = ratio x 0.0254 m per inch; the spacing is the interval's page units
+// rounded (what a reader that knows only the spacing draws).
+const std::array<CScaleEntry, 17> kMetricScaleEntries = {{
+    {"1:10", 0.254f, 79, 0.2f},
+    {"1:20", 0.508f, 98, 0.5f},
+    {"1 m/inch", 1.0f, 100},
+    {"1:50", 1.27f, 79, 1.0f},
+    {"2 m/inch", 2.0f, 100},
+    {"1:100", 2.54f, 197, 5.0f},
+    {"5 m/inch", 5.0f, 100},
+    {"1:200", 5.08f, 197, 10.0f},
+    {"10 m/inch", 10.0f, 100},
+    {"1:500", 12.7f, 79, 10.0f},
+    {"20 m/inch", 20.0f, 100},
+    {"1:1000", 25.4f, 197, 50.0f},
+    {"50 m/inch", 50.0f, 100},
+    {"1:2000", 50.8f, 98, 50.0f},
+    {"100 m/inch", 100.0f, 100},
+    {"1:5000", 127.0f, 79, 100.0f},
+    {"1:10000", 254.0f, 197, 500.0f},
+}};
+
+const std::array<CFillColor, 11> kFillColors = {{
+    {"None", kNoFill},
+    {"Yellow", 0x64E6FF},      // sand
+    {"Light Green", 0x8CDCAA},
+    {"Green", 0x50AA3C},
+    {"Grey", 0xB4B4B4},        // shale
+    {"Brown", 0x4682B4},
+    {"Light Blue", 0xF0C896},
+    {"Blue", 0xDC6E3C},
+    {"Red", 0x3C50E6},
+    {"Orange", 0x3CAAFA},
+    {"Pink", 0xC8AAF0},
+}};
+
+const std::array<const char*, 5> kFillKindNames = {"None", "To the left edge", "To the right edge",
+                                                   "To a cut-off value", "To another curve"};
+
+std::vector<CScaleEntry> ScaleListFor(int32_t verticalUnit) {
+    if (verticalUnit == kMeters) return {kMetricScaleEntries.begin(), kMetricScaleEntries.end()};
+    return {kScaleEntries.begin(), kScaleEntries.end()};
+}
+
+int FindScaleEntry(const std::vector<CScaleEntry>& list, float scale) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].depthScale == scale) return static_cast<int>(i);
+    return -1;
+}
+
+namespace {
+const CScaleEntry* MetricEntryOf(const CStrataquillDoc& doc) {
+    if (doc.VerticalUnit() != kMeters) return nullptr;
+    for (const CScaleEntry& e : kMetricScaleEntries)
+        if (e.interval > 0.0f && e.depthScale == doc.depthScale) return &e;
+    return nullptr;
+}
+}  // namespace
+
+bool HasMetricGrid(const CStrataquillDoc& doc) { return MetricEntryOf(doc) != nullptr; }
+
+double GridIntervalOf(const CStrataquillDoc& doc) {
+    if (const CScaleEntry* e = MetricEntryOf(doc)) return e->interval;
+    const float ds = doc.depthScale > 0.0f ? doc.depthScale : 10.0f;
+    const int32_t spacing = doc.majorSpacing > 0 ? doc.majorSpacing : 100;
+    return ds * float(spacing) / 100.0f;
+}
+
+void SetDocumentScale(CStrataquillDoc& doc, const CScaleEntry& e) {
+    doc.depthScale = e.depthScale;
+    doc.majorSpacing = e.spacing;
+    for (auto& track : doc.tracks) track.majorSpacing = e.spacing;
+    for (auto& t : doc.traces) {
+        t->depthScale = e.depthScale;
+        t->UpdatePlotRatio();
+    }
+}
 
 int FindScaleEntry(float scale) {
     for (size_t i = 0; i < kScaleEntries.size(); ++i)
@@ -129,13 +211,22 @@ CSonicWindowResult ResolveSonicWindow(float enteredMin, float enteredMax, double
     return r;
 }
 
+std::string CheckTracePage(const CTracePageValues& p) {
+    if (p.kind != TracePageKind::Line || p.scaleType != kScaleLogarithmic) return {};
+    if (!(p.scaleMin > 0.0f) || !(p.scaleMax > 0.0f))
+        return "Error: A logarithmic scale needs a minimum and a maximum above 0.";
+    if (p.scaleMin == p.scaleMax) return "Error: The minimum and maximum of a logarithmic scale must differ.";
+    return {};
+}
+
 CPropertySheetValues FillPropertySheet(const CStrataquillDoc& doc) {
     CPropertySheetValues v;
     const int32_t unit = doc.VerticalUnit();
     CDepthPageValues& d = v.depth;
     d.tabTitle = IsDepthUnit(unit) ? "Depth" : "Time";
     d.boreholeId = doc.header.boreholeId;
-    d.scaleEntry = FindScaleEntry(doc.depthScale);
+    d.scaleList = ScaleListFor(unit);
+    d.scaleEntry = FindScaleEntry(d.scaleList, doc.depthScale);
     d.textHorizontal = doc.textHorizontal == 1 ? 1 : 0;
     d.verticalUnit = (unit >= 0 && unit <= 5) ? unit : -1;
     d.depthGroupEnabled = IsDepthUnit(unit);
@@ -161,6 +252,14 @@ CPropertySheetValues FillPropertySheet(const CStrataquillDoc& doc) {
             p.thickness = ThicknessOfWidth(lt->penWidth);
             p.penStyle = (lt->penStyle >= 0 && lt->penStyle <= 4) ? lt->penStyle : -1;
             p.colorIndex = (lt->colorIndex >= 0 && lt->colorIndex <= 6) ? lt->colorIndex : -1;
+            p.scaleType = lt->scaleType == kScaleLogarithmic ? kScaleLogarithmic : kScaleLinear;
+            p.fillKind = lt->fill.kind;
+            p.fillValue = lt->fill.value;
+            p.fillCurve = lt->fill.curve;
+            p.fillColor = lt->fill.color;
+            p.fillOtherColor = lt->fill.otherColor;
+            for (const auto& other : doc.traces)
+                if (other.get() != t && other->Kind() == kLineTraceKind) p.curveNames.push_back(other->name);
         } else if (auto* st = dynamic_cast<const CSonicTrace*>(t)) {
             FillSonicPage(p, *st, t->scaleMin, t->scaleMax);
         } else if (auto* sp = dynamic_cast<const CSpectralTrace*>(t)) {
@@ -180,9 +279,11 @@ void ApplyPropertySheet(CStrataquillDoc& doc, const CPropertySheetValues& values
     int32_t unit = (d.verticalUnit >= 0 && d.verticalUnit <= 5) ? d.verticalUnit : kMeters;
     float scale = doc.depthScale;
     int32_t spacing = doc.majorSpacing;
-    if (d.scaleEntry >= 0 && d.scaleEntry < static_cast<int>(kScaleEntries.size())) {
-        scale = kScaleEntries[static_cast<size_t>(d.scaleEntry)].depthScale;
-        spacing = kScaleEntries[static_cast<size_t>(d.scaleEntry)].spacing;
+    // The entry of the list of the unit chosen on the page (the page shows that list).
+    const std::vector<CScaleEntry> list = ScaleListFor(unit);
+    if (d.scaleEntry >= 0 && d.scaleEntry < static_cast<int>(list.size())) {
+        scale = list[static_cast<size_t>(d.scaleEntry)].depthScale;
+        spacing = list[static_cast<size_t>(d.scaleEntry)].spacing;
     }
     doc.depthScale = scale;
     doc.textHorizontal = d.textHorizontal == 1 ? 1 : 0;
@@ -211,6 +312,15 @@ void ApplyPropertySheet(CStrataquillDoc& doc, const CPropertySheetValues& values
                 lt->color = ColorOfIndex(p.colorIndex);
             }
             lt->RebuildPen();
+            // A logarithmic scale needs positive ends (the sheet refuses others).
+            lt->scaleType = p.scaleType == kScaleLogarithmic && CheckTracePage(p).empty() ? kScaleLogarithmic
+                                                                                          : kScaleLinear;
+            lt->fill.kind = p.fillKind >= CCurveFill::None && p.fillKind <= CCurveFill::Curve ? p.fillKind
+                                                                                                : CCurveFill::None;
+            lt->fill.value = p.fillValue;
+            lt->fill.curve = p.fillCurve;
+            lt->fill.color = p.fillColor;
+            lt->fill.otherColor = p.fillOtherColor;
         } else if (p.kind == TracePageKind::Sonic) {
             auto r = ResolveSonicWindow(p.scaleMin, p.scaleMax, ParseRangeLabel(p.loLabel),
                                         ParseRangeLabel(p.hiLabel),

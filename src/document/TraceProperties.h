@@ -20,14 +20,37 @@ struct CScaleEntry {
     const char* text;
     float depthScale;
     int32_t spacing;
+    // Major grid interval in display units when it is not depthScale x spacing / 100
+    // (the metric ratios, whose round intervals are no whole number of page units).
+    float interval = 0.0f;
 };
-extern const std::array<CScaleEntry, 14> kScaleEntries;
+// The scales of feet and time documents (the first 14 as they always were, then the
+// coarser ones that long logs need).
+extern const std::array<CScaleEntry, 18> kScaleEntries;
+// The scales of metre documents: true ratios on paper (1:500 is 5 m per centimetre)
+// and whole metres per inch.
+extern const std::array<CScaleEntry, 17> kMetricScaleEntries;
 // Entry whose depthScale equals `scale` exactly; -1 when none does.
 int FindScaleEntry(float scale);
+// The scale list a document of this vertical unit offers, from fine to coarse.
+std::vector<CScaleEntry> ScaleListFor(int32_t verticalUnit);
+// Index in `list` of the entry whose depthScale equals `scale` exactly; -1 when none.
+int FindScaleEntry(const std::vector<CScaleEntry>& list, float scale);
+// The major grid interval of a document (display units): the interval of its metric
+// ratio when it is a metre document at one, else depthScale x majorSpacing / 100.
+double GridIntervalOf(const CStrataquillDoc& doc);
+// True when the document's grid is one of the metric ratios' (an interval that is not
+// a whole number of page units).
+bool HasMetricGrid(const CStrataquillDoc& doc);
+// Gives the document and every trace a scale and the document and tracks its spacing.
+void SetDocumentScale(CStrataquillDoc& doc, const CScaleEntry& e);
 
 struct CDepthPageValues {
     std::string tabTitle;  // "Depth" or "Time"
     std::string boreholeId;
+    // The scale list of the document's unit; scaleEntry indexes ScaleListFor the unit
+    // chosen on the page (the dialog shows that list).
+    std::vector<CScaleEntry> scaleList;
     int scaleEntry = -1;       // -1: no entry selected
     int textHorizontal = 1;    // 1 Horizontal, 0 Vertical
     int verticalUnit = -1;     // 0..5; -1 when no radio is selected
@@ -53,6 +76,12 @@ struct CTracePageValues {
     int thickness = -1;              // 0 Thin, 1 Medium, 2 Wide, -1 none selected
     int penStyle = 0;                // 0..4, -1 none selected
     int colorIndex = 0;              // 0..6, -1 none selected
+    int scaleType = 0;               // kScaleLinear or kScaleLogarithmic
+    int fillKind = 0;                // CCurveFill::Kind
+    float fillValue = 0.0f;
+    std::string fillCurve;
+    uint32_t fillColor = 0xFFFFFFFFu, fillOtherColor = 0xFFFFFFFFu;
+    std::vector<std::string> curveNames;  // the document's other line traces, for the fill
     // Sonic page (also spectral traces).
     std::string loLabel, hiLabel;    // "(%6.2f)" of t0 and t0 + T
     int intensityMultiplier = 1;     // 1..10 on the page
@@ -66,10 +95,22 @@ struct CPropertySheetValues {
     int startPage = 0;                     // 0 depth page, n the n-th trace's page
 };
 
+// The colours a fill offers, by name ("None" is kNoFill).
+struct CFillColor {
+    const char* name;
+    uint32_t rgb;  // 0x00BBGGRR
+};
+extern const std::array<CFillColor, 11> kFillColors;
+// Fill kinds as the page lists them (index = CCurveFill::Kind).
+extern const std::array<const char*, 5> kFillKindNames;
+
 // Pen widths of the three thickness radios.
 inline constexpr int32_t kThicknessWidths[3] = {0, 3, 4};
 
 CPropertySheetValues FillPropertySheet(const CStrataquillDoc& doc);
+// The message for a line page whose values cannot be shown (a logarithmic scale needs
+// positive ends); empty when the page is fine.
+std::string CheckTracePage(const CTracePageValues& p);
 // Applies the sheet (OK): vertical unit, scale and spacing, text rotation, borehole
 // identity, then every trace page; marks the document modified and sends hint 2.
 void ApplyPropertySheet(CStrataquillDoc& doc, const CPropertySheetValues& values);

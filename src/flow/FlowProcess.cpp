@@ -308,6 +308,10 @@ size_t CFlowProcess::NearestFlowSample(float depth) const {
     return best;
 }
 
+const CTrace* CFlowProcess::DepthTrace() const {
+    return document ? FindLineTrace(*document, settings.flowTrace) : nullptr;
+}
+
 int CFlowProcess::UnitAtCurrentIndex() const {
     const CLineTrace* flow = document ? FindLineTrace(*document, settings.flowTrace) : nullptr;
     if (!flow || flow->SampleCount() == 0 || data.units.empty()) return -1;

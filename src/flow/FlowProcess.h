@@ -97,6 +97,8 @@ public:
     int Process(bool fromMenu) override;
     void Draw(CCanvas& canvas) override;
     void OnRightButton() override;
+    // The flow data trace whose depths pick the flow unit shown.
+    const CTrace* DepthTrace() const override;
     void FillAxes(CPlotAxes& axes) const override;
 
     // Takes the accepted values of the dialog: the changes that need the current unit
@@ -129,8 +131,6 @@ public:
     int64_t evaluations = 0;          // forward-model evaluations so far
     int fitLimit = kFlowFitLimit;     // residual evaluations of one unit's least-squares fit
 
-    // Where messages of runs started from the view go (DefaultSink() when null).
-    CMessageSink* sink = nullptr;
     // The program's message boxes; none by default (messages are then dropped).
     static CMessageSink*& DefaultSink();
     // The status window of a view-only inversion (the program makes a window; none by

@@ -292,10 +292,13 @@ void CCrossPlotProcess::OnRightButton() {
 }
 
 void CCrossPlotProcess::FillAxes(CPlotAxes& axes) const {
-    axes.xName = horizontal ? horizontal->name : std::string();
-    axes.xUnit = horizontal ? horizontal->units : std::string();
-    axes.yName = vertical ? vertical->name : std::string();
-    axes.yUnit = vertical ? vertical->units : std::string();
+    // Only traces the document still holds (one may have been deleted since).
+    const CLineTrace* h = InDocument(horizontal) ? horizontal : nullptr;
+    const CLineTrace* v = InDocument(vertical) ? vertical : nullptr;
+    axes.xName = h ? h->name : std::string();
+    axes.xUnit = h ? h->units : std::string();
+    axes.yName = v ? v->name : std::string();
+    axes.yUnit = v ? v->units : std::string();
     axes.xMin = settings.hMin;
     axes.xMax = settings.hMax;
     axes.yMin = settings.vMin;
@@ -306,14 +309,17 @@ void CCrossPlotProcess::WindowSamples(std::vector<float>& h, std::vector<float>&
     h.clear();
     v.clear();
     if (z) z->clear();
-    if (!vertical || !horizontal || vertical->SampleCount() == 0) return;
-    size_t first = 0, last = vertical->SampleCount() - 1;
-    if (!allDepths) CrossPlotWindow(*vertical, currentIndex, settings.depthInterval, first, last);
-    CTraceSampler sampler(*horizontal);
+    const CLineTrace* vt = InDocument(vertical) ? vertical : nullptr;
+    const CLineTrace* ht = InDocument(horizontal) ? horizontal : nullptr;
+    const CLineTrace* zt = InDocument(zTrace) ? zTrace : nullptr;
+    if (!vt || !ht || vt->SampleCount() == 0) return;
+    size_t first = 0, last = vt->SampleCount() - 1;
+    if (!allDepths) CrossPlotWindow(*vt, currentIndex, settings.depthInterval, first, last);
+    CTraceSampler sampler(*ht);
     for (size_t k = first; k <= last; ++k) {
-        v.push_back(vertical->ValueAt(k));
-        h.push_back(sampler.ValueAtDepth(vertical->DepthAt(k)));
-        if (z) z->push_back(zTrace ? zTrace->ValueAt(k) : NullValue);
+        v.push_back(vt->ValueAt(k));
+        h.push_back(sampler.ValueAtDepth(vt->DepthAt(k)));
+        if (z) z->push_back(zt ? zt->ValueAt(k) : NullValue);
     }
 }
 
@@ -324,6 +330,10 @@ CPickettFit CCrossPlotProcess::Fit() const {
 }
 
 void CCrossPlotProcess::Draw(CCanvas& canvas) {
+    // A trace deleted since the plot was made leaves no link to follow.
+    if (!InDocument(vertical)) vertical = nullptr;
+    if (!InDocument(horizontal)) horizontal = nullptr;
+    if (!InDocument(zTrace)) zTrace = nullptr;
     const CFont oldFont = canvas.Font();
     CFont font;
     font.family = "Arial";

@@ -117,8 +117,6 @@ public:
     // The right button: the program sends the menu command; without one the dialog
     // is asked for again here.
     std::function<void()> onRightButton;
-    // Where messages go when no dialog is up (the program sets its message boxes).
-    CMessageSink* sink = nullptr;
 
 private:
     void DrawModelMap(CCanvas& canvas);

@@ -19,9 +19,9 @@ bool ExportLas(const CStrataquillDoc& doc, const std::string& path, CMessageSink
     if (!BeginLineExport(doc, path, sink, traces, f)) return false;
     const CTrace& reference = *doc.traces.front();
     const bool metres = reference.verticalUnit == kMeters;
-    const float step = RegularStep(reference);
-    const float top = doc.FirstDepthMin();
-    const float bottom = doc.LastDepthMax();
+    // Rows from the bottom up; STRT and STOP name the first and last row written.
+    const CExportRows rows = RowsOf(reference, doc.FirstDepthMin(), doc.LastDepthMax(), false);
+    const float step = static_cast<float>(rows.Step());
 
     std::string& out = f.Buffer();
     Line(out, "~V");
@@ -36,15 +36,16 @@ bool ExportLas(const CStrataquillDoc& doc, const std::string& path, CMessageSink
         out += description;
         out += "\r\n";
     };
-    depthLine("STRT", bottom, "START DEPTH");
-    depthLine("STOP", top, "STOP DEPTH");
+    depthLine("STRT", rows.At(0.0), "START DEPTH");
+    depthLine("STOP", rows.At(rows.Count() - 1.0), "STOP DEPTH");
     depthLine("STEP", -step, "STEP");
     Line(out, "NULL.            -9999.99            :NULL VALUE");
     // What the document knows: the borehole. The other well fields stay empty rather than
     // carrying values a reader would take for true; the columns stay where they were.
     Line(out, "COMP.                                :COMPANY");
+    // The borehole's ID, or the document's title when it has none.
     out += "WELL.     ";
-    AppendPadded(out, ToUpper(doc.header.boreholeId), 27);
+    AppendPadded(out, ToUpper(doc.header.boreholeId.empty() ? doc.title : doc.header.boreholeId), 27);
     Line(out, ":WELL");
     Line(out, "FLD .                                :FIELD");
     Line(out, "LOC .                                :LOCATION");
@@ -65,9 +66,9 @@ bool ExportLas(const CStrataquillDoc& doc, const std::string& path, CMessageSink
     Line(out, "~A");
 
     auto samplers = SamplersOf(traces);
-    if (!ConfirmGridSize(traces, GridRowCount(bottom, top, step), sink)) return false;
+    if (!ConfirmGridSize(traces, rows.Count(), sink)) return false;
     bool stalled = false;
-    const bool ok = WriteGridRows(f, samplers, false, bottom, top, -step, 3, 4, stalled, &reference);
+    const bool ok = WriteRows(f, samplers, rows, 3, 4, stalled);
     if (stalled) {
         sink.Warn(kGridStalled);
         return false;

@@ -1,5 +1,9 @@
 #include "io/LasImport.h"
 
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -8,10 +12,13 @@
 #include "document/DocumentFile.h"
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
+#include "base/Text.h"
 #include "io/LineReader.h"
 #include "io/NumberParse.h"
 #include "io/SampleStager.h"
+#include "io/TextEncoding.h"
 #include "io/TextUtil.h"
+#include "units/Units.h"
 
 namespace sq {
 
@@ -34,7 +41,9 @@ public:
     explicit CLasReader(CStrataquillDoc& doc) : doc_(doc), splitter_(" \t,:\"") {}
 
     void Feed(const CLinePiece& piece);
-    void Finish();
+    // Ends the file: the samples go into the traces; what the file lacked or what was
+    // skipped goes into the result. Without curves the document is left as it was.
+    CLasReadResult Finish();
 
 private:
     void HandleHeaderLine(std::string_view line);
@@ -44,7 +53,11 @@ private:
     void HandleDataLine(std::string_view line);
     void HandleLas3DataLine(std::string_view line);
     void HandleToken(std::string_view token);
+    void StartRecord(std::string_view depthText);
+    void EndDataLine();
     void StoreValue(CSampleStager& s, float value);
+    void SettleSecondCurveSection();
+    std::string NoCurvesReason() const;
     CWellItem ParseItem(std::string_view line) const;
 
     CStrataquillDoc& doc_;
@@ -54,14 +67,35 @@ private:
     std::optional<float> null_;
     int recordIndex_ = -1;
     float recordDepth_ = 0.0f;
+    bool skipRecord_ = false;  // the record's depth is no finite number: its values go nowhere
     std::vector<CSampleStager> stagers_;
 
     // What the header says.
     double version_ = 0.0;  // VERS of ~V; 0 when not given
     bool las3_ = false;
+    bool unwrapped_ = false;  // WRAP. NO: every data line is one whole record
     Delimiter delimiter_ = Delimiter::Space;
     bool las3CurvesDone_ = false, las3DataDone_ = false;  // the first log data set only
     std::vector<CWellItem> wellItems_;
+
+    // What the file holds of its structure, for the message when no curve is found.
+    bool anySection_ = false;        // a ~V, ~W, ~C or ~A line
+    bool curveSection_ = false;      // a curve section
+    // The mnemonics of the curve section that made the traces (depth first), and those
+    // of a later curve section, which is read only when it names the same curves.
+    std::vector<std::string> curveNames_, secondNames_;
+    bool inSecondCurves_ = false;
+    bool skipLaterData_ = false;  // a later curve section named other curves
+
+    // What was skipped, said once each at the end.
+    size_t nonFiniteRows_ = 0;
+    size_t longLines_ = 0, shortLines_ = 0;
+    size_t strayDataLines_ = 0;       // lines of numbers in the header sections
+    size_t dataBeforeCurves_ = 0;     // data lines before any curve was declared
+    size_t dataAfterOtherCurves_ = 0; // data lines after a curve section naming other curves
+    bool extraOnLine_ = false;
+    // The words of the data line being read, each with whether it holds a comma.
+    std::vector<std::pair<std::string_view, bool>> words_;
 
     LineMode mode_ = LineMode::Leading;
     std::string line_;  // a header line or whole data line being collected
@@ -69,6 +103,34 @@ private:
     bool firstTokenOfLine_ = true;
     CTokenSplitter splitter_;
 };
+
+// True for a line made only of numbers (a data line outside the data section).
+bool LooksLikeDataLine(std::string_view line) {
+    size_t words = 0;
+    size_t i = 0;
+    while (i < line.size()) {
+        i = line.find_first_not_of(" \t,", i);
+        if (i == std::string_view::npos) break;
+        size_t j = line.find_first_of(" \t,", i);
+        if (j == std::string_view::npos) j = line.size();
+        const std::string_view w = line.substr(i, j - i);
+        size_t k = 0;
+        if (k < w.size() && (w[k] == '+' || w[k] == '-')) ++k;
+        bool digits = false;
+        while (k < w.size() && w[k] >= '0' && w[k] <= '9') ++k, digits = true;
+        if (k < w.size() && w[k] == '.') ++k;
+        while (k < w.size() && w[k] >= '0' && w[k] <= '9') ++k, digits = true;
+        if (digits && k < w.size() && (w[k] == 'e' || w[k] == 'E')) {
+            ++k;
+            if (k < w.size() && (w[k] == '+' || w[k] == '-')) ++k;
+            while (k < w.size() && w[k] >= '0' && w[k] <= '9') ++k;
+        }
+        if (!digits || k != w.size()) return false;
+        ++words;
+        i = j;
+    }
+    return words > 0;
+}
 
 void CLasReader::Feed(const CLinePiece& piece) {
     std::string_view text = piece.text;
@@ -81,9 +143,19 @@ void CLasReader::Feed(const CLinePiece& piece) {
     if (mode_ == LineMode::Leading) {
         text = TrimLeft(text);
         if (!text.empty()) {
-            if (text.front() == '#') mode_ = LineMode::Skip;
-            else if (text.front() == '~' || section_ != Section::Data) mode_ = LineMode::Collect;
-            else mode_ = LineMode::Data;
+            if (text.front() == '#') {
+                mode_ = LineMode::Skip;
+            } else if (text.front() == '~' || section_ != Section::Data) {
+                mode_ = LineMode::Collect;
+            } else if (skipLaterData_) {
+                mode_ = LineMode::Skip;  // the data of a curve section naming other curves
+                ++dataAfterOtherCurves_;
+            } else if (stagers_.empty()) {
+                mode_ = LineMode::Skip;  // no curve to fill yet
+                ++dataBeforeCurves_;
+            } else {
+                mode_ = LineMode::Data;
+            }
         }
     }
     auto token = [this](std::string_view t) { HandleToken(t); };
@@ -95,7 +167,9 @@ void CLasReader::Feed(const CLinePiece& piece) {
         if (piece.lineEnd) HandleHeaderLine(line_);
         break;
     case LineMode::Data:
-        if (!streaming_ && line_.size() + text.size() <= kMaxWholeDataLine) {
+        if (!streaming_ && line_.empty() && piece.lineEnd && text.size() <= kMaxWholeDataLine) {
+            HandleDataLine(text);  // a whole line in one piece: read where it lies
+        } else if (!streaming_ && line_.size() + text.size() <= kMaxWholeDataLine) {
             line_.append(text);
             if (piece.lineEnd) HandleDataLine(line_);
         } else {
@@ -105,6 +179,7 @@ void CLasReader::Feed(const CLinePiece& piece) {
                 line_.clear();
             }
             splitter_.Feed(text, piece.lineEnd, token);
+            if (piece.lineEnd) EndDataLine();
         }
         break;
     }
@@ -117,12 +192,15 @@ std::string SectionName(std::string_view line) {
 
 void CLasReader::HandleHeaderLine(std::string_view line) {
     if (line.front() == '~') {
-        std::string_view key = line.substr(0, 2);
-        if (key == "~V") section_ = Section::Version;
-        else if (key == "~W") section_ = Section::Well;
-        else if (key == "~C") section_ = Section::Curves;
-        else if (key == "~A") section_ = Section::Data;
+        SettleSecondCurveSection();
+        // A section is known by its letter, in either case (~c, ~Curve, ~a, ~ascii).
+        const char letter = line.size() > 1 ? UpperChar(line[1]) : '\0';
+        if (letter == 'V') section_ = Section::Version;
+        else if (letter == 'W') section_ = Section::Well;
+        else if (letter == 'C') section_ = Section::Curves;
+        else if (letter == 'A') section_ = Section::Data;
         else section_ = Section::None;
+        if (section_ != Section::None) anySection_ = true;
         if (las3_) {
             // LAS 3.0 names the curves and data of the log ~Log_Definition and
             // ~Log_Data (~Curve and ~Ascii still serve) beside the definitions and data
@@ -141,8 +219,27 @@ void CLasReader::HandleHeaderLine(std::string_view line) {
                 if (firstSet && !las3DataDone_) section_ = Section::Data;
                 las3DataDone_ = true;
             }
+        } else if (section_ == Section::Curves && !stagers_.empty()) {
+            // A further curve section: read only when it names the curves already read.
+            inSecondCurves_ = true;
+            secondNames_.clear();
+        } else if (section_ == Section::Curves) {
+            // The first curve section that gives curves (an earlier one may have named
+            // the depth alone) starts again with its depth curve.
+            depthCurveSeen_ = false;
+            curveNames_.clear();
         }
+        if (section_ == Section::Curves) curveSection_ = true;
         return;
+    }
+    // A line of numbers in a header section (or before any section) is a data line out
+    // of place: it is skipped, and said so, rather than read as a curve or a well item.
+    if (section_ == Section::Version || section_ == Section::Well || section_ == Section::Curves ||
+        (section_ == Section::None && !anySection_)) {
+        if (LooksLikeDataLine(line)) {
+            ++strayDataLines_;
+            return;
+        }
     }
     switch (section_) {
     case Section::Version: HandleVersionLine(line); break;
@@ -190,12 +287,14 @@ CWellItem CLasReader::ParseItem(std::string_view line) const {
 }
 
 void CLasReader::HandleVersionLine(std::string_view line) {
-    // WRAP is not needed: wrapped data read alike.
+    // Wrapped data are read alike; WRAP. NO makes every data line one whole record.
     CWellItem item = ParseItem(line);
     const std::string key = ToUpper(item.mnemonic);
     if (key == "VERS") {
         version_ = ParseLenientDouble(item.value);
         las3_ = version_ >= 3.0;
+    } else if (key == "WRAP") {
+        unwrapped_ = ToUpper(item.value) == "NO";
     } else if (key == "DLM") {
         const std::string dlm = ToUpper(item.value);
         delimiter_ = dlm == "COMMA" ? Delimiter::Comma : dlm == "TAB" ? Delimiter::Tab : Delimiter::Space;
@@ -219,25 +318,45 @@ void CLasReader::HandleWellLine(std::string_view line) {
 
 void CLasReader::HandleCurveLine(std::string_view line) {
     std::string_view mnemonic = Trim(CutAtAny(line, ". :,\"\t"));
+    if (inSecondCurves_) {
+        secondNames_.emplace_back(mnemonic);
+        return;
+    }
+    curveNames_.emplace_back(mnemonic);
+    // The unit is the text right after the full stop up to the first blank: a blank
+    // right after the full stop means no unit (what follows is the value, such as an
+    // API code).
+    const CWellItem item = ParseItem(line);
     // The first column of every data record is its depth, so the first curve describes
     // that column whatever its mnemonic (DEPT, DEPTH, an index or a time); taking a later
     // curve for it would put every value under its neighbour's name.
     if (!depthCurveSeen_) {
         depthCurveSeen_ = true;
-        std::string_view unit = CutAtAny(TrimLeft(AfterDot(line)), ". :,\"\t");
-        metres_ = !unit.empty() && unit.front() == 'M';
+        switch (ClassifyDepthUnit(item.unit)) {
+        case DepthUnitWord::Metres: metres_ = true; break;
+        case DepthUnitWord::Feet: metres_ = false; break;
+        case DepthUnitWord::Other: metres_ = !item.unit.empty() && item.unit.front() == 'M'; break;
+        }
         return;
     }
     auto made = std::make_unique<CLineTrace>(std::string(mnemonic), 0, 0, 0, 0.0f, 100.0f, "");
     made->verticalUnit = metres_ ? kMeters : kFeet;
-    made->description = ParseItem(line).description;
+    made->description = item.description;
     CLineTrace* trace = made.get();
     doc_.AddTrace(std::move(made), kLineTraceKind, 0);
-    trace->units = std::string(TrimRight(CutAtAny(TrimLeft(AfterDot(line)), " :,\"\t")));
+    trace->units = item.unit;
     const int32_t track = doc_.TraceCount() % 2 == 1 ? 0 : 1;
     trace->trackIndex = track;
     trace->track = &doc_.tracks[static_cast<size_t>(track)];
     stagers_.emplace_back(trace);
+}
+
+// A later curve section that names other curves than the first: its data cannot be read
+// under the first section's names, so the data lines after it are skipped.
+void CLasReader::SettleSecondCurveSection() {
+    if (!inSecondCurves_) return;
+    inSecondCurves_ = false;
+    if (secondNames_ != curveNames_) skipLaterData_ = true;
 }
 
 // True for a word such as 123,420 or -1,5E3: digits, one comma, digits, an optional
@@ -261,15 +380,26 @@ bool IsDecimalCommaNumber(std::string_view w) {
     return i == w.size();
 }
 
+// A table of separator characters, looked up per character (a search of the separator
+// text for every character of a line would cost more than the reading itself).
+using CSeparators = std::array<bool, 256>;
+constexpr CSeparators SeparatorsOf(std::string_view chars) {
+    CSeparators table{};
+    for (char c : chars) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+
 // Calls f for each run of characters between separators.
 template <class F>
-void ForEachWord(std::string_view text, std::string_view separators, F&& f) {
+void ForEachWord(std::string_view text, const CSeparators& separators, F&& f) {
+    const size_t n = text.size();
+    auto sep = [&](size_t k) { return separators[static_cast<unsigned char>(text[k])]; };
     size_t i = 0;
-    while (i < text.size()) {
-        i = text.find_first_not_of(separators, i);
-        if (i == std::string_view::npos) return;
-        size_t j = text.find_first_of(separators, i);
-        if (j == std::string_view::npos) j = text.size();
+    for (;;) {
+        while (i < n && sep(i)) ++i;
+        if (i == n) return;
+        size_t j = i + 1;
+        while (j < n && !sep(j)) ++j;
         f(text.substr(i, j - i));
         i = j;
     }
@@ -283,18 +413,31 @@ void CLasReader::HandleDataLine(std::string_view line) {
     // Words are separated as tokens are, except by commas; a word with commas is
     // several tokens unless it is one number with a decimal comma on a line of several
     // words (a line of comma-separated values alone keeps its commas as separators).
-    static constexpr std::string_view kWordSeparators = " \t:\"";
-    size_t words = 0;
-    ForEachWord(line, kWordSeparators, [&](std::string_view) { ++words; });
-    ForEachWord(line, kWordSeparators, [&](std::string_view word) {
-        if (words > 1 && IsDecimalCommaNumber(word)) {
+    static constexpr CSeparators kWordSeparators = SeparatorsOf(" \t:\"");
+    static constexpr CSeparators kCommas = SeparatorsOf(",");
+    words_.clear();
+    const size_t n = line.size();
+    for (size_t i = 0;;) {
+        while (i < n && kWordSeparators[static_cast<unsigned char>(line[i])]) ++i;
+        if (i == n) break;
+        size_t j = i;
+        bool comma = false;
+        for (; j < n && !kWordSeparators[static_cast<unsigned char>(line[j])]; ++j) comma = comma || line[j] == ',';
+        words_.push_back({line.substr(i, j - i), comma});
+        i = j;
+    }
+    for (const auto& [word, comma] : words_) {
+        if (!comma) {
+            HandleToken(word.substr(0, kMaxToken));
+        } else if (words_.size() > 1 && IsDecimalCommaNumber(word)) {
             std::string number(word);
             number[number.find(',')] = '.';
             HandleToken(number);
-            return;
+        } else {
+            ForEachWord(word, kCommas, [&](std::string_view t) { HandleToken(t.substr(0, kMaxToken)); });
         }
-        ForEachWord(word, ",", [&](std::string_view t) { HandleToken(t.substr(0, kMaxToken)); });
-    });
+    }
+    EndDataLine();
 }
 
 // The fields of a LAS 3.0 data line: separated by the delimiter (runs of blanks for
@@ -335,14 +478,27 @@ bool StartsWithNumber(std::string_view t) {
     return i < t.size() && t[i] >= '0' && t[i] <= '9';
 }
 
+// The depth of a record as stored (metres); not finite for a word such as inf or nan
+// and for a number beyond the range of a float.
+float RecordDepth(std::string_view text, bool metres) {
+    if (IsNonFiniteWord(text)) return std::numeric_limits<float>::quiet_NaN();
+    double d = ParseLenientDouble(text);
+    if (!metres) d *= 0.3048;
+    return NarrowToFloat(d);
+}
+
 void CLasReader::HandleLas3DataLine(std::string_view line) {
     // One record per line. A field that is empty or holds no number (the text of a
     // {S} column, a date) is a missing value, and so are the fields a short line lacks.
     const std::vector<std::string> fields = SplitLas3Fields(line, delimiter_);
-    if (fields.empty() || !StartsWithNumber(fields[0])) return;
-    double d = ParseLenientDouble(fields[0]);
-    if (!metres_) d *= 0.3048;
-    recordDepth_ = NarrowToFloat(d);
+    if (fields.empty() || !(StartsWithNumber(fields[0]) || IsNonFiniteWord(fields[0]))) return;
+    recordDepth_ = RecordDepth(fields[0], metres_);
+    if (!std::isfinite(recordDepth_)) {
+        ++nonFiniteRows_;
+        return;
+    }
+    if (fields.size() > stagers_.size() + 1) ++longLines_;
+    if (fields.size() < stagers_.size() + 1) ++shortLines_;
     for (size_t k = 0; k < stagers_.size(); ++k) {
         const std::string* f = k + 1 < fields.size() ? &fields[k + 1] : nullptr;
         float v = f && StartsWithNumber(*f) ? ParseLenientFloat(*f) : NullValue;
@@ -351,23 +507,41 @@ void CLasReader::HandleLas3DataLine(std::string_view line) {
     }
 }
 
+void CLasReader::StartRecord(std::string_view depthText) {
+    recordDepth_ = RecordDepth(depthText, metres_);
+    skipRecord_ = !std::isfinite(recordDepth_);
+    if (skipRecord_) ++nonFiniteRows_;
+    recordIndex_ = 0;
+}
+
 void CLasReader::HandleToken(std::string_view token) {
     const bool first = firstTokenOfLine_;
     firstTokenOfLine_ = false;
-    if (first && recordIndex_ == -1) {
-        double d = ParseLenientDouble(token);
-        if (!metres_) d *= 0.3048;
-        recordDepth_ = NarrowToFloat(d);
-        // Without curves there is nothing to fill: the next line starts a record.
-        recordIndex_ = stagers_.empty() ? -1 : 0;
+    if (recordIndex_ == -1) {
+        // Values beyond the last curve of a record are not stored anywhere.
+        if (first) StartRecord(token);
+        else extraOnLine_ = true;
         return;
     }
-    // Values beyond the last curve of a record are not stored anywhere.
-    if (recordIndex_ < 0 || static_cast<size_t>(recordIndex_) >= stagers_.size()) return;
     float v = ParseLenientFloat(token);
     if (null_ && v == *null_) v = NullValue;
-    StoreValue(stagers_[static_cast<size_t>(recordIndex_)], v);
+    if (!skipRecord_) StoreValue(stagers_[static_cast<size_t>(recordIndex_)], v);
     if (static_cast<size_t>(++recordIndex_) >= stagers_.size()) recordIndex_ = -1;
+}
+
+// The end of a data line. A record continues on the next line (wrapped data) unless the
+// file says every line is one record (WRAP. NO): then the curves a short line lacks get
+// no value at its depth, rather than the next line's depth and values.
+void CLasReader::EndDataLine() {
+    firstTokenOfLine_ = true;
+    if (extraOnLine_) ++longLines_;
+    extraOnLine_ = false;
+    if (!unwrapped_ || recordIndex_ < 0) return;
+    if (!skipRecord_) {
+        ++shortLines_;
+        for (size_t k = static_cast<size_t>(recordIndex_); k < stagers_.size(); ++k) StoreValue(stagers_[k], NullValue);
+    }
+    recordIndex_ = -1;
 }
 
 void CLasReader::StoreValue(CSampleStager& s, float value) {
@@ -375,47 +549,95 @@ void CLasReader::StoreValue(CSampleStager& s, float value) {
         s.PushBack(recordDepth_, value);
         return;
     }
-    float first = s.FirstDisplay(), last = s.LastDisplay();
-    if (!metres_) {
-        first = NarrowToFloat(double(first) * 0.3048);
-        last = NarrowToFloat(double(last) * 0.3048);
+    if (metres_) {
+        // Metres are shown as stored: the positions compare as they are.
+        if (recordDepth_ > s.LastStored()) s.PushBack(recordDepth_, value);
+        else if (recordDepth_ < s.FirstStored()) s.PushFront(recordDepth_, value);
+        return;
     }
+    // Feet: the shown positions back in metres, as the record depth is.
+    const float first = NarrowToFloat(double(s.FirstDisplay()) * 0.3048);
+    const float last = NarrowToFloat(double(s.LastDisplay()) * 0.3048);
     if (recordDepth_ < first) s.PushFront(recordDepth_, value);
     else if (recordDepth_ > last) s.PushBack(recordDepth_, value);
     // otherwise inside the covered range: dropped
 }
 
-void CLasReader::Finish() {
+std::string CLasReader::NoCurvesReason() const {
+    const char* section = las3_ ? "~Log_Definition" : "~Curve";
+    if (!anySection_) return "The file has no LAS sections (~Version, ~Well, ~Curve, ~ASCII).";
+    if (!curveSection_) return std::string("The file has no ") + section + " section.";
+    if (!depthCurveSeen_) return std::string("Its ") + section + " section names no curve.";
+    return std::string("Its ") + section + " section names only the depth curve.";
+}
+
+// "1 data line holds" or "3 data lines hold": the count with the noun and verb that
+// agree with it.
+std::string Counted(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+CLasReadResult CLasReader::Finish() {
+    SettleSecondCurveSection();
+    CLasReadResult result;
+    if (stagers_.empty()) {
+        result.noCurves = NoCurvesReason();
+        return result;
+    }
     for (auto& s : stagers_) s.Commit();
     stagers_.clear();
-    if (wellItems_.empty()) return;
-    // The borehole is named by WELL, or by UWI when WELL is empty; an ID the document
-    // already has is kept.
-    std::string well, uwi;
-    for (const CWellItem& item : wellItems_) {
-        const std::string key = ToUpper(item.mnemonic);
-        if (key == "WELL" && well.empty()) well = item.value;
-        if (key == "UWI" && uwi.empty()) uwi = item.value;
+    auto& w = result.warnings;
+    if (nonFiniteRows_ > 0)
+        w.push_back("Warning: " + Counted(nonFiniteRows_, "row with a depth that is not a finite number was skipped.",
+                                          "rows with a depth that is not a finite number were skipped."));
+    if (longLines_ > 0)
+        w.push_back("Warning: " + Counted(longLines_, "data line holds", "data lines hold") +
+                    " more values than there are curves; the values after the last curve were skipped.");
+    if (shortLines_ > 0)
+        w.push_back("Warning: " + Counted(shortLines_, "data line holds", "data lines hold") +
+                    " fewer values than there are curves; the missing values are stored as -9999.99.");
+    if (strayDataLines_ > 0)
+        w.push_back("Warning: " + Counted(strayDataLines_, "data line", "data lines") +
+                    " outside the ~ASCII section " + (strayDataLines_ == 1 ? "was" : "were") + " skipped.");
+    if (dataBeforeCurves_ > 0)
+        w.push_back("Warning: " + Counted(dataBeforeCurves_, "data line", "data lines") + " before the ~Curve section " +
+                    (dataBeforeCurves_ == 1 ? "was" : "were") + " skipped.");
+    if (skipLaterData_)
+        w.push_back("Warning: a second ~Curve section names other curves than the first; it and the " +
+                    Counted(dataAfterOtherCurves_, "data line", "data lines") + " after it were skipped.");
+    if (!wellItems_.empty()) {
+        // The borehole is named by WELL, or by UWI when WELL is empty; an ID the
+        // document already has is kept.
+        std::string well, uwi;
+        for (const CWellItem& item : wellItems_) {
+            const std::string key = ToUpper(item.mnemonic);
+            if (key == "WELL" && well.empty()) well = item.value;
+            if (key == "UWI" && uwi.empty()) uwi = item.value;
+        }
+        if (doc_.header.boreholeId.empty()) doc_.header.boreholeId = well.empty() ? uwi : well;
+        doc_.wellItems = std::move(wellItems_);
     }
-    if (doc_.header.boreholeId.empty()) doc_.header.boreholeId = well.empty() ? uwi : well;
-    doc_.wellItems = std::move(wellItems_);
+    return result;
 }
 
 }  // namespace
 
 bool IsDefaultTitle(const std::string& title) { return title.empty() || title.rfind("Strataquill", 0) == 0; }
 
-void ReadLas(CStrataquillDoc& doc, CByteSource& source, size_t blockSize, const CImportOptions& options) {
+CLasReadResult ReadLas(CStrataquillDoc& doc, CByteSource& source, size_t blockSize, const CImportOptions& options) {
     const size_t first = doc.TraceCount();
     CLasReader reader(doc);
-    CLineReader lines(source, blockSize);
+    CUtf8Source text(source);
+    CLineReader lines(text, blockSize);
     CLinePiece piece;
     while (lines.Next(piece)) reader.Feed(piece);
-    reader.Finish();
+    CLasReadResult result = reader.Finish();
+    if (!result.noCurves.empty()) return result;
     if (options.autoScale) PresentImportedCurves(doc, first);
     doc.PositionViews();
     doc.UpdateAllViews(kHintRedraw);
     doc.SetModified();
+    return result;
 }
 
 bool ImportLas(CStrataquillDoc& doc, const std::string& path, CMessageSink& sink, const CImportOptions& options) {
@@ -424,8 +646,13 @@ bool ImportLas(CStrataquillDoc& doc, const std::string& path, CMessageSink& sink
         sink.Notify("Error: unable to open file.");
         return false;
     }
+    const CLasReadResult result = ReadLas(doc, file, size_t(1) << 20, options);
+    if (!result.noCurves.empty()) {
+        sink.Warn("Warning: No curves found in \"" + EscapeForMessage(path) + "\". " + result.noCurves);
+        return false;
+    }
     if (IsDefaultTitle(doc.title)) doc.title = TitleOfPath(path);
-    ReadLas(doc, file, size_t(1) << 20, options);
+    for (const std::string& w : result.warnings) sink.Warn(w);
     return true;
 }
 

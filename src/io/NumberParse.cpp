@@ -63,6 +63,26 @@ double ParseLenientDouble(std::string_view text) {
     return negative ? -v : v;
 }
 
+bool IsNonFiniteWord(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    auto startsWith = [&](size_t at, std::string_view word) {
+        if (text.size() - at < word.size()) return false;
+        for (size_t k = 0; k < word.size(); ++k) {
+            char c = text[at + k];
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if (c != word[k]) return false;
+        }
+        return true;
+    };
+    if (i >= text.size()) return false;
+    if (startsWith(i, "INF") || startsWith(i, "NAN")) return true;
+    // 1.#INF, 1.#IND, 1.#QNAN, 1.#SNAN
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    return startsWith(i, ".#INF") || startsWith(i, ".#IND") || startsWith(i, ".#QNAN") || startsWith(i, ".#SNAN");
+}
+
 int ParseLenientInt(std::string_view text) {
     const char* p = text.data();
     const char* end = p + text.size();

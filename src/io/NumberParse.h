@@ -12,6 +12,10 @@ double ParseLenientDouble(std::string_view text);
 // The double rounded to float (IEEE conversion: beyond the float range it is infinite).
 inline float NarrowToFloat(double v) { return static_cast<float>(v); }
 inline float ParseLenientFloat(std::string_view text) { return NarrowToFloat(ParseLenientDouble(text)); }
+// True for the words writers use for a number that is infinite or undefined: inf,
+// infinity and nan in any case, with an optional sign, and the forms 1.#INF, -1.#IND and
+// 1.#QNAN. ParseLenientDouble reads these as 0 or 1, not as what they mean.
+bool IsNonFiniteWord(std::string_view text);
 // Integer prefix (optional sign and digits) after leading white space; 0 without
 // digits; clamped to the range of int.
 int ParseLenientInt(std::string_view text);

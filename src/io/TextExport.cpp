@@ -20,10 +20,10 @@ bool ExportText(const CStrataquillDoc& doc, const std::string& path, CMessageSin
 
     auto samplers = SamplersOf(traces);
     // The document does not change while writing.
-    const float top = doc.FirstDepthMin(), bottom = doc.LastDepthMax(), step = RegularStep(*traces.front());
-    if (!ConfirmGridSize(traces, GridRowCount(top, bottom, step), sink)) return false;
+    const CExportRows rows = RowsOf(*traces.front(), doc.FirstDepthMin(), doc.LastDepthMax(), true);
+    if (!ConfirmGridSize(traces, rows.Count(), sink)) return false;
     bool stalled = false;
-    const bool ok = WriteGridRows(f, samplers, true, top, bottom, step, 6, 6, stalled, traces.front());
+    const bool ok = WriteRows(f, samplers, rows, 6, 6, stalled);
     if (stalled) {
         sink.Warn(kGridStalled);
         return false;

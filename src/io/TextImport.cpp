@@ -1,6 +1,7 @@
 #include "io/TextImport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -61,6 +62,8 @@ public:
     void Finish();
     // Per trace of the file (k - 1 for trace k): its scale came from a presentation line.
     const std::vector<bool>& ScaleGiven() const { return scaleGiven_; }
+    // Data lines passed over because a depth or time was not a finite number.
+    size_t SkippedRows() const { return skippedRows_; }
 
 private:
     void OnToken(std::string_view token);
@@ -94,6 +97,7 @@ private:
     std::optional<std::vector<float>> shifts_, minima_, maxima_;
     std::optional<std::vector<int>> tracks_, widths_, styles_;
     std::vector<CSampleStager> stagers_;  // trace k of the file is stagers_[k - 1]
+    size_t skippedRows_ = 0;
     std::vector<bool> scaleGiven_;
 
     LineKind kind_ = LineKind::Undecided;
@@ -227,6 +231,17 @@ void CTextReader::HandleData() {
     } else {
         vertical = NarrowToFloat(column0);
     }
+    // A row at a depth or time that is no finite number (1e999, or a shift beyond the
+    // float range) would give a document that cannot be saved: such a row is not read.
+    bool rowSkipped = !std::isfinite(vertical);
+    for (size_t k = 1; !rowSkipped && k < tokens_.size() && k - 1 < stagers_.size(); ++k) {
+        const float* shift = timeAxis ? nullptr : Entry(shifts_, k);
+        rowSkipped = !std::isfinite((vertical + (shift ? *shift : 0.0f)) * factor_);
+    }
+    if (rowSkipped) {
+        ++skippedRows_;
+        return;
+    }
     for (size_t k = 1; k < tokens_.size() && k - 1 < stagers_.size(); ++k) {
         CSampleStager& s = stagers_[k - 1];
         const std::string& token = tokens_[k];
@@ -270,6 +285,11 @@ void CTextReader::Finish() {
 
 }  // namespace
 
+std::string SkippedDepthRowsText(size_t rows) {
+    return "Warning: " + std::to_string(rows) + (rows == 1 ? " row" : " rows") +
+           " with a depth that is not a finite number " + (rows == 1 ? "was" : "were") + " not imported.";
+}
+
 double ParseTimeSeconds(std::string_view token) {
     if (token.find(':') == std::string_view::npos) return ParseLenientDouble(token);
     std::vector<std::string_view> fields;
@@ -287,8 +307,8 @@ double ParseTimeSeconds(std::string_view token) {
     return seconds;
 }
 
-void ReadTextTable(CStrataquillDoc& doc, CByteSource& source, CImportDataChooser& chooser, size_t blockSize,
-                   const CImportOptions& options) {
+size_t ReadTextTable(CStrataquillDoc& doc, CByteSource& source, CImportDataChooser& chooser, size_t blockSize,
+                     const CImportOptions& options) {
     const size_t first = doc.TraceCount();
     CTextReader reader(doc, chooser);
     CLineReader lines(source, blockSize);
@@ -299,6 +319,7 @@ void ReadTextTable(CStrataquillDoc& doc, CByteSource& source, CImportDataChooser
     doc.PositionViews();
     doc.UpdateAllViews(kHintRedraw);
     doc.SetModified();
+    return reader.SkippedRows();
 }
 
 bool ImportText(CStrataquillDoc& doc, const std::string& path, CImportDataChooser& chooser, CMessageSink& sink,
@@ -309,7 +330,8 @@ bool ImportText(CStrataquillDoc& doc, const std::string& path, CImportDataChoose
         return false;
     }
     if (IsDefaultTitle(doc.title)) doc.title = TitleOfPath(path);
-    ReadTextTable(doc, file, chooser, size_t(1) << 20, options);
+    const size_t skipped = ReadTextTable(doc, file, chooser, size_t(1) << 20, options);
+    if (skipped > 0) sink.Warn(SkippedDepthRowsText(skipped));
     return true;
 }
 

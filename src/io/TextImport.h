@@ -21,10 +21,15 @@ bool ImportText(CStrataquillDoc& doc, const std::string& path, CImportDataChoose
                 const CImportOptions& options = {});
 
 // Reads a table from a source; then sets the trace flags, positions the views, sends
-// hint 0 and marks the document modified.
+// hint 0 and marks the document modified. Data lines whose depth or time is not a
+// finite number are passed over; the result is how many (ImportText warns with
+// SkippedDepthRowsText).
 // blockSize: the read block (lines longer than it arrive in pieces).
-void ReadTextTable(CStrataquillDoc& doc, CByteSource& source, CImportDataChooser& chooser,
-                   size_t blockSize = size_t(1) << 20, const CImportOptions& options = {});
+size_t ReadTextTable(CStrataquillDoc& doc, CByteSource& source, CImportDataChooser& chooser,
+                     size_t blockSize = size_t(1) << 20, const CImportOptions& options = {});
+
+// "Warning: 3 rows with a depth that is not a finite number were not imported."
+std::string SkippedDepthRowsText(size_t rows);
 
 // Seconds of a time token: a decimal number of seconds, or colon-separated fields
 // read from the right as seconds, minutes, hours and so on (1:02:03 is 3723).

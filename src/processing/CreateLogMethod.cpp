@@ -1,6 +1,7 @@
 // Create or edit a line trace as a straight ramp of values between two depths.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "document/LineTrace.h"
 #include "base/MessageSink.h"
@@ -92,6 +93,22 @@ bool EditTrace(CLineTrace& t, double top, double bottom, double vb, double ve) {
     return false;
 }
 
+// The depth range of the ramp: the document's whole range with the option, otherwise
+// the two depths entered, in increasing order.
+std::pair<double, double> RampRange(const CStrataquillDoc& doc, const CParamValues& v) {
+    if (v.Flag(kMaxDepthKey)) return {doc.FirstDepthMin(), doc.LastDepthMax()};
+    const double top = v.Number(kTopKey), bottom = v.Number(kBottomKey);
+    return {std::min(top, bottom), std::max(top, bottom)};
+}
+
+// The sample step of a new log: that of the document's first trace (0.05 without one).
+double NewLogStep(const CStrataquillDoc& doc) {
+    double step = 0.05;
+    if (!doc.traces.empty()) step = std::fabs(doc.traces.front()->MeanStep());
+    if (!(step > 0.0) || !std::isfinite(step)) step = 0.05;
+    return step;
+}
+
 class CCreateLogMethod : public CMethod {
 public:
     CMethodInfo Info() const override {
@@ -120,6 +137,21 @@ public:
         };
     }
 
+    // A new log: its grid from the top to one step below the bottom. An edit: the
+    // samples it adds above the log's first or below its last depth.
+    double AddedSamples(const CStrataquillDoc& doc, const CParamValues& v) const override {
+        if (v.Flag(kMaxDepthKey) && doc.traces.empty()) return 0.0;
+        const auto [top, bottom] = RampRange(doc, v);
+        if (const CLineTrace* existing = FindLineTrace(doc, v.Text(kLogKey))) {
+            const double s = existing->MeanStep();
+            if (existing->SampleCount() == 0 || !(s > 0.0) || !std::isfinite(s)) return 0.0;
+            const double above = std::max(0.0, double(existing->FirstDepth()) - top);
+            const double below = std::max(0.0, bottom - double(existing->LastDepth()));
+            return std::max(above, below) / s + 1.0;
+        }
+        return (bottom - top) / NewLogStep(doc) + 2.0;
+    }
+
     bool Run(CMethodContext& ctx, const CParamValues& v, CMethodResult& result) const override {
         CStrataquillDoc& doc = ctx.doc;
         const bool useMax = v.Flag(kMaxDepthKey);
@@ -127,13 +159,7 @@ public:
             ctx.sink.Warn("Error: At least one trace must be present to use the maximum depth option.");
             return false;
         }
-        double top = v.Number(kTopKey), bottom = v.Number(kBottomKey);
-        if (useMax) {
-            top = doc.FirstDepthMin();
-            bottom = doc.LastDepthMax();
-        } else if (bottom < top) {
-            std::swap(top, bottom);
-        }
+        const auto [top, bottom] = RampRange(doc, v);
         const double vb = v.Number(kTopValueKey), ve = v.Number(kBottomValueKey);
         const std::string& name = v.Text(kLogKey);
 
@@ -146,9 +172,7 @@ public:
             result.Changed(*existing);
         } else {
             auto t = MakeOutputTrace(doc, name, v.Text(kUnitsKey));
-            double step = 0.05;
-            if (!doc.traces.empty()) step = std::fabs(doc.traces.front()->MeanStep());
-            if (!(step > 0.0) || !std::isfinite(step)) step = 0.05;
+            const double step = NewLogStep(doc);
             const double delta = RampDelta(step, vb, ve, top, bottom);
             // Samples from the top while not deeper than one step below the bottom; a
             // thousandth of a step spares the last sample from rounding.

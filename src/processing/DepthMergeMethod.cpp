@@ -26,6 +26,20 @@ float Sample(CTraceSampler& s, float d) {
     return std::isfinite(v) ? v : NullValue;
 }
 
+// The merged log's grid: from the shallower first depth to the deeper last depth by
+// the smaller of the two sample steps.
+struct CMergeGrid {
+    double start = 0.0, end = 0.0, step = 0.01;
+};
+CMergeGrid MergeGrid(const CLineTrace& a, const CLineTrace& b) {
+    CMergeGrid g;
+    g.start = std::min(a.FirstDepth(), b.FirstDepth());
+    g.end = std::max(a.LastDepth(), b.LastDepth());
+    g.step = std::min(std::fabs(a.MeanStep()), std::fabs(b.MeanStep()));
+    if (!(g.step > 0.0) || !std::isfinite(g.step)) g.step = 0.01;
+    return g;
+}
+
 class CDepthMergeMethod : public CMethod {
 public:
     CMethodInfo Info() const override {
@@ -63,6 +77,14 @@ public:
         return messages;
     }
 
+    double AddedSamples(const CStrataquillDoc& doc, const CParamValues& v) const override {
+        const CLineTrace* a = LineTraceAt(doc, v.Index(kFirstKey));
+        const CLineTrace* b = LineTraceAt(doc, v.Index(kSecondKey));
+        if (!a || !b || a == b) return 0.0;
+        const CMergeGrid g = MergeGrid(*a, *b);
+        return (g.end - g.start) / g.step + 1.0;
+    }
+
     bool Run(CMethodContext& ctx, const CParamValues& v, CMethodResult& result) const override {
         const CLineTrace* a = LineTraceAt(ctx.doc, v.Index(kFirstKey));
         const CLineTrace* b = LineTraceAt(ctx.doc, v.Index(kSecondKey));
@@ -75,10 +97,8 @@ public:
         // order the logs were chosen in.
         const CLineTrace* top = b->FirstDepth() < a->FirstDepth() ? b : a;
         const CLineTrace* bottom = b->LastDepth() >= a->LastDepth() ? b : a;
-        const double start = std::min(a->FirstDepth(), b->FirstDepth());
-        const double end = std::max(a->LastDepth(), b->LastDepth());
-        double step = std::min(std::fabs(a->MeanStep()), std::fabs(b->MeanStep()));
-        if (!(step > 0.0) || !std::isfinite(step)) step = 0.01;
+        const CMergeGrid grid = MergeGrid(*a, *b);
+        const double start = grid.start, end = grid.end, step = grid.step;
 
         double split = 0.0, gapEnd = 0.0;
         const bool overlap = top->LastDepth() >= bottom->FirstDepth();

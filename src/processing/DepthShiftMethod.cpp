@@ -1,5 +1,9 @@
 // Depth shift: every sample of one trace moved to displayed depth x multiplier + shift.
+#include <cmath>
+#include <vector>
+
 #include "base/MessageSink.h"
+#include "base/Text.h"
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"
 #include "processing/MethodTraces.h"
@@ -49,10 +53,19 @@ public:
         CTrace* t = ctx.doc.TraceAt(static_cast<size_t>(v.Index(kTraceKey)));
         if (!t || v.Index(kTraceKey) < 0) return false;
         const double shift = v.Number(kShiftKey), multiplier = v.Number(kMultiplierKey);
-        for (size_t i = 0; i < t->depths.size(); ++i) {
+        // Every new depth first: one that is no finite number (3e38 x 2) refuses the
+        // shift and leaves the trace as it was.
+        std::vector<float> depths(t->depths.size());
+        for (size_t i = 0; i < depths.size(); ++i) {
             const double d = static_cast<double>(t->DepthAt(i)) * multiplier + shift;
-            t->depths[i] = ToCanonical(t->verticalUnit, static_cast<float>(d));
+            depths[i] = ToCanonical(t->verticalUnit, static_cast<float>(d));
+            if (!std::isfinite(depths[i])) {
+                ctx.sink.Warn("Error: The shifted depths of \"" + EscapeForMessage(t->name) +
+                              "\" would not be finite numbers; the trace was not changed.");
+                return false;
+            }
         }
+        t->depths = std::move(depths);
         // A negative multiplier turns the order round; the samples follow, so that the
         // trace stays in increasing depth order as every lookup expects.
         if (multiplier < 0.0) ReverseSamples(*t);

@@ -1,5 +1,6 @@
 #include "processing/FormulaLog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -146,17 +147,29 @@ std::vector<std::string> CheckFormulaLog(const CStrataquillDoc& doc, const std::
     return messages;
 }
 
+CFormulaGrid FormulaLogGrid(const CStrataquillDoc& doc) {
+    CFormulaGrid g;
+    g.t0 = doc.FirstDepthMin();
+    g.last = doc.LastDepthMax();
+    g.step = doc.traces.empty() ? 0.0 : std::fabs(doc.traces.front()->MeanStep());
+    if (!(g.step > 0.0) || !std::isfinite(g.step)) g.step = 0.01;
+    return g;
+}
+
+double CFormulaGrid::SampleCount() const {
+    if (!std::isfinite(t0) || !std::isfinite(last)) return 0.0;
+    return std::max(1.0, (last - t0) / step + 2.0);
+}
+
 CLineTrace* AddFormulaLog(CStrataquillDoc& doc, const std::string& logName, const std::string& units,
                           const std::string& formula) {
     COperandValues values;
     for (const auto& name : FormulaOperandNames(formula))
         if (const CLineTrace* t = FindLineTrace(doc, name)) values.Add(name, *t);
 
-    const double t0 = doc.FirstDepthMin();
-    const double last = doc.LastDepthMax();
+    const CFormulaGrid grid = FormulaLogGrid(doc);
+    const double t0 = grid.t0, last = grid.last, step = grid.step;
     const CTrace* first = doc.traces.empty() ? nullptr : doc.traces.front().get();
-    double step = first ? std::fabs(first->MeanStep()) : 0.0;
-    if (!(step > 0.0) || !std::isfinite(step)) step = 0.01;
 
     auto trace = MakeOutputTrace(doc, logName, units);
     const CFormulaDialect dialect = FormulaLogDialect();
@@ -183,11 +196,7 @@ CLineTrace* AddFormulaLog(CStrataquillDoc& doc, const std::string& logName, cons
             AppendAtDisplayDepth(*trace, d, valueAt(d));
         }
     } else if (std::isfinite(t0) && std::isfinite(last)) {
-        // The grid: one step of the document's first trace below the shallowest first
-        // depth, on to the first step at or below the deepest last depth (both taken
-        // before the new trace joins the document). Depths are t0 + k * step, so that a
-        // long log does not drift by accumulated rounding.
-        const double expected = (last - t0) / step + 2.0;
+        const double expected = grid.SampleCount();
         if (expected > 0.0 && expected < 1e9) {
             trace->depths.reserve(static_cast<size_t>(expected));
             trace->values.reserve(static_cast<size_t>(expected));

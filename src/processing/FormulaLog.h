@@ -45,11 +45,22 @@ std::string FormulaSyntaxMessage(const CFormulaResult& result);
 std::vector<std::string> CheckFormulaLog(const CStrataquillDoc& doc, const std::string& logName,
                                          const std::string& formula);
 
+// The grid of a formula log: one step of the document's first trace below the
+// shallowest first depth, on to the first step at or below the deepest last depth
+// (both taken before the new trace joins the document). Depths are t0 + k * step, so
+// that a long log does not drift by accumulated rounding.
+struct CFormulaGrid {
+    double t0 = 0.0, last = 0.0, step = 0.01;
+    // The samples of the grid (at most one more than it will hold); 0 when its ends
+    // are not finite numbers.
+    double SampleCount() const;
+};
+CFormulaGrid FormulaLogGrid(const CStrataquillDoc& doc);
+
 // Computes the formula log and adds it to the document (Left track). Call
 // CheckFormulaLog first; returns the new trace. The log lies on the sample positions of
 // the document's first trace when that trace is regularly sampled (the same stored
-// depths, continued by its step to cover the document's range); otherwise on the grid
-// from one step below the shallowest first depth, by the first trace's mean step.
+// depths, continued by its step to cover the document's range); otherwise on the grid.
 CLineTrace* AddFormulaLog(CStrataquillDoc& doc, const std::string& logName, const std::string& units,
                           const std::string& formula);
 

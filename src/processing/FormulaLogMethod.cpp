@@ -49,6 +49,10 @@ public:
         return CheckFormulaLog(doc, v.Text(kNameKey), v.Text(kFormulaKey));
     }
 
+    double AddedSamples(const CStrataquillDoc& doc, const CParamValues&) const override {
+        return FormulaLogGrid(doc).SampleCount();
+    }
+
     bool Run(CMethodContext& ctx, const CParamValues& v, CMethodResult& result) const override {
         std::string name = v.Text(kNameKey), formula = v.Text(kFormulaKey);
         const std::string& stored = v.Text(kStoredKey);

@@ -3,11 +3,17 @@
 #include "processing/RunMethod.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <sstream>
 
 #include "base/MessageSink.h"
+#include "base/SampleBudget.h"
+#include "base/Text.h"
 #include "document/AutoScale.h"
+#include "document/DocumentFile.h"
+#include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
 #include "document/Trace.h"
 #include "view/Process.h"
@@ -68,6 +74,8 @@ void CMethodResult::SetResult(const std::string& key, const std::string& value) 
 }
 
 std::vector<std::string> CMethod::Validate(const CStrataquillDoc&, const CParamValues&) const { return {}; }
+
+double CMethod::AddedSamples(const CStrataquillDoc&, const CParamValues&) const { return 0.0; }
 
 std::unique_ptr<CProcess> CMethod::MakePlotContent(CStrataquillDoc*, const CParamValues&) const { return nullptr; }
 
@@ -182,6 +190,7 @@ CMethodRunOutcome ReadMethodValues(const CMethod& method, const CStrataquillDoc*
         case EParamRead::OutOfRange:
             // The dialog stops at the first control it cannot accept.
             out.status = CMethodRunOutcome::Status::Refused;
+            out.badKey = spec.Key();
             out.messages.push_back(message);
             return out;
         }
@@ -190,8 +199,12 @@ CMethodRunOutcome ReadMethodValues(const CMethod& method, const CStrataquillDoc*
 }
 
 bool RunMethod(const CMethod& method, CMethodContext& ctx, const CParamValues& values, CMethodResult& result) {
+    CMethodRunGuard guard(method, ctx.doc, ctx.sink);
+    if (!guard.Admit(values)) return false;
     CNewTraceWatch watch(ctx.doc);
-    const bool ok = method.Run(ctx, values, result);
+    bool ok = method.Run(ctx, values, result);
+    // Settled first (non-finite values become missing), then given their look.
+    ok = guard.Settle(result) && ok;
     if (ok) watch.PresentAdded();
     return ok;
 }
@@ -205,6 +218,11 @@ CMethodRunOutcome RunMethodWithText(const CMethod& method, CMethodContext& ctx,
         return out;
     }
     if (out.status != CMethodRunOutcome::Status::Ok) return out;
+    return RunMethodWithValues(method, ctx, values);
+}
+
+CMethodRunOutcome RunMethodWithValues(const CMethod& method, CMethodContext& ctx, const CParamValues& values) {
+    CMethodRunOutcome out;
     out.messages = method.Validate(ctx.doc, values);
     if (!out.messages.empty()) {
         for (const auto& m : out.messages) ctx.sink.Warn(m);
@@ -213,6 +231,60 @@ CMethodRunOutcome RunMethodWithText(const CMethod& method, CMethodContext& ctx,
     }
     if (!RunMethod(method, ctx, values, out.result)) out.status = CMethodRunOutcome::Status::Failed;
     return out;
+}
+
+// ---- the guards of every run ------------------------------------------------------------
+
+std::string TooManySamplesQuestion(double added, double documentSamples) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "The method would add %.0f samples (about %.0f MB) to a document of %.0f samples. Add them anyway?",
+                  added, added * 8.0 / 1e6, documentSamples);
+    return text;
+}
+
+CMethodRunGuard::CMethodRunGuard(const CMethod& method, CStrataquillDoc& doc, CMessageSink& sink)
+    : method_(method), doc_(doc), sink_(sink) {
+    for (const auto& t : doc.traces) before_.push_back(t.get());
+}
+
+bool CMethodRunGuard::Admit(const CParamValues& values) {
+    const double added = method_.AddedSamples(doc_, values);
+    if (added == 0.0) return true;
+    double samples = 0.0;
+    for (const auto& t : doc_.traces) samples += static_cast<double>(t->SampleCount());
+    if (WithinSampleBudget(added, samples)) return true;
+    return sink_.AskYesNo(TooManySamplesQuestion(added, samples));
+}
+
+bool CMethodRunGuard::Settle(const CMethodResult& result, CMessageSink* sink) {
+    auto listed = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    std::vector<const CTrace*> added;
+    std::string unreadable;
+    for (const auto& owned : doc_.traces) {
+        CTrace* t = owned.get();
+        // New by address; only those are ever taken out again (a trace of the same name
+        // as an output may have been there before the run).
+        const bool isNew = std::find(before_.begin(), before_.end(), t) == before_.end();
+        if (!isNew && !listed(result.changed, t->name) && !listed(result.added, t->name)) continue;
+        if (auto* line = dynamic_cast<CLineTrace*>(t))
+            for (float& v : line->values)
+                if (!std::isfinite(v)) v = NullValue;
+        if (!isNew) continue;
+        added.push_back(t);
+        if (!TraceFileFault(*t).empty())
+            unreadable += (unreadable.empty() ? "\"" : ", \"") + EscapeForMessage(t->name) + "\"";
+    }
+    if (unreadable.empty()) return true;
+    // The run's results go as a whole: none of the traces it added stays.
+    for (const CTrace* t : added) doc_.RemoveTrace(t);
+    (sink ? *sink : sink_)
+        .Warn("Error: the results would lie at depths that are not finite numbers (" + unreadable +
+              "); nothing was added.");
+    doc_.UpdateAllViews(kHintRedraw);
+    return false;
 }
 
 std::string MethodHelpText(const CMethod& method, const CStrataquillDoc* doc) {

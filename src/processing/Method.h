@@ -102,6 +102,11 @@ public:
     // Runs the method. False when it failed or was cancelled (its messages went to the
     // sink); the document is then as it was, apart from what the method reports.
     virtual bool Run(CMethodContext& ctx, const CParamValues& values, CMethodResult& result) const = 0;
+    // How many samples a run would add to the document beyond those it already holds:
+    // an estimate from the parameters, made before anything is allocated (a grid from
+    // one depth to another by a step). The default, 0, is for methods whose outputs
+    // follow samples the document holds.
+    virtual double AddedSamples(const CStrataquillDoc& doc, const CParamValues& values) const;
     // Plot-view methods: the content object of the view for a document, set up with
     // the values. The default makes none.
     virtual std::unique_ptr<CProcess> MakePlotContent(CStrataquillDoc* doc, const CParamValues& values) const;
@@ -123,6 +128,37 @@ struct CMethodRegistrar {
     CMethodRegistrar() { RegisterMethod(std::make_unique<T>()); }
 };
 
+// ---- the guards of every run ---------------------------------------------------------
+
+// What every run of a method passes through, whoever starts it (the command line, the
+// program's dialogs, tests), around CMethod::Run:
+//  - Admit, before the run: a run that would add more samples than the document's
+//    sample budget (SampleBudget) asks first; No ends it with nothing done;
+//  - Settle, once the run (and a job it started) has ended: a value that is not a
+//    finite number in a line trace that the run added or changed is stored as
+//    NullValue, and traces that it added at depths that are not finite numbers are
+//    taken out again with one message, so that the document stays one that can be
+//    saved and read back.
+class CMethodRunGuard {
+public:
+    CMethodRunGuard(const CMethod& method, CStrataquillDoc& doc, CMessageSink& sink);
+    bool Admit(const CParamValues& values);
+    // False when added traces had to be taken out. The message goes to `sink`, or to
+    // the guard's own sink when null.
+    bool Settle(const CMethodResult& result, CMessageSink* sink = nullptr);
+
+private:
+    const CMethod& method_;
+    CStrataquillDoc& doc_;
+    CMessageSink& sink_;
+    std::vector<const CTrace*> before_;
+};
+
+
+// "The method would add 20000001 samples (about 160 MB) to a document of 3 samples.
+// Add them anyway?"
+std::string TooManySamplesQuestion(double added, double documentSamples);
+
 // ---- asking for parameters from inside a run -----------------------------------------
 
 // Plot-view contents ask for their parameters again when started from the menu or on a
@@ -143,7 +179,7 @@ struct CMethodRunOutcome {
         Failed,      // the method ran and reported failure
     };
     Status status = Status::Ok;
-    std::string badKey;     // BadInput: the key
+    std::string badKey;     // BadInput, and Refused for a value out of its range: the key
     std::string reason;     // BadInput: why
     std::vector<std::string> messages;  // Refused: the messages, in order
     CMethodResult result;
@@ -153,6 +189,10 @@ struct CMethodRunOutcome {
 // the ranges and Validate, and runs the method. Refused messages also go to the sink.
 CMethodRunOutcome RunMethodWithText(const CMethod& method, CMethodContext& ctx,
                                     const std::vector<std::pair<std::string, std::string>>& given);
+
+// Runs a method on values already read: Validate (Refused with its messages, which also
+// go to the sink), then the guarded run (Failed when it reports failure).
+CMethodRunOutcome RunMethodWithValues(const CMethod& method, CMethodContext& ctx, const CParamValues& values);
 
 // Reads the values over the defaults without running: the same statuses as above.
 CMethodRunOutcome ReadMethodValues(const CMethod& method, const CStrataquillDoc* doc,

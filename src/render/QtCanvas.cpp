@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLineF>
+#include <QPaintEngine>
 #include <QPolygonF>
 #include <QString>
 #include <algorithm>
@@ -62,11 +63,14 @@ void CQtCanvas::SetPen(const CPen& pen) {
     }
     QPen q(ToQColor(pen.color));
     if (printing_) {
-        // A width-0 pen is one printer dot, a hairline at 600 dpi: on paper every line
-        // is at least kMinPrintedLineMm wide, and wider pens keep their page-unit width,
-        // both mapped to device dots through the page's resolution.
-        q.setCosmetic(true);
-        q.setWidthF(std::max(double(pen.width), MinPrintedPenUnits()) * UnitPixels());
+        // A width-0 pen would be one printer dot, a hairline at 600 dpi: on paper every
+        // line is at least kMinPrintedLineMm wide, and wider pens keep their page-unit
+        // width. The width is in page units and goes through the page's mapping like
+        // the shapes: a print preview, which shows the printer's page scaled down, then
+        // shows the lines scaled down with it (a width in device dots would stay as
+        // many screen pixels wide there, many times too thick).
+        q.setCosmetic(false);
+        q.setWidthF(std::max(double(pen.width), MinPrintedPenUnits()));
     } else if (pen.width <= 0) {
         q.setCosmetic(true);
         q.setWidthF(1.0);
@@ -154,6 +158,23 @@ void CQtCanvas::FillRow(int32_t bottom, int32_t height, const std::vector<CRowCe
     const int w = x1 - x0;
     if (w <= 0 || w > 100000) {
         CCanvas::FillRow(bottom, height, cells);
+        return;
+    }
+    if (p_.paintEngine() && p_.paintEngine()->type() == QPaintEngine::Picture) {
+        // A recording (the print preview records the printer's pages and plays them
+        // back scaled): the toolkit's playback of scaled row images crashes, so the row
+        // goes in as rectangles, one per run of equal colour.
+        size_t i = 0;
+        while (i < cells.size()) {
+            size_t j = i + 1;
+            int32_t right = cells[i].x + cells[i].width;
+            while (j < cells.size() && cells[j].color == cells[i].color && cells[j].x <= right) {
+                right = std::max(right, cells[j].x + cells[j].width);
+                ++j;
+            }
+            FillRect(CRect{cells[i].x, bottom + height, right, bottom}, cells[i].color);
+            i = j;
+        }
         return;
     }
     // One image row in page units, painted in order, then scaled onto the page: the

@@ -91,6 +91,8 @@ std::string CTemplateStore::WriteTraceRecords(const CStrataquillDoc& doc) {
         if (const auto* line = dynamic_cast<const CLineTrace*>(&trace)) {
             r.lineType = line->penWidth + 256 * line->penStyle;
             r.color = line->colorIndex;
+            // Aux1, which older programs write as 0 and never read, holds the scale type.
+            r.aux1 = line->scaleType == kScaleLogarithmic ? kScaleLogarithmic : kScaleLinear;
         }
         list += std::to_string(traces_->Add(r)) + ",";
     }
@@ -214,6 +216,7 @@ bool CTemplateStore::Apply(const std::string& selected, CStrataquillDoc& doc, CM
                 line->colorIndex = r.color;
                 line->color = ColorOfIndex(r.color);
                 line->RebuildPen();
+                line->scaleType = r.aux1 == kScaleLogarithmic ? kScaleLogarithmic : kScaleLinear;
             }
             trace->trackIndex = r.track >= 0 && r.track <= 3 ? r.track : 0;
             trace->track = &doc.tracks[static_cast<size_t>(trace->trackIndex)];

@@ -145,6 +145,8 @@ void CFrequencyProcess::SetParams(const CParamValues& v) {
     ready = false;
 }
 
+const CTrace* CFrequencyProcess::DepthTrace() const { return paramsValid ? SonicNamed(document, traceName) : nullptr; }
+
 int CFrequencyProcess::Process(bool fromMenu) {
     if (fromMenu) {
         paramsValid = false;

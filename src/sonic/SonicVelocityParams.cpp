@@ -22,7 +22,9 @@ std::vector<CParamSpec> SonicVelocityParamSpecs() {
         s.push_back(CParamSpec::Trace(WaveTraceKey(k), kSonicTraces, true).Help("receiver, nearest first"));
     const double offsets[5] = {-3, -4, -5, -6, -7};
     for (int k = 0; k < 5; ++k)
-        s.push_back(CParamSpec::Number(OffsetKey(k), offsets[k])
+        // A length, bounded like the offsets of the arrival-time velocity: an offset
+        // beyond the float range would put the outputs at a depth that is no number.
+        s.push_back(CParamSpec::Number(OffsetKey(k), offsets[k], -1000, 1000)
                         .Stored("Offset" + std::to_string(k + 1))
                         .Help("transmitter to receiver depth offset in the offset units; negative for a lower TX"));
     s.push_back(CParamSpec::Number(kHighPass, 0, 0, 40, "kHz").Stored("HPFreq"));

@@ -393,6 +393,14 @@ void CSonicVelocityProcess::SetValues(const CParamValues& values) {
 
 CSonicTrace* CSonicVelocityProcess::Receiver(int k) const { return rx_[size_t(k)]; }
 
+const CTrace* CSonicVelocityProcess::DepthTrace() const { return InDocument(rx_[0]) ? rx_[0] : nullptr; }
+
+bool CSonicVelocityProcess::TracesLost() const {
+    for (const CSonicTrace* r : rx_)
+        if (r && !InDocument(r)) return true;
+    return (caliper_ && !InDocument(caliper_)) || (fluid_ && !InDocument(fluid_));
+}
+
 int64_t CSonicVelocityProcess::DepthCount() const { return rx_[0] ? int64_t(rx_[0]->SampleCount()) : 0; }
 
 void CSonicVelocityProcess::ResetTracking() {
@@ -853,11 +861,13 @@ int CSonicVelocityProcess::Process(bool fromMenu) {
     CMessageSink& out = sink ? *sink : PlotContentSink();
     if (fromMenu) {
         parametersValid = false;
+        tracesLost_ = false;
         const CMethod* method = FindMethod("mode-velocity");
         if (!method) return 0;
         CParamValues v = values_;
         // The dialog always opens on Interactive.
-        if (const CParamSpec* spec = FindParam(method->Params(document), velocity_keys::kProcessingMode)) {
+        const std::vector<CParamSpec> specs = method->Params(document);
+        if (const CParamSpec* spec = FindParam(specs, velocity_keys::kProcessingMode); spec && !spec->choices.empty()) {
             CParamValue pv;
             std::string message;
             if (ReadParam(*spec, spec->choices[0], document, pv, message) == EParamRead::Ok)
@@ -876,6 +886,16 @@ int CSonicVelocityProcess::Process(bool fromMenu) {
         ready = true;
         return 1;
     }
+    if (parametersValid && TracesLost()) {
+        // A receiver, the caliper or the fluid trace was deleted: nothing to show until
+        // the dialog is accepted again.
+        rx_.fill(nullptr);
+        caliper_ = fluid_ = nullptr;
+        parametersValid = false;
+        tracesLost_ = true;
+        ready = false;
+    }
+    if (tracesLost_) return 0;
     if (!parametersValid) {
         // Values given without the dialog (the command line's plot).
         if (!Accept(out)) return 0;

@@ -144,6 +144,8 @@ public:
     void OnRightButton() override;
     void FillAxes(CPlotAxes& axes) const override;
     bool PickAtMouse(int which, int32_t x, int32_t y, const CRect& client) override;
+    // The first receiver's trace.
+    const CTrace* DepthTrace() const override;
 
     // Takes the values into the parameters and checks the traces; false (messages to
     // the sink) when the parameters are not usable.
@@ -159,8 +161,6 @@ public:
 
     // Worker threads for the semblance of an automatic run (1: all on this thread).
     int threads = 1;
-    // Where messages go; null: the plot content sink (the program's message boxes).
-    CMessageSink* sink = nullptr;
 
     // Results of the current depth.
     CSonicVelocityParams params;
@@ -187,11 +187,14 @@ private:
     void SaveOutputs(const CVelocityDepthSetup& s, CVelocityPicks& pk, bool atStart);
     void Finish();
     CSonicTrace* Receiver(int k) const;
+    // A trace the parameters name is no longer in the document.
+    bool TracesLost() const;
 
     CParamValues values_;
     std::array<CSonicTrace*, kMaxVelocityReceivers> rx_{};
     CLineTrace* caliper_ = nullptr;
     CLineTrace* fluid_ = nullptr;
+    bool tracesLost_ = false;  // until the dialog is accepted again
     float diameterFactor_ = 1.0f;
     float fluidFactor_ = 1.0f;
     bool fluidIsSlowness_ = false;

@@ -210,6 +210,21 @@ void CWaveformProcess::Run() {
     ready = true;
 }
 
+bool CWaveformProcess::ReleaseLostTraces() {
+    for (const CWaveformReceiver& r : receivers)
+        if (!InDocument(r.trace)) {
+            receivers.clear();
+            parametersValid = false;
+            ready = false;
+            return true;
+        }
+    return false;
+}
+
+const CTrace* CWaveformProcess::DepthTrace() const {
+    return receivers.empty() || !InDocument(receivers.front().trace) ? nullptr : receivers.front().trace;
+}
+
 int CWaveformProcess::Process(bool fromMenu) {
     CMessageSink& out = sink ? *sink : PlotContentSink();
     if (fromMenu) {
@@ -222,7 +237,8 @@ int CWaveformProcess::Process(bool fromMenu) {
         const CMethod* method = FindMethod("first-arrival");
         if (!method) return 0;
         CParamValues v = values_;
-        if (const CParamSpec* spec = FindParam(method->Params(document), wave_keys::kMode)) {
+        const std::vector<CParamSpec> specs = method->Params(document);
+        if (const CParamSpec* spec = FindParam(specs, wave_keys::kMode); spec && !spec->choices.empty()) {
             CParamValue pv;
             std::string message;
             if (ReadParam(*spec, spec->choices[0], document, pv, message) == EParamRead::Ok) v.Set(spec->Key(), pv);
@@ -233,6 +249,7 @@ int CWaveformProcess::Process(bool fromMenu) {
         Run();
         return 1;
     }
+    if (parametersValid && ReleaseLostTraces()) return 0;
     if (!parametersValid && !Accept(out)) return 0;
     automatic = false;
     Run();
@@ -252,6 +269,7 @@ void CWaveformProcess::FillAxes(CPlotAxes& axes) const {
 }
 
 void CWaveformProcess::Draw(CCanvas& dc) {
+    ReleaseLostTraces();
     const int n = int(receivers.size());
     if (n == 0) return;
     const double span = double(maxPlotTime) - earliestStart;
@@ -300,6 +318,7 @@ void CWaveformProcess::Draw(CCanvas& dc) {
 }
 
 bool CWaveformProcess::Click(int32_t x, int32_t y, const CRect& client) {
+    ReleaseLostTraces();
     const int n = int(receivers.size());
     if (n == 0 || (x == 0 && y == 0)) return false;
     const double W = double(client.right - client.left);

@@ -65,6 +65,8 @@ public:
     void OnRightButton() override;
     void FillAxes(CPlotAxes& axes) const override;
     bool Click(int32_t x, int32_t y, const CRect& client) override;
+    // The first receiver's trace.
+    const CTrace* DepthTrace() const override;
 
     // Takes the values; false (message to the sink) without sonic traces.
     bool Accept(CMessageSink& sink);
@@ -78,10 +80,13 @@ public:
     float earliestStart = 0.0f, latestEnd = 0.0f;
     bool save = false, noAutoPicks = false, automatic = false;
     bool parametersValid = false;
-    CMessageSink* sink = nullptr;
     std::vector<std::string> addedNames, changedNames;
 
 private:
+    // Lets go of the receivers when the document no longer holds one of their traces;
+    // the plot is then empty until the dialog is accepted again. True when it did.
+    bool ReleaseLostTraces();
+
     CParamValues values_;
 };
 

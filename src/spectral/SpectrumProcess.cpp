@@ -203,6 +203,10 @@ std::string CSpectrumProcess::TitleLine(const CSpectralTrace& trace, size_t i) {
                       trace.HighVoltageAt(i));
 }
 
+const CTrace* CSpectrumProcess::DepthTrace() const {
+    return document ? FindSpectralTrace(*document, settings.spectrumTraceName) : nullptr;
+}
+
 int CSpectrumProcess::Process(bool fromMenu) {
     if (fromMenu) {
         parametersValid = false;

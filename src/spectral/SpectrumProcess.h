@@ -109,14 +109,14 @@ public:
     void FillAxes(CPlotAxes& axes) const override;
     bool Click(int32_t x, int32_t y, const CRect& client) override;
     void OnRightButton() override;
+    // The spectral trace shown.
+    const CTrace* DepthTrace() const override;
 
     // The dialog: shows the settings and on OK applies them (true). Without one the
     // settings stay as they are and count as accepted.
     std::function<bool(CSpectrumProcess&)> askParameters;
     // Opens the repository for the window and model look-ups (null result: none).
     std::function<CRepository*()> repository;
-    // Where the content's own messages go; none: they are dropped.
-    CMessageSink* sink = nullptr;
     // Asked on a right click: runs the method's menu command again.
     std::function<void()> onRightButton;
 

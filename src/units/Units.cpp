@@ -284,6 +284,16 @@ std::vector<std::string> FamilyUnits(int family) {
 
 bool IsUnitOfFamily(std::string_view text, int family) { return ClassifyUnit(text).family == family; }
 
+DepthUnitWord ClassifyDepthUnit(std::string_view text) {
+    std::string upper(text);
+    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* m : {"M", "METER", "METERS", "METRE", "METRES", "MTR", "MTRS"})
+        if (upper == m) return DepthUnitWord::Metres;
+    for (const char* f : {"F", "FT", "FOOT", "FEET"})
+        if (upper == f) return DepthUnitWord::Feet;
+    return DepthUnitWord::Other;
+}
+
 CConversion ConversionFactor(int family, std::string_view from, std::string_view to) {
     const FamilyRow* f = FindFamily(family);
     if (!f) return {};

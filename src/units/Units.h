@@ -41,6 +41,12 @@ const char* FamilyName(int family);
 // Canonical units of a family in the order they are offered; empty for Unknown.
 std::vector<std::string> FamilyUnits(int family);
 bool IsUnitOfFamily(std::string_view text, int family);
+
+// What a depth column's unit text says about its depths, in any case: metres for M,
+// METER, METERS, METRE, METRES, MTR and MTRS, feet for F, FT, FOOT and FEET; Other for
+// every other text (the reader of the file then decides by its own rule).
+enum class DepthUnitWord { Other, Metres, Feet };
+DepthUnitWord ClassifyDepthUnit(std::string_view text);
 // Factor from one canonical unit to another of the family; factor 1 without
 // reciprocal for equal units and for pairs the tables do not hold.
 CConversion ConversionFactor(int family, std::string_view from, std::string_view to);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "canvas/TraceDrawing.h"
@@ -9,6 +10,7 @@
 #include "document/LineTrace.h"
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
+#include "document/TraceProperties.h"
 
 namespace sq {
 
@@ -57,9 +59,20 @@ constexpr int32_t kClipMargin = 100;
 static float DepthScaleOf(const CStrataquillDoc& doc) { return doc.depthScale > 0.0f ? doc.depthScale : 10.0f; }
 static int32_t SpacingOf(const CStrataquillDoc& doc) { return doc.majorSpacing > 0 ? doc.majorSpacing : 100; }
 
-float CLogPage::MajorInterval() const { return DepthScaleOf(doc_) * float(SpacingOf(doc_)) / 100.0f; }
+float CLogPage::MajorInterval() const { return static_cast<float>(GridIntervalOf(doc_)); }
+
+double CLogPage::GridSpacing() const {
+    if (!HasMetricGrid(doc_)) return SpacingOf(doc_);
+    return GridIntervalOf(doc_) * 100.0 / DepthScaleOf(doc_);
+}
 
 float CLogPage::SnapToGrid(float d) const {
+    if (HasMetricGrid(doc_)) {
+        // Intervals that are no whole number (0.2 m, 0.5 m) snap by division; the
+        // tolerance forgives the float error of depths on a grid line.
+        const double I = GridIntervalOf(doc_);
+        return float(std::floor(double(d) / I + 1e-5) * I);
+    }
     int64_t q = TruncTo64(double(DepthScaleOf(doc_)) * SpacingOf(doc_));
     if (q <= 0) return d;
     return float(TruncDepth(d) * 100 / q) * MajorInterval();
@@ -165,6 +178,9 @@ void CLogPage::MoveTracksTo(int32_t top) {
 
 int32_t CLogPage::TrackTop() const { return trackTop_; }
 
+int32_t CLogPage::DepthColumnLeft() const { return doc_.tracks[0].trackRect.right - 1; }
+int32_t CLogPage::DepthColumnRight() const { return doc_.tracks[1].trackRect.left; }
+
 void CLogPage::SetWindowHeight(int32_t pageUnits) {
     windowHeight = std::max<int32_t>(1, pageUnits);
     LayoutHeader();
@@ -200,9 +216,11 @@ bool CLogPage::Draw(CCanvas& dc, const CDrawOptions& o) {
         dc.SetPen(kFramePen);
         dc.SetBrush(CBrush{true, Rgb(255, 255, 255)});
         dc.Polyline({{0, -ph}, {0, top}, {799, top}, {799, -ph}});
-        dc.Polyline({{kDepthColumnLeft, -ph}, {kDepthColumnLeft, top}, {kDepthColumnRight, top}, {kDepthColumnRight, -ph}});
+        const int32_t cl = DepthColumnLeft(), cr = DepthColumnRight();
+        dc.Polyline({{cl, -ph}, {cl, top}, {cr, top}, {cr, -ph}});
         DrawDepthColumn(dc);
-        for (const auto& tr : doc_.tracks) DrawTrackGrid(dc, tr, o.printing);
+        for (size_t i = 0; i < doc_.tracks.size(); ++i)
+            DrawTrackGrid(dc, doc_.tracks[i], o.printing, LogTraceOfTrack(i));
 
         CTraceDrawArea area;
         area.printing = o.printing;
@@ -213,8 +231,38 @@ bool CLogPage::Draw(CCanvas& dc, const CDrawOptions& o) {
         }
         for (const auto& t : doc_.traces)
             if (t->Kind() != kLineTraceKind && !t->hidden) t->Draw(dc, area);
+        // Fills lie over the images and under every curve.
+        for (const auto& t : doc_.traces) {
+            if (t->Kind() != kLineTraceKind || t->hidden) continue;
+            const auto* line = static_cast<const CLineTrace*>(t.get());
+            if (!line->fill.Used()) continue;
+            const CLineTrace* other = nullptr;
+            if (line->fill.kind == CCurveFill::Curve) {
+                const int j = doc_.FindTrace(line->fill.curve);
+                if (j >= 0 && doc_.KindAt(size_t(j)) == kLineTraceKind && doc_.traces[size_t(j)].get() != line)
+                    other = static_cast<const CLineTrace*>(doc_.traces[size_t(j)].get());
+            }
+            line->DrawFill(dc, area, other);
+        }
+        // Curves over an image of their track get a white halo under them first.
+        auto overImage = [&](const CTrace& line) {
+            const CRect a = line.TrackRect();
+            for (const auto& t : doc_.traces)
+                if (t->Kind() != kLineTraceKind && !t->hidden && t->SampleCount() > 0) {
+                    const CRect b = t->TrackRect();
+                    if (a.left < b.right && b.left < a.right) return true;
+                }
+            return false;
+        };
+        CTraceDrawArea haloArea = area;
+        haloArea.halo = 4;
+        for (const auto& t : doc_.traces)
+            if (t->Kind() == kLineTraceKind && !t->hidden && overImage(*t)) t->Draw(dc, haloArea);
         for (const auto& t : doc_.traces)
             if (t->Kind() == kLineTraceKind && !t->hidden) t->Draw(dc, area);
+        // The decades of logarithmic tracks are labelled over everything drawn in them.
+        for (size_t i = 0; i < doc_.tracks.size(); ++i)
+            if (const CLineTrace* log = LogTraceOfTrack(i)) DrawDecadeLabels(dc, doc_.tracks[i], *log);
 
         dc.SetPen(kFramePen);
         dc.MoveTo(0, -ph);
@@ -248,19 +296,20 @@ void CLogPage::DrawHeaderBand(CCanvas& dc, bool printing) {
     const bool rows = std::any_of(doc_.traces.begin(), doc_.traces.end(), [](const auto& t) { return !t->hidden; });
     if (rows) {
         dc.MoveTo(box.left, h.titleLineY);
-        dc.LineTo(248, h.titleLineY);
-        dc.MoveTo(300, h.titleLineY);
+        dc.LineTo(DepthColumnLeft() - 1, h.titleLineY);
+        dc.MoveTo(DepthColumnRight(), h.titleLineY);
         dc.LineTo(box.right - 1, h.titleLineY);
     }
     dc.Polyline({{box.left, box.bottom}, {box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom},
                  {box.left, box.bottom}});
     if (rows) {
-        dc.MoveTo(kDepthColumnLeft, box.top);
-        dc.LineTo(kDepthColumnRight, box.bottom);
-        dc.MoveTo(kDepthColumnLeft, box.top);
-        dc.LineTo(kDepthColumnLeft, box.bottom);
-        dc.MoveTo(kDepthColumnRight, box.top);
-        dc.LineTo(kDepthColumnRight, box.bottom);
+        const int32_t cl = DepthColumnLeft(), cr = DepthColumnRight();
+        dc.MoveTo(cl, box.top);
+        dc.LineTo(cr, box.bottom);
+        dc.MoveTo(cl, box.top);
+        dc.LineTo(cl, box.bottom);
+        dc.MoveTo(cr, box.top);
+        dc.LineTo(cr, box.bottom);
     }
     for (size_t i = 0; i < doc_.traces.size(); ++i) {
         const CTrace& t = *doc_.traces[i];
@@ -277,7 +326,8 @@ void CLogPage::DrawHeaderBand(CCanvas& dc, bool printing) {
 }
 
 void CLogPage::DrawDepthColumn(CCanvas& dc) {
-    const int32_t top = TrackTop(), ph = doc_.pageHeight, spacing = SpacingOf(doc_);
+    const int32_t top = TrackTop(), ph = doc_.pageHeight;
+    const double spacing = GridSpacing();
     const int64_t stop = std::max<int64_t>(-int64_t(ph), int64_t(-windowHeight) - kClipMargin);
     CFont font;
     font.family = "Arial";
@@ -291,29 +341,74 @@ void CLogPage::DrawDepthColumn(CCanvas& dc) {
     dc.SetPen(kFramePen);
     const CTextMetrics tm = dc.TextMetrics();
     const float interval = MajorInterval();
+    // Whole intervals are labelled in whole units, others (0.2 m, 0.5 m) with tenths.
+    const bool tenths = std::fabs(interval - std::round(interval)) > 1e-4f;
+    const int32_t cl = DepthColumnLeft(), cr = DepthColumnRight(), cx = cl + 25;
     for (int64_t k = 1;; ++k) {
-        const int64_t y64 = int64_t(top) - k * spacing;
-        if (y64 <= stop) break;
+        const int64_t y64 = int64_t(top) - static_cast<int64_t>(std::llround(double(k) * spacing));
+        if (y64 <= stop || k > 1000000) break;
         const int32_t y = static_cast<int32_t>(y64);
-        dc.MoveTo(250, y);
-        dc.LineTo(254, y);
-        dc.MoveTo(299, y);
-        dc.LineTo(294, y);
+        dc.MoveTo(cl + 1, y);
+        dc.LineTo(cl + 5, y);
+        dc.MoveTo(cr - 1, y);
+        dc.LineTo(cr - 6, y);
         const double depth = double(topDepth) + double(k) * interval;
-        const std::string label = std::to_string(static_cast<long long>(std::llround(depth)));
+        std::string label = std::to_string(static_cast<long long>(std::llround(depth)));
+        if (tenths) {
+            char buf[48];
+            std::snprintf(buf, sizeof buf, "%.1f", std::round(depth * 10.0) / 10.0);
+            label = buf;
+        }
         if (font.escapement == 0)
-            dc.TextOut(274, y - (tm.ascent - tm.internalLeading) / 2, label);
+            dc.TextOut(cx, y - (tm.ascent - tm.internalLeading) / 2, label);
         else
-            dc.TextOut(274 - tm.height / 2, y, label);
+            dc.TextOut(cx - tm.height / 2, y, label);
     }
 }
 
-void CLogPage::DrawTrackGrid(CCanvas& dc, const CTrack& track, bool printing) const {
+const CLineTrace* CLogPage::LogTraceOfTrack(size_t trackIndex) const {
+    for (const auto& t : doc_.traces) {
+        if (t->hidden || t->Kind() != kLineTraceKind || t->trackIndex != int32_t(trackIndex)) continue;
+        const auto* line = static_cast<const CLineTrace*>(t.get());
+        if (line->DrawsLogarithmic()) return line;
+    }
+    return nullptr;
+}
+
+namespace {
+// The x of a logarithmic curve's axis position p (a decimal logarithm) in a track,
+// placed as the curve places a value so that a decade's value lies on its line.
+int32_t LogAxisX(const CValueAxis& axis, int32_t left, int32_t right, double p) {
+    const double u = double(int64_t(right) - left) / axis.span;
+    const double pos = axis.reversed ? axis.lo + axis.hi - p : p;
+    return left + static_cast<int32_t>(std::trunc((pos - axis.lo) * u));
+}
+
+// The decades 10^k inside a logarithmic axis: x and k of each (at most 40).
+std::vector<std::pair<int32_t, int>> DecadesOf(const CValueAxis& axis, int32_t left, int32_t right) {
+    std::vector<std::pair<int32_t, int>> out;
+    const int k0 = static_cast<int>(std::ceil(axis.lo - 1e-9)), k1 = static_cast<int>(std::floor(axis.hi + 1e-9));
+    for (int k = k0; k <= k1 && k - k0 < 40; ++k) out.push_back({LogAxisX(axis, left, right, k), k});
+    return out;
+}
+
+// The label of decade 10^k: plain below a million and above a millionth.
+std::string DecadeLabel(int k) {
+    if (k >= 0 && k <= 5) return "1" + std::string(size_t(k), '0');
+    if (k < 0 && k >= -5) return "0." + std::string(size_t(-k - 1), '0') + "1";
+    return "1e" + std::to_string(k);
+}
+}  // namespace
+
+void CLogPage::DrawTrackGrid(CCanvas& dc, const CTrack& track, bool printing, const CLineTrace* logTrace) const {
     if (!track.visible) return;
     const CRect& r = track.trackRect;
     const int32_t left = r.left, right = r.right, top = r.top;
     const int64_t W = int64_t(right) - left - 1;
-    const int32_t spacing = track.majorSpacing > 0 ? track.majorSpacing : SpacingOf(doc_);
+    // Spacing of the major lines in page units: the track's own when the document's
+    // grid is a whole number of units, else the metric interval's.
+    const bool metric = HasMetricGrid(doc_);
+    const double spacing = metric ? GridSpacing() : double(track.majorSpacing > 0 ? track.majorSpacing : SpacingOf(doc_));
     const int32_t ph = doc_.pageHeight;
     const int64_t stop = std::max<int64_t>(5 * int64_t(r.bottom), int64_t(-windowHeight) - kClipMargin);
     const ColorRef black = Rgb(0, 0, 0);
@@ -321,34 +416,78 @@ void CLogPage::DrawTrackGrid(CCanvas& dc, const CTrack& track, bool printing) co
     const CPen majorPen{kPenSolid, 1, printing ? black : Rgb(100, 100, 100)};
     const CPen outlinePen{kPenSolid, 1, black};
     std::vector<CSegment> segs;
+    // The x of vertical lines: a linear grid divides the width evenly; a logarithmic
+    // one puts the major lines on the decades of its curve's scale and the minor
+    // lines on 2 to 9 times each decade.
+    std::vector<int32_t> majorX, minorX;
+    if (logTrace) {
+        const CValueAxis axis(*logTrace);
+        for (const auto& [x, k] : DecadesOf(axis, left, right))
+            if (x > left && x < right - 1) majorX.push_back(x);
+        // 2 to 9 times each decade, from the decade below the scale's start.
+        const int k0 = static_cast<int>(std::floor(axis.lo + 1e-9)), k1 = static_cast<int>(std::ceil(axis.hi - 1e-9));
+        for (int k = k0; k <= k1 && k - k0 < 40; ++k)
+            for (int m = 2; m <= 9; ++m) {
+                const double p = k + std::log10(double(m));
+                if (p > axis.lo && p < axis.hi) minorX.push_back(LogAxisX(axis, left, right, p));
+            }
+    } else {
+        if (track.minorDivisions > 0) {
+            const int64_t N = int64_t(track.minorDivisions + 1) * (int64_t(track.majorDivisions) + 1);
+            for (int64_t i = 1; i < N && N > 0; ++i)
+                minorX.push_back(left + static_cast<int32_t>(double(i) / double(N) * double(W)));
+        }
+        for (int64_t i = 1; i <= track.majorDivisions; ++i)
+            majorX.push_back(left + static_cast<int32_t>(double(i) / double(track.majorDivisions + 1) * double(W)));
+    }
 
     dc.SetPen(minorPen);
     if (track.minorLines > 0) {
-        const int32_t step = std::max(1, spacing / (track.minorLines + 1));
-        for (int64_t y = top; y > stop; y -= step)
+        const double step = metric ? spacing / (track.minorLines + 1)
+                                   : double(std::max(1, int32_t(spacing) / (track.minorLines + 1)));
+        for (int64_t j = 0;; ++j) {
+            const int64_t y = int64_t(top) - static_cast<int64_t>(std::llround(double(j) * step));
+            if (y <= stop) break;
             for (int32_t x = left; x < right - 1; x += 4)
                 segs.push_back({{x, int32_t(y)}, {std::min(x + 2, right - 1), int32_t(y)}});
-    }
-    if (track.minorDivisions > 0) {
-        const int64_t N = int64_t(track.minorDivisions + 1) * (int64_t(track.majorDivisions) + 1);
-        for (int64_t i = 1; i < N && N > 0; ++i) {
-            const int32_t x = left + static_cast<int32_t>(double(i) / double(N) * double(W));
-            for (int64_t y = top; y > stop; y -= 4) segs.push_back({{x, int32_t(y)}, {x, int32_t(y - 2)}});
         }
     }
+    for (int32_t x : minorX)
+        for (int64_t y = top; y > stop; y -= 4) segs.push_back({{x, int32_t(y)}, {x, int32_t(y - 2)}});
     if (!segs.empty()) dc.Segments(segs);
     segs.clear();
 
     dc.SetPen(majorPen);
-    for (int64_t y = top; y > stop; y -= spacing) segs.push_back({{left, int32_t(y)}, {right - 1, int32_t(y)}});
-    for (int64_t i = 1; i <= track.majorDivisions; ++i) {
-        const int32_t x = left + static_cast<int32_t>(double(i) / double(track.majorDivisions + 1) * double(W));
-        segs.push_back({{x, top}, {x, -ph}});
+    for (int64_t j = 0;; ++j) {
+        const int64_t y = int64_t(top) - static_cast<int64_t>(std::llround(double(j) * spacing));
+        if (y <= stop) break;
+        segs.push_back({{left, int32_t(y)}, {right - 1, int32_t(y)}});
     }
+    for (int32_t x : majorX) segs.push_back({{x, top}, {x, -ph}});
     if (!segs.empty()) dc.Segments(segs);
 
     dc.SetPen(outlinePen);
     dc.Polyline({{left, -ph}, {left, top}, {right - 1, top}, {right - 1, -ph}});
+}
+
+void CLogPage::DrawDecadeLabels(CCanvas& dc, const CTrack& track, const CLineTrace& logTrace) const {
+    if (!track.visible) return;
+    const CRect& r = track.trackRect;
+    const int32_t left = r.left, right = r.right, top = r.top;
+    CFont font;
+    font.family = "Arial";
+    font.height = 10;
+    font.weight = 400;
+    dc.SetFont(font);
+    dc.SetTextColor(Rgb(0, 0, 0));
+    dc.SetBackground(true, Rgb(255, 255, 255));
+    // The decades' values under the track's top edge (at the edges aligned inward).
+    for (const auto& [x, k] : DecadesOf(CValueAxis(logTrace), left, right)) {
+        const int32_t align = x <= left + 2 ? kAlignLeft : x >= right - 3 ? kAlignRight : kAlignCenter;
+        dc.SetTextAlign(align | kAlignTop);
+        dc.TextOut(align == kAlignLeft ? x + 2 : align == kAlignRight ? x - 2 : x, top - 2, DecadeLabel(k));
+    }
+    dc.SetBackground(false, Rgb(255, 255, 255));
 }
 
 // ---- scrolling ---------------------------------------------------------------------
@@ -360,7 +499,8 @@ float CLogPage::ClampTop(float wanted) const {
     float top = wanted;
     if (top > dmax) {
         int64_t q = TruncTo64(double(ds) * SpacingOf(doc_));
-        top = q > 0 ? MajorInterval() * float(1 + TruncDepth(dmax) * 100 / q) : dmax;
+        if (HasMetricGrid(doc_)) top = SnapToGrid(dmax) + MajorInterval();
+        else top = q > 0 ? MajorInterval() * float(1 + TruncDepth(dmax) * 100 / q) : dmax;
     }
     // A document shorter than the window: the top never rises above D0.
     if (top < d0) top = d0;
@@ -373,9 +513,9 @@ bool CLogPage::Scroll(ScrollCode code, int32_t thumb) {
     float wanted = topDepth;
     switch (code) {
     case ScrollCode::LineUp: wanted = topDepth - I; break;
-    case ScrollCode::PageUp: wanted = topDepth - 4 * I; break;
+    case ScrollCode::PageUp: wanted = SnapToGrid(topDepth - PageStep() + 0.5f * I); break;
     case ScrollCode::LineDown: wanted = topDepth + I; break;
-    case ScrollCode::PageDown: wanted = topDepth + 4 * I; break;
+    case ScrollCode::PageDown: wanted = SnapToGrid(topDepth + PageStep() + 0.5f * I); break;
     case ScrollCode::ThumbTrack:
     case ScrollCode::ThumbPosition: {
         const double d = double(d0) + double(thumb) * ds / 100.0;
@@ -389,7 +529,8 @@ bool CLogPage::Scroll(ScrollCode code, int32_t thumb) {
         break;
     }
     case ScrollCode::Top: wanted = d0; break;
-    case ScrollCode::Bottom: wanted = d1 - 4 * ds; break;
+    // The deepest top there is: the window then shows the last depth of the data.
+    case ScrollCode::Bottom: wanted = std::max(d1, d0); break;
     }
     const float top = ClampTop(wanted);
     const bool changed = top != topDepth;
@@ -398,9 +539,98 @@ bool CLogPage::Scroll(ScrollCode code, int32_t thumb) {
     return changed;
 }
 
+float CLogPage::PageStep() const {
+    // The visible depth less one interval of overlap, in whole intervals (at least one),
+    // so that paging down from the top shows every depth on the way.
+    const double I = MajorInterval();
+    if (!(I > 0.0)) return 0.0f;
+    const double visible = double(visibleHeight) * DepthScaleOf(doc_) / 100.0;
+    const double k = std::max(1.0, std::floor((visible - I) / I + 1e-6));
+    return float(k * I);
+}
+
 void CLogPage::ScrollTo(float d) {
     topDepth = d;
     PlaceThumb();
+}
+
+// ---- zoom --------------------------------------------------------------------------
+
+std::vector<float> CLogPage::ZoomScales() const {
+    std::vector<float> out;
+    const bool metre = doc_.VerticalUnit() == kMeters;
+    for (const CScaleEntry& e : ScaleListFor(doc_.VerticalUnit()))
+        if (!metre || e.interval > 0.0f) out.push_back(e.depthScale);
+    return out;
+}
+
+void CLogPage::SetScale(float depthScale, float top) {
+    const std::vector<CScaleEntry> list = ScaleListFor(doc_.VerticalUnit());
+    const int i = FindScaleEntry(list, depthScale);
+    CScaleEntry e{"", depthScale, doc_.majorSpacing};
+    if (i >= 0) e = list[size_t(i)];
+    SetDocumentScale(doc_, e);
+    LayoutHeader();
+    visibleHeight = windowHeight + TrackTop();
+    UpdateScrollRange();
+    topDepth = ClampTop(SnapToGrid(top + 1e-4f * MajorInterval()));
+    PlaceThumb();
+}
+
+bool CLogPage::Zoom(int steps, std::optional<float> anchor) {
+    const std::vector<float> scales = ZoomScales();
+    if (scales.empty() || steps == 0) return false;
+    const float ds = DepthScaleOf(doc_);
+    // The entry now shown, or the nearest one on the side the zoom goes to.
+    int at = -1;
+    for (size_t i = 0; i < scales.size(); ++i)
+        if (scales[i] == ds) at = int(i);
+    int target;
+    if (at >= 0) {
+        target = at - steps;
+    } else if (steps > 0) {
+        target = -1;
+        for (size_t i = 0; i < scales.size(); ++i)
+            if (scales[i] < ds) target = int(i);
+        target -= steps - 1;
+    } else {
+        target = int(scales.size());
+        for (size_t i = scales.size(); i-- > 0;)
+            if (scales[i] > ds) target = int(i);
+        target += -steps - 1;
+    }
+    target = std::clamp(target, 0, int(scales.size()) - 1);
+    const float next = scales[size_t(target)];
+    if (next == ds) return false;
+    const double visible = double(visibleHeight) * ds / 100.0;
+    const double a = anchor ? double(*anchor) : double(topDepth) + visible / 2.0;
+    // The anchor keeps its distance from the window's top in page units.
+    const double top = a - (a - double(topDepth)) * double(next) / double(ds);
+    SetScale(next, float(top));
+    return true;
+}
+
+bool CLogPage::ZoomToFit() {
+    const std::vector<float> scales = ZoomScales();
+    if (scales.empty()) return false;
+    const double span = double(doc_.LastDepthMax()) - double(RangeTop());
+    float pick = scales.back();
+    for (float s : scales) {
+        // The data and one interval of room below fit the window at this scale.
+        const std::vector<CScaleEntry> list = ScaleListFor(doc_.VerticalUnit());
+        const int i = FindScaleEntry(list, s);
+        const double I = i >= 0 && list[size_t(i)].interval > 0.0f ? list[size_t(i)].interval
+                                                                    : double(s) * list[size_t(std::max(i, 0))].spacing / 100.0;
+        if (double(visibleHeight) * s / 100.0 >= span + I) {
+            pick = s;
+            break;
+        }
+    }
+    const bool changed = pick != DepthScaleOf(doc_);
+    SetScale(pick, RangeTop());
+    topDepth = RangeTop();
+    PlaceThumb();
+    return changed;
 }
 
 // ---- mouse -------------------------------------------------------------------------
@@ -455,14 +685,11 @@ float CLogPage::ValueAtPoint(CPoint p) const {
         const int64_t j = std::clamp<int64_t>(i0 + (x - tr.left) * (i1 - i0) / W, i0, i1 - 1);
         return float(int((*v)[static_cast<size_t>(j)]) - 2047);
     }
+    // The element under x across the trace's track (edges included): for the default
+    // Left track x 0 to 250 gives count x x div 251.
     int64_t idx = -1;
-    switch (t->trackIndex) {
-    case 0: if (x >= 0 && x <= 250) idx = count * x / 251; break;
-    case 1: if (x >= 300 && x <= 800) idx = count * (x - 300) / 501; break;
-    case 2: if (x >= 300 && x <= 550) idx = count * (x - 300) / 251; break;
-    case 3: if (x >= 550 && x <= 800) idx = count * (x - 550) / 251; break;
-    default: break;
-    }
+    const CRect tr = t->TrackRect();
+    if (x >= tr.left && x <= tr.right) idx = count * (x - tr.left) / (int64_t(tr.right) - tr.left + 1);
     if (idx < 0 || idx >= count) return NullValue;
     return float((*v)[static_cast<size_t>(idx)]);
 }
@@ -506,14 +733,14 @@ void CLogPage::ShiftUp() {
 bool CLogPage::StrokeEdit(CPoint a, CPoint b) {
     auto* t = dynamic_cast<CLineTrace*>(SingleSelectedTrace());
     if (!t || t->SampleCount() == 0) return false;
+    // x to a value through the trace's track and scale (by decades on a logarithmic one).
+    const CRect tr = t->TrackRect();
+    const double width = std::max(1, tr.right - tr.left);
     const double smin = t->scaleMin, range = double(t->scaleMax) - t->scaleMin;
+    const CValueAxis axis(*t);
     auto valueAt = [&](int32_t x) -> double {
-        switch (t->trackIndex) {
-        case 1: return smin + range * (x - 300) * 0.002;
-        case 2: return smin + range * (x - 300) * 0.004;
-        case 3: return smin + range * (x - 550) * 0.004;
-        default: return smin + range * x * 0.004;
-        }
+        const double f = (double(x) - tr.left) / width;
+        return axis.log ? axis.ValueAtFraction(f) : smin + range * f;
     };
     double h = DepthAtY(a.y), l = DepthAtY(b.y), vh = valueAt(a.x), vl = valueAt(b.x);
     if (h > l) {

@@ -8,6 +8,8 @@
 // Coordinates are page units (hundredths of an inch, y up). The page is 800 units
 // wide; y 0 is the top of the header band, the tracks start at its bottom.
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "canvas/Canvas.h"
 #include "canvas/Rect.h"
@@ -18,6 +20,7 @@ namespace sq {
 class CStrataquillDoc;
 class CTrack;
 class CTrace;
+class CLineTrace;
 
 enum class ScrollCode { LineUp, LineDown, PageUp, PageDown, ThumbTrack, ThumbPosition, Top, Bottom };
 
@@ -59,6 +62,9 @@ public:
     // ---- grid ----------------------------------------------------------------------
     // Major grid interval I in display units: depthScale x majorSpacing / 100.
     float MajorInterval() const;
+    // The major grid spacing in page units: the document's majorSpacing, or the page
+    // units of a metric interval (not a whole number: 10 m at 1:500 is 78.74).
+    double GridSpacing() const;
     // trunc(d) x 100 div trunc(depthScale x majorSpacing), times I.
     float SnapToGrid(float d) const;
     // Scroll range ends: D0 = snapped FirstDepthMin, D1 = snapped LastDepthMax + I.
@@ -69,6 +75,10 @@ public:
     // Lays the header band out (rows, band bottom, every trace's header box and
     // inRLeft/inRRight) and moves the tracks' tops to the band's bottom.
     void LayoutHeader();
+    // The depth column between the Left and the Right tracks (249 and 300 unless a
+    // track border was moved).
+    int32_t DepthColumnLeft() const;
+    int32_t DepthColumnRight() const;
     // Track top after layout: the header band's bottom.
     int32_t TrackTop() const;
     // Sets the window height (page units, positive; the Qt view passes
@@ -89,17 +99,43 @@ public:
     bool Draw(CCanvas& dc) { return Draw(dc, CDrawOptions{}); }
     void DrawHeaderBand(CCanvas& dc, bool printing);
     void DrawDepthColumn(CCanvas& dc);
-    void DrawTrackGrid(CCanvas& dc, const CTrack& track, bool printing) const;
+    // The grid of a track; with `logTrace` its vertical lines follow that curve's
+    // logarithmic scale (decades, and 2 to 9 times each).
+    void DrawTrackGrid(CCanvas& dc, const CTrack& track, bool printing, const CLineTrace* logTrace = nullptr) const;
+    // The values of the decade lines under the top of a logarithmic track (drawn over
+    // the track's traces, so that an image never hides them).
+    void DrawDecadeLabels(CCanvas& dc, const CTrack& track, const CLineTrace& logTrace) const;
+    // The first visible line trace of a track drawn on a logarithmic scale; nullptr
+    // when there is none (the track has the linear grid).
+    const CLineTrace* LogTraceOfTrack(size_t trackIndex) const;
 
     // ---- scrolling -----------------------------------------------------------------
     // Applies a scroll bar action (thumb: position in page units below D0). Returns
     // true when topDepth changed (the caller redraws). scrollPos is updated.
     bool Scroll(ScrollCode code, int32_t thumb = 0);
+    // What Page Down and Page Up move: the visible depth less one major interval,
+    // rounded down to whole intervals (at least one).
+    float PageStep() const;
     // Puts `d` at the top, clamped and snapped as scrolling does; the thumb follows.
     void ScrollTo(float d);
     // The new top for a wanted top: clamped to D0 and to the deepest top that still
     // fills the window (snapped one interval down).
     float ClampTop(float wanted) const;
+
+    // ---- zoom ----------------------------------------------------------------------
+    // The scales zoom steps through, fine to coarse: the true ratios of a metre
+    // document, the scale list of any other.
+    std::vector<float> ZoomScales() const;
+    // Steps the document's scale `steps` entries finer (positive: zoom in) or coarser,
+    // keeping the display depth `anchor` (the depth under the pointer; nothing: the
+    // middle of the window) where it is in the window as far as the grid allows.
+    // Returns true when the scale changed (the caller redraws every view).
+    bool Zoom(int steps, std::optional<float> anchor = std::nullopt);
+    // The finest scale at which the whole depth range fits the window, from its top.
+    bool ZoomToFit();
+    // Sets a scale (an entry of the document's list, else the spacing is kept) and
+    // puts `top` at the top, snapped and clamped.
+    void SetScale(float depthScale, float top);
 
     // ---- mouse ---------------------------------------------------------------------
     bool InHeaderBand(CPoint p) const;

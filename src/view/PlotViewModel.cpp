@@ -48,16 +48,24 @@ std::unique_ptr<CProcess> MakePlotContent(int32_t mode, CStrataquillDoc* doc) {
     return std::make_unique<CProcess>(doc);
 }
 
-int32_t PlotSliderMax(const CStrataquillDoc& doc) {
-    const CTrace* first = doc.TraceAt(0);
-    if (!first) return 0;
-    const int64_t max = static_cast<int64_t>(first->SampleCount()) - 1;
+const CTrace* PlotDepthTrace(const CStrataquillDoc& doc, const CProcess* content) {
+    if (content)
+        if (const CTrace* own = content->DepthTrace())
+            for (const auto& t : doc.traces)
+                if (t.get() == own) return own;  // only while the document still holds it
+    return doc.TraceAt(0);
+}
+
+int32_t PlotSliderMax(const CStrataquillDoc& doc, const CProcess* content) {
+    const CTrace* trace = PlotDepthTrace(doc, content);
+    if (!trace) return 0;
+    const int64_t max = static_cast<int64_t>(trace->SampleCount()) - 1;
     return max < 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(max, INT32_MAX));
 }
 
-int32_t ClampDepthIndex(const CStrataquillDoc& doc, int32_t index) {
-    if (const CTrace* first = doc.TraceAt(0)) {
-        const int64_t last = static_cast<int64_t>(first->SampleCount()) - 1;
+int32_t ClampDepthIndex(const CStrataquillDoc& doc, int32_t index, const CProcess* content) {
+    if (const CTrace* trace = PlotDepthTrace(doc, content)) {
+        const int64_t last = static_cast<int64_t>(trace->SampleCount()) - 1;
         if (index > last) index = static_cast<int32_t>(std::max<int64_t>(last, 0));
     }
     return std::max(index, 0);
@@ -70,7 +78,7 @@ void CPlotViewModel::SetMode(int32_t newMode) {
 }
 
 int32_t CPlotViewModel::SetDepthIndex(int32_t index) {
-    depthIndex = document ? ClampDepthIndex(*document, index) : std::max(index, 0);
+    depthIndex = document ? ClampDepthIndex(*document, index, content.get()) : std::max(index, 0);
     if (content) content->SetCurrentIndex(depthIndex);
     return depthIndex;
 }

@@ -41,12 +41,16 @@ struct CPlotContentRegistrar {
 // draws nothing).
 std::unique_ptr<CProcess> MakePlotContent(int32_t mode, CStrataquillDoc* doc);
 
-// The upper end of the depth slider for a document: the sample count of its first
-// trace minus one, 0 when that is negative or there are no traces.
-int32_t PlotSliderMax(const CStrataquillDoc& doc);
+// The trace whose samples a plot's depth index counts: the trace the content plots
+// when it names one (a sonic receiver, a spectral trace, the flow data), else the
+// document's first trace; null without traces.
+const CTrace* PlotDepthTrace(const CStrataquillDoc& doc, const CProcess* content = nullptr);
+// The upper end of the depth slider: the sample count of that trace minus one, 0 when
+// that is negative or there are no traces.
+int32_t PlotSliderMax(const CStrataquillDoc& doc, const CProcess* content = nullptr);
 // The depth index a plot view shows for a wanted index: with traces, the smaller of
-// index and (sample count of the first trace - 1); never below 0.
-int32_t ClampDepthIndex(const CStrataquillDoc& doc, int32_t index);
+// index and (sample count of that trace - 1); never below 0.
+int32_t ClampDepthIndex(const CStrataquillDoc& doc, int32_t index, const CProcess* content = nullptr);
 
 class CPlotViewModel {
 public:

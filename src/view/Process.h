@@ -10,6 +10,8 @@
 namespace sq {
 
 class CStrataquillDoc;
+class CTrace;
+class CMessageSink;
 
 class CProcess {
 public:
@@ -52,7 +54,21 @@ public:
         return false;
     }
 
+    // True when the document still holds the trace. Contents keep links to the traces
+    // they work on; the user may delete those (or undo their making) while the plot
+    // view is open, and a content checks its links before it follows them.
+    bool InDocument(const CTrace* trace) const;
+
+    // The trace of the document whose samples the current index counts (the trace the
+    // plot shows); null when the content has none yet, and the document's first trace
+    // then counts. The depth slider and its depth readout follow it.
+    virtual const CTrace* DepthTrace() const { return nullptr; }
+
     bool ready = false;                  // a result exists for currentIndex
+    // Where the content's messages go (the command line's standard error, a test's
+    // recording); null: the program's own place for them (message boxes, or nowhere
+    // for contents that have none).
+    CMessageSink* sink = nullptr;
     // Not owned; null once the plot view has let go of a document that is closing.
     CStrataquillDoc* document = nullptr;
     int32_t currentIndex = 0;

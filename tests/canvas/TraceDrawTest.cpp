@@ -300,16 +300,25 @@ TEST(TraceDrawImage, HeaderLegendRunsFromGreenToRed) {
     EXPECT_EQ(fills.front()->color, Rgb(0, 255, 128));
     EXPECT_EQ(fills.back()->color, Rgb(254, 1, 128));  // 256 * 248 / 249
     EXPECT_EQ(fills.front()->rect, (CRect{0, -67, 1, -71}));
-    EXPECT_EQ(dc.Texts(), (std::vector<std::string>{"Image", "0.5", "1234.5", "us"}));
+    // The legend's ends are labelled with the element values they stand for.
+    EXPECT_EQ(dc.Texts(), (std::vector<std::string>{"0", "4095", "Image", "0.5", "1234.5", "us"}));
+    // A sonic trace's legend spans the amplitudes its intensity multiplier shows.
+    CSonicTrace sonic("RX1", 150.0f, 190.0f, "us");
+    sonic.track = &track;
+    sonic.rxGain = 305;  // multiplier 4
+    CRecordingCanvas sdc;
+    sonic.DrawHeader(sdc, b);
+    EXPECT_EQ(sdc.Texts().at(0), "-511");
+    EXPECT_EQ(sdc.Texts().at(1), "+511");
 
     // A spectrum's scale counts channels: its header says so, whatever energy unit it
     // carries ("0 KeV 512" would misname the axis).
     CSpectralTrace spectrum("Spectral Gamma", 0.0f, 512.0f, "Channel");
     spectrum.units = "KeV";
     spectrum.track = &track;
-    CRecordingCanvas sdc;
-    spectrum.DrawHeader(sdc, b);
-    EXPECT_EQ(sdc.Texts(), (std::vector<std::string>{"Spectral Gamma", "0", "512", "Channel"}));
+    CRecordingCanvas spdc;
+    spectrum.DrawHeader(spdc, b);
+    EXPECT_EQ(spdc.Texts(), (std::vector<std::string>{"0", "max (log)", "Spectral Gamma", "0", "512", "Channel"}));
 }
 
 namespace {

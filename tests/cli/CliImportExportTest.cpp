@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "../io/IoTestUtil.h"
@@ -66,6 +67,13 @@ TEST(CliImportExport, Failures) {
     Result r = RunCli("import las " + Quote(dir / "missing.las") + " -o " + Quote(dir / "x.stv"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Error: unable to open file.\n");
+    // A file without curves: the warning, exit status 1 and no document.
+    test::WriteFile(dir / "notes.las", "Notes on the survey.\n");
+    r = RunCli("import las " + Quote(dir / "notes.las") + " -o " + Quote(dir / "x.stv"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Warning: No curves found in \"" + (dir / "notes.las") +
+                         "\". The file has no LAS sections (~Version, ~Well, ~Curve, ~ASCII).\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.stv"));
 
     CStrataquillDoc doc;
     test::AddLine(doc, test::MakeLine("A", "x", {{1.0f, 2.0f}}));

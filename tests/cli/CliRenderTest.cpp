@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include "testing/DemoBorehole.h"
 #include "support/RunCli.h"
 #include "document/DocumentFile.h"
+#include "document/LineTrace.h"
+#include "document/StrataquillDoc.h"
 
 namespace fs = std::filesystem;
 
@@ -120,4 +123,38 @@ TEST_F(CliRender, FailedWriteLeavesNoPartialFile) {
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
         EXPECT_FALSE(fs::exists(out)) << name;
     }
+}
+
+TEST_F(CliRender, StyleSetsLogarithmicScalesAndFills) {
+    const std::string doc = (dir / "demo.stv").string(), styled = (dir / "styled.stv").string();
+    // A logarithmic scale from 0 is refused with the property sheet's message.
+    CliRun r = Cli("style " + doc + " -o " + styled + " --trace Resistivity --log --min 0 --max 1000");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Error: A logarithmic scale needs a minimum and a maximum above 0."), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(styled));
+    r = Cli("style " + doc + " -o " + styled + " --trace Resistivity --log --auto-scale --fill right --fill-color light-blue");
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = Cli("style " + styled + " -o " + styled + " --trace Gamma --fill value:75 --fill-color grey --left-color yellow"
+            " --depth-scale 1:500");
+    ASSERT_EQ(r.status, 0) << r.out;
+    sq::CStrataquillDoc back;
+    std::string error;
+    ASSERT_TRUE(sq::LoadDocument(back, styled, error)) << error;
+    const auto* res = dynamic_cast<const sq::CLineTrace*>(back.TraceAt(size_t(back.FindTrace("Resistivity"))));
+    ASSERT_NE(res, nullptr);
+    EXPECT_EQ(res->scaleType, sq::kScaleLogarithmic);
+    EXPECT_GT(res->scaleMin, 0.0f);
+    EXPECT_FLOAT_EQ(std::log10(res->scaleMax / res->scaleMin), std::round(std::log10(res->scaleMax / res->scaleMin)));
+    EXPECT_EQ(res->fill.kind, sq::CCurveFill::RightEdge);
+    const auto* gr = dynamic_cast<const sq::CLineTrace*>(back.TraceAt(size_t(back.FindTrace("Gamma"))));
+    ASSERT_NE(gr, nullptr);
+    EXPECT_EQ(gr->fill.kind, sq::CCurveFill::Value);
+    EXPECT_FLOAT_EQ(gr->fill.value, 75.0f);
+    EXPECT_FLOAT_EQ(back.depthScale, 12.7f);
+    r = Cli("render " + styled + " -o " + (dir / "styled.png").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    // Unknown names are usage faults.
+    EXPECT_EQ(Cli("style " + doc + " -o " + styled + " --depth-scale 1:333").status, 2);
+    EXPECT_EQ(Cli("style " + doc + " -o " + styled + " --trace Gamma --fill curve:Nothing").status, 1);
+    EXPECT_EQ(Cli("style " + doc + " -o " + styled + " --trace Gamma --fill left --fill-color mauve").status, 2);
 }

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -56,17 +57,6 @@ std::vector<bool> Selection(const CStrataquillDoc* doc) {
     std::vector<bool> out;
     for (size_t i = 0; i < doc->TraceCount(); ++i) out.push_back(doc->header.IsSelected(i));
     return out;
-}
-
-// Runs `fn` on the next modal dialog or popup once it shows.
-template <class Fn>
-void WhenModalShows(Fn fn) {
-    QTimer::singleShot(0, [fn] {
-        QWidget* w = QApplication::activePopupWidget();
-        if (!w) w = QApplication::activeModalWidget();
-        if (w) fn(w);
-        else QTimer::singleShot(10, [fn] { WhenModalShows(fn); });
-    });
 }
 
 }  // namespace
@@ -184,8 +174,14 @@ private slots:
         sb->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         QCOMPARE(view->TopDepth(), 1240.0f);
         QCOMPARE(sb->value(), view->Page()->scrollPos);
+        // A page is the visible depth less one interval of overlap.
+        const float step = view->Page()->PageStep();
+        QVERIFY(step > 0.0f && step < view->Page()->visibleHeight * doc->depthScale / 100.0f);
         sb->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        QCOMPARE(view->TopDepth(), 1280.0f);
+        QCOMPARE(view->TopDepth(), 1240.0f + step);
+        // End shows the last depth of the data.
+        QTest::keyClick(view, Qt::Key_End);
+        QVERIFY(view->TopDepth() + view->Page()->visibleHeight * doc->depthScale / 100.0f >= doc->LastDepthMax());
         QTest::keyClick(view, Qt::Key_Home);
         QCOMPARE(view->TopDepth(), 1230.0f);
         // Dragging the thumb lands on a grid depth.
@@ -195,6 +191,88 @@ private slots:
         const float k = (view->TopDepth() - 1230.0f) / I;
         QCOMPARE(k, std::round(k));
         QVERIFY(view->TopDepth() > 1230.0f);
+    }
+
+    void zoomAroundThePointerAndFromTheViewMenu() {
+        CStrataquillDoc* doc = frame_->NewDocument();
+        doc->AddTrace(MakeLine("GR", kMeters, 100.0f, 0.1f, 3001), kLineTraceKind, 0);
+        doc->PositionViews();
+        doc->UpdateAllViews(kHintRedraw);
+        CStrataquillView* view = LogViewOf(*frame_);
+        QVERIFY(view);
+        QCOMPARE(doc->depthScale, 10.0f);
+        // Ctrl and the wheel turned up over the tracks: the next finer metric ratio, 1:200.
+        const QPoint at = view->ToPixel(CPoint{120, view->Page()->TrackTop() - 300});
+        QWheelEvent wheel(QPointF(at), QPointF(view->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+        QCOMPARE(doc->depthScale, 5.08f);
+        // View > Zoom Out twice: 1:500, then 1:1000; Zoom to Fit shows the 300 m whole.
+        frame_->UpdateCommandUI();
+        QVERIFY(frame_->Action(ID_VIEW_ZOOM_OUT)->isEnabled());
+        frame_->ExecuteCommand(ID_VIEW_ZOOM_OUT);
+        QCOMPARE(doc->depthScale, 12.7f);
+        frame_->ExecuteCommand(ID_VIEW_ZOOM_OUT);
+        QCOMPARE(doc->depthScale, 25.4f);
+        frame_->ExecuteCommand(ID_VIEW_ZOOM_FIT);
+        QCOMPARE(view->TopDepth(), 100.0f);
+        QVERIFY(view->Page()->visibleHeight * doc->depthScale / 100.0f >= 300.0f);
+    }
+
+    void dragATrackBorder() {
+        CStrataquillDoc* doc = OpenThreeTraces();
+        CStrataquillView* view = LogViewOf(*frame_);
+        doc->SetModified(false);
+        const int32_t y = view->Page()->TrackTop() - 200;
+        QCOMPARE(view->TrackBorderAt(CPoint{250, y}), 0);
+        QCOMPARE(view->TrackBorderAt(CPoint{120, y}), -1);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->ToPixel(CPoint{250, y}));
+        QMouseEvent move(QEvent::MouseMove, QPointF(view->ToPixel(CPoint{330, y})),
+                         QPointF(view->viewport()->mapToGlobal(view->ToPixel(CPoint{330, y}))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->ToPixel(CPoint{330, y}));
+        // The Left track widened to about x 330 (a pixel is more than a page unit); the
+        // depth column and the Right tracks moved with it.
+        QVERIFY(std::abs(doc->tracks[0].trackRect.right - 330) <= 2);
+        QCOMPARE(doc->tracks[1].trackRect.left, doc->tracks[0].trackRect.right + 50);
+        QCOMPARE(view->Page()->DepthColumnLeft(), doc->tracks[0].trackRect.right - 1);
+        QVERIFY(doc->modified);
+        // The selection did not change: the press took the border, not a header.
+        QCOMPARE(doc->SelectedCount(), 0);
+    }
+
+    void logarithmicScaleIsRefusedWithANonPositiveMinimum() {
+        CStrataquillDoc* doc = frame_->NewDocument();
+        doc->AddTrace(MakeLine("RES", kMeters, 100.0f, 0.1f, 50), kLineTraceKind, 0);
+        doc->propertyPage = 1;
+        QString message;
+        bool stayedOpen = false;
+        WhenModalShows([&](QWidget* w) {
+            auto* sheet = qobject_cast<CTraceTabDlg*>(w);
+            if (!sheet) return;
+            auto* page = static_cast<CTracePropertiesDlg*>(sheet->TracePage(0));
+            page->scaleType->button(1)->click();  // Logarithmic, the minimum still 0
+            WhenModalShows([&, sheet, page](QWidget* box) {
+                if (auto* mb = qobject_cast<QMessageBox*>(box)) {
+                    message = mb->text();
+                    mb->accept();
+                }
+                QTimer::singleShot(0, [&, sheet, page] {
+                    stayedOpen = sheet->isVisible();
+                    page->minValue->setText("1");
+                    page->maxValue->setText("1000");
+                    sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                });
+            });
+            sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        frame_->ExecuteCommand(ID_TRACE_PROPERTIES);
+        QCOMPARE(message, QString("Error: A logarithmic scale needs a minimum and a maximum above 0."));
+        QVERIFY(stayedOpen);
+        auto* res = static_cast<CLineTrace*>(doc->TraceAt(0));
+        QCOMPARE(res->scaleType, int32_t(kScaleLogarithmic));
+        QCOMPARE(res->scaleMin, 1.0f);
     }
 
     void readoutsUnderTheMouseAndStrokeEdit() {
@@ -273,20 +351,22 @@ private slots:
         // Page Down and the arrow keys move the page under the still pointer: depth and
         // value are those now under it.
         const float before = view->CursorDepth();
+        const float step = view->Page()->PageStep();  // the window's height less one interval
+        QVERIFY(step >= 10.0f);
         QTest::keyClick(view, Qt::Key_PageDown);
-        QCOMPARE(view->TopDepth(), 1270.0f);
-        QCOMPARE(view->CursorDepth(), before + 40.0f);
-        QCOMPARE(frame_->ValueReadout(), readout(before + 40.0f));
+        QCOMPARE(view->TopDepth(), 1230.0f + step);
+        QCOMPARE(view->CursorDepth(), before + step);
+        QCOMPARE(frame_->ValueReadout(), readout(before + step));
         QTest::keyClick(view, Qt::Key_Down);
-        QCOMPARE(view->CursorDepth(), before + 50.0f);
-        QCOMPARE(frame_->ValueReadout(), readout(before + 50.0f));
+        QCOMPARE(view->CursorDepth(), before + step + 10.0f);
+        QCOMPARE(frame_->ValueReadout(), readout(before + step + 10.0f));
         // A missing sample under the pointer after a scroll: nothing, not -9999.99.
         int lo = 0, hi = 0;
-        gr->FindBracket(before + 40.0f, lo, hi);
+        gr->FindBracket(before + step, lo, hi);
         gr->values[size_t(lo)] = NullValue;
         gr->values[size_t(hi)] = NullValue;
         QTest::keyClick(view, Qt::Key_Up);
-        QCOMPARE(view->CursorDepth(), before + 40.0f);
+        QCOMPARE(view->CursorDepth(), before + step);
         QCOMPARE(frame_->ValueReadout(), QString());
         // The pointer leaves the view: nothing.
         QTest::keyClick(view, Qt::Key_Down);

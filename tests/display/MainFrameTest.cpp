@@ -50,7 +50,7 @@ private slots:
         QVERIFY(frame->Action(ID_FILE_NEW)->isEnabled());
         QVERIFY(!frame->Action(ID_FILE_SAVE)->isEnabled());
         QVERIFY(!frame->Action(ID_EDIT_PASTE)->isEnabled());
-        QCOMPARE(frame->windowTitle(), QString("Strataquill"));
+        QCOMPARE(ShownWindowTitle(frame.get()), QString("Strataquill"));
     }
 
     void opensFileNamedOnCommandLine() {
@@ -61,7 +61,7 @@ private slots:
         QVERIFY(doc);
         QCOMPARE(doc->TraceCount(), size_t(2));
         QCOMPARE(QString::fromStdString(doc->header.fileName), path);
-        QCOMPARE(frame->ActiveFrame()->windowTitle(), QString("cmdline.stv"));
+        QCOMPARE(ShownWindowTitle(frame->ActiveFrame()), QString("cmdline.stv"));
         auto* view = dynamic_cast<CStrataquillView*>(frame->ActiveView());
         QVERIFY(view);
         QCOMPARE(view->TopDepth(), 1000.0f);  // the rounded shallowest depth
@@ -97,12 +97,17 @@ private slots:
         doc->AddTrace(MakeLine("SP", kMeters, 12.0f, 0.1f, 200, 3.0f), kLineTraceKind, 1);
         doc->header.boreholeId = "RT-1";
         QVERIFY(doc->modified);
+        // Unsaved changes show as "*" in the child window's title and the main title
+        // (the idle update notices them).
+        QTRY_COMPARE(ShownWindowTitle(frame->ActiveFrame()), QString("Strataquill1*"));
+        QCOMPARE(ShownWindowTitle(frame.get()), QString("Strataquill - [Strataquill1*]"));
         // Save of a document without a file asks for a name.
         s->savePath = dir_.filePath("roundtrip.stv");
         frame->ExecuteCommand(ID_FILE_SAVE);
         QVERIFY(!doc->modified);
         QCOMPARE(QString::fromStdString(doc->header.fileName), s->savePath);
-        QCOMPARE(frame->ActiveFrame()->windowTitle(), QString("roundtrip.stv"));
+        QCOMPARE(ShownWindowTitle(frame->ActiveFrame()), QString("roundtrip.stv"));
+        QCOMPARE(ShownWindowTitle(frame.get()), QString("Strataquill - [roundtrip.stv]"));
         frame->ExecuteCommand(ID_FILE_CLOSE);
         QVERIFY(frame->Documents().empty());
         QVERIFY(s->saveQuestions.isEmpty());  // nothing unsaved: no prompt
@@ -197,7 +202,7 @@ private slots:
         doc->SetModified(false);
         frame->ExecuteCommand(ID_WINDOW_NEW);
         QCOMPARE(frame->FramesOf(doc).size(), size_t(2));
-        QCOMPARE(frame->FramesOf(doc)[0]->windowTitle(), QString("Strataquill1:1"));
+        QCOMPARE(ShownWindowTitle(frame->FramesOf(doc)[0]), QString("Strataquill1:1"));
         // A plot-view window closes alone.
         frame->ExecuteCommand(ID_MODE_VELOCITY);
         QCOMPARE(frame->FramesOf(doc).size(), size_t(3));
@@ -353,7 +358,7 @@ private slots:
         QCOMPARE(read, QStringList({"/data/bad.las", "/data/x.las"}));
         CStrataquillDoc* doc = frame->ActiveDocument();
         QVERIFY(doc);
-        QCOMPARE(frame->ActiveFrame()->windowTitle(), QString("x"));
+        QCOMPARE(ShownWindowTitle(frame->ActiveFrame()), QString("x"));
         auto* view = dynamic_cast<CStrataquillView*>(frame->ActiveView());
         QVERIFY(view);
         QCOMPARE(view->TopDepth(), 1230.0f);
@@ -488,13 +493,20 @@ private slots:
     }
 
     void aboutBoxShowsBuildVersion() {
-        QCOMPARE(VersionLine("1, 0, 810, 30"), std::string("Strataquill: Version 1. 0 build  810. 30."));
-        QCOMPARE(VersionLine("2, 5, 0, 0   "), std::string("Strataquill: Version 2. 5 build  0. 0."));
+        // The blanks of the file version's fields never reach the text.
+        QCOMPARE(VersionLine("1, 0, 810, 30"), std::string("Strataquill: Version 1.0 build 810.30."));
+        QCOMPARE(VersionLine("2,5,0,0"), std::string("Strataquill: Version 2.5 build 0.0."));
+        QCOMPARE(VersionLine("2, 5, 0, 0   "), std::string("Strataquill: Version 2.5 build 0.0."));
+        QCOMPARE(VersionLine("3, 1"), std::string("Strataquill: Version 3.1."));
+        QCOMPARE(VersionLine("   "), std::string("Strataquill: Version unknown."));
         QCOMPARE(VersionLine(""), std::string("Strataquill: Version unknown."));
         CAboutBox box;
         QCOMPARE(box.windowTitle(), QString("About Strataquill"));
-        QCOMPARE(box.VersionText().toStdString(), VersionLine(ProgramFileVersion()));
-        QVERIFY(box.VersionText().contains(" build "));
+        // The program's own version: major.minor, then the patch and build numbers.
+        const QStringList parts = QString(SQ_VERSION).split('.');
+        QCOMPARE(parts.size(), 3);
+        QCOMPARE(box.VersionText(),
+                 QString("Strataquill: Version %1.%2 build %3.0.").arg(parts[0], parts[1], parts[2]));
     }
 };
 

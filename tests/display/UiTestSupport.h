@@ -1,8 +1,11 @@
 #pragma once
 // Shared helpers of the Qt tests of the main frame, log view and property sheet.
+#include <QApplication>
 #include <QDir>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 #include <deque>
 #include <memory>
 
@@ -15,6 +18,17 @@
 #include "document/StrataquillDoc.h"
 
 namespace sqtest {
+
+// Runs `fn` on the next modal dialog, message box or popup once it shows.
+template <class Fn>
+void WhenModalShows(Fn fn) {
+    QTimer::singleShot(0, [fn] {
+        QWidget* w = QApplication::activePopupWidget();
+        if (!w) w = QApplication::activeModalWidget();
+        if (w) fn(w);
+        else QTimer::singleShot(10, [fn] { WhenModalShows(fn); });
+    });
+}
 
 // Scripted answers instead of dialogs; every message is recorded.
 class CScriptedServices : public sq::ui::CUiServices {

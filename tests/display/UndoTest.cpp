@@ -10,12 +10,15 @@
 #include <QTabWidget>
 #include <QtTest>
 #include <cmath>
+#include <cstring>
 
 #include "UiTestSupport.h"
 #include "display/CommandIds.h"
 #include "display/LogView.h"
 #include "display/TraceTabDlg.h"
 #include "display/UndoHistory.h"
+#include "document/DocumentFile.h"
+#include "processing/Recipe.h"
 #include "processing/Method.h"
 #include "processing/ui/MethodDialog.h"
 
@@ -31,16 +34,6 @@ QPoint HeaderPixel(CStrataquillView* view, size_t trace) {
     view->Page()->LayoutHeader();
     const CRect& r = view->Document()->TraceAt(trace)->headerRect;
     return view->ToPixel(CPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-}
-
-template <class Fn>
-void WhenModalShows(Fn fn) {
-    QTimer::singleShot(0, [fn] {
-        QWidget* w = QApplication::activePopupWidget();
-        if (!w) w = QApplication::activeModalWidget();
-        if (w) fn(w);
-        else QTimer::singleShot(10, [fn] { WhenModalShows(fn); });
-    });
 }
 
 std::vector<std::string> Names(const CStrataquillDoc* doc) {
@@ -361,6 +354,62 @@ private slots:
         frame_->ExecuteCommand(ID_EDIT_UNDO);
         QCOMPARE(Names(doc), (std::vector<std::string>{"RES"}));
         QVERIFY(doc->modified);
+    }
+
+    // Edit > Save Steps as Recipe: the method runs done so far (not an undone one), which
+    // replayed on the document as it was give the same traces, bit for bit, as the
+    // program's commands did.
+    void methodRunsSavedAsARecipeReplayTheSame() {
+        CStrataquillDoc* doc = OpenThreeTraces();
+        const std::vector<uint8_t> original = SerializeDocument(*doc);
+        const struct {
+            const char* method;
+            std::vector<std::pair<std::string, std::string>> given;
+        } runs[] = {
+            {"filter", {{"Select Trace", "GR"}, {"Enter number of points in half filter", "2"}}},
+            {"formula-log", {{"Formula", "{GR}/2+{SP}"}, {"New Log Name", "Mix"}, {"New Log Units", "API"}}},
+            {"depth-shift", {{"Select Trace", "SP"}, {"Enter amount to depth shift trace", "10"}}},
+        };
+        for (const auto& run : runs) {
+            const CMethod* m = FindMethod(run.method);
+            QVERIFY(m);
+            QVERIFY(RunMethodInProgram(*m, *doc, script_->sink, MethodValues(*m, doc, run.given)));
+        }
+        frame_->ExecuteCommand(ID_EDIT_UNDO);  // the depth shift is not part of the recipe
+        script_->savePath = dir_.filePath("steps.json");
+        frame_->ExecuteCommand(ID_SAVE_RECIPE);
+        CRecipe recipe;
+        std::string error;
+        QVERIFY2(ReadRecipeFile(script_->savePath.toStdString(), recipe, error), error.c_str());
+        QCOMPARE(recipe.size(), size_t(2));
+        QCOMPARE(recipe[0].method, std::string("filter"));
+        QCOMPARE(recipe[1].method, std::string("formula-log"));
+
+        CStrataquillDoc replay;
+        QVERIFY(DeserializeDocument(original, replay, error));
+        CRecordingSink sink;
+        CMethodContext ctx{replay, sink};
+        const CRecipeOutcome out = RunRecipe(recipe, ctx);
+        QVERIFY2(out.Ok(), DescribeRecipeStop(out).c_str());
+        QCOMPARE(Names(&replay), Names(doc));
+        for (size_t i = 0; i < doc->TraceCount(); ++i) {
+            const auto* a = dynamic_cast<const CLineTrace*>(doc->TraceAt(i));
+            const auto* b = dynamic_cast<const CLineTrace*>(replay.TraceAt(i));
+            QVERIFY(a && b);
+            QVERIFY(std::memcmp(a->values.data(), b->values.data(), a->values.size() * sizeof(float)) == 0 &&
+                    a->values.size() == b->values.size());
+            QVERIFY(a->depths == b->depths);
+        }
+
+        // A document without method runs has nothing to save.
+        const QString other = dir_.filePath("none.json");
+        script_->savePath = other;
+        frame_->NewDocument();
+        frame_->ExecuteCommand(ID_SAVE_RECIPE);
+        QVERIFY(!QFile::exists(other));
+        QVERIFY(!script_->sink.entries.empty());
+        QCOMPARE(script_->sink.entries.back().text,
+                 std::string("Note: The document's history holds no method runs to save as a recipe."));
     }
 };
 

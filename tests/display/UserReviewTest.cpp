@@ -42,42 +42,42 @@ private slots:
         Script(*frame);
         frame->NewDocument();
         Settle();
-        QCOMPARE(frame->windowTitle(), QString("Strataquill - [Strataquill1]"));
+        QCOMPARE(ShownWindowTitle(frame.get()), QString("Strataquill - [Strataquill1]"));
         frame->NewDocument();
         Settle();
-        QCOMPARE(frame->windowTitle(), QString("Strataquill - [Strataquill2]"));
+        QCOMPARE(ShownWindowTitle(frame.get()), QString("Strataquill - [Strataquill2]"));
 
         CChildFrame* child = frame->ActiveFrame();
         child->showNormal();
         Settle();
-        QCOMPARE(frame->windowTitle(), QString("Strataquill - Strataquill2"));
+        QCOMPARE(ShownWindowTitle(frame.get()), QString("Strataquill - Strataquill2"));
         child->showMaximized();
         Settle();
-        QCOMPARE(frame->windowTitle(), QString("Strataquill - [Strataquill2]"));
+        QCOMPARE(ShownWindowTitle(frame.get()), QString("Strataquill - [Strataquill2]"));
 
         // Saving under a name renames the window and the main title with it.
         CScriptedServices* s = Script(*frame);
         s->savePath = dir_.filePath("renamed.stv");
         frame->ExecuteCommand(ID_FILE_SAVE_AS);
         Settle();
-        QCOMPARE(frame->windowTitle(), QString("Strataquill - [renamed.stv]"));
+        QCOMPARE(ShownWindowTitle(frame.get()), QString("Strataquill - [renamed.stv]"));
 
         QString path = WriteDocument(dir_, "titled.stv", 1);
         frame->OpenDocumentFile(path);
         Settle();
-        QCOMPARE(frame->windowTitle(), QString("Strataquill - [titled.stv]"));
+        QCOMPARE(ShownWindowTitle(frame.get()), QString("Strataquill - [titled.stv]"));
         frame->ExecuteCommand(ID_FILE_CLOSE);
         Settle();
-        QVERIFY(!frame->windowTitle().contains("titled"));
-        QVERIFY(frame->windowTitle().startsWith("Strataquill - "));
+        QVERIFY(!ShownWindowTitle(frame.get()).contains("titled"));
+        QVERIFY(ShownWindowTitle(frame.get()).startsWith("Strataquill - "));
         while (!frame->Documents().empty()) frame->CloseDocument(frame->Documents().front().get());
         Settle();
-        QCOMPARE(frame->windowTitle(), QString("Strataquill"));
+        QCOMPARE(ShownWindowTitle(frame.get()), QString("Strataquill"));
 
         // A document named on the command line opens before the window shows.
         auto started = CStrataquillApp::InitInstance({path}, true);
         Settle();
-        QCOMPARE(started->windowTitle(), QString("Strataquill - [titled.stv]"));
+        QCOMPARE(ShownWindowTitle(started.get()), QString("Strataquill - [titled.stv]"));
     }
 
     // A trace copied from a document at another scale and pasted into a new document is

@@ -153,3 +153,29 @@ TEST(DocumentAutoScale, AddedCurvesGetTheirScaleAndAColourOfTheirOwn) {
     EXPECT_EQ(own->colorIndex, 1);
     EXPECT_EQ(green->colorIndex, 2);
 }
+
+TEST(DocumentAutoScale, LogarithmicTracesRoundOutToDecades) {
+    struct Case {
+        const char* what;
+        std::vector<float> values;
+        float lo, hi;  // scale before
+        float wantLo, wantHi;
+        bool changed;
+    } cases[] = {
+        {"resistivity", {3.2f, 18, 2500}, 1, 100, 1, 10000, true},
+        {"exact decades stay", {1, 1000}, 0.5f, 2, 1, 1000, true},
+        {"non-positive values left out", {0, -4, 0.02f, 0.3f}, 1, 10, 0.01f, 1, true},
+        {"one value", {10}, 1, 2, 10, 100, true},
+        {"reversed stays reversed", {5, 50}, 1000, 1, 100, 1, true},
+        {"nothing positive: unchanged", {0, -1, NullValue}, 1, 10, 1, 10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLineTrace t("R", 0, 0, 0, c.lo, c.hi, "ohmm");
+        t.scaleType = kScaleLogarithmic;
+        for (size_t i = 0; i < c.values.size(); ++i) t.AppendSample(float(i), c.values[i]);
+        EXPECT_EQ(AutoScaleTrace(t), c.changed);
+        EXPECT_FLOAT_EQ(t.scaleMin, c.wantLo);
+        EXPECT_FLOAT_EQ(t.scaleMax, c.wantHi);
+    }
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -336,4 +338,169 @@ TEST(DocumentFile, SaveReplacesAtomicallyAndReportsFailure) {
     EXPECT_FALSE(LoadDocument(back, (dir / "nope.stv").string(), error));
     EXPECT_EQ(back.TraceCount(), 2u);
     fs::remove_all(dir);
+}
+
+TEST(DocumentFile, SavingRefusesWhatReadingRefuses) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("sqdoc-rules-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "well.stv").string();
+    {
+        CStrataquillDoc good;
+        good.AddTrace(Line("GR", 1, 2), kLineTraceKind, 0);
+        std::string error;
+        ASSERT_TRUE(SaveDocument(good, path, error)) << error;
+    }
+    const auto before = fs::file_size(path);
+    const struct {
+        const char* what;
+        void (*spoil)(CTrace&);
+        const char* fault;
+    } cases[] = {
+        {"inf", [](CTrace& t) { t.depths[1] = std::numeric_limits<float>::infinity(); },
+         "trace \"G\\x9BR\" has a depth that is not a finite number"},
+        {"nan", [](CTrace& t) { t.depths[0] = std::numeric_limits<float>::quiet_NaN(); },
+         "trace \"G\\x9BR\" has a depth that is not a finite number"},
+        {"track 4", [](CTrace& t) { t.trackIndex = 4; }, "trace \"G\\x9BR\" has track index 4 (expected 0 to 3)"},
+        {"track -1", [](CTrace& t) { t.trackIndex = -1; }, "trace \"G\\x9BR\" has track index -1 (expected 0 to 3)"},
+    };
+    for (const auto& c : cases) {
+        CStrataquillDoc doc;
+        doc.AddTrace(Line("OK", 1, 2), kLineTraceKind, 0);
+        auto t = Line("G\x9bR", 1, 2);
+        t->AppendSample(2, 3);
+        CTrace* spoilt = doc.AddTrace(std::move(t), kLineTraceKind, 0);
+        c.spoil(*spoilt);
+        EXPECT_EQ(TraceFileFault(*spoilt), c.fault) << c.what;
+        EXPECT_EQ(TraceFileFault(*doc.TraceAt(0)), "") << c.what;
+        // The reader refuses it ...
+        CStrataquillDoc back;
+        std::string error;
+        EXPECT_FALSE(DeserializeDocument(SerializeDocument(doc), back, error)) << c.what;
+        EXPECT_EQ(error, std::string("Unexpected file format: ") + c.fault + ".");
+        // ... so saving does not write it, and the document on disk stays as it was.
+        EXPECT_FALSE(SaveDocument(doc, path, error)) << c.what;
+        EXPECT_EQ(error, std::string("Error: the document was not saved: ") + c.fault + ".");
+        EXPECT_EQ(fs::file_size(path), before) << c.what;
+        ASSERT_TRUE(LoadDocument(back, path, error)) << error;
+        EXPECT_EQ(back.TraceAt(0)->name, "GR");
+    }
+    fs::remove_all(dir);
+}
+
+// ---- the display record ---------------------------------------------------------------------
+
+namespace {
+// A document whose curves use the display settings beyond the trace records.
+void UseDisplaySettings(CStrataquillDoc& doc) {
+    auto* res = static_cast<CLineTrace*>(doc.TraceAt(1));
+    res->scaleType = kScaleLogarithmic;
+    auto* gr = static_cast<CLineTrace*>(doc.TraceAt(0));
+    gr->fill = CCurveFill{CCurveFill::Curve, 0.0f, "RES", 0x64E6FF, kNoFill};
+    MoveTrackBorder(doc, 0, 300);
+}
+}  // namespace
+
+TEST(DocumentFile, DisplaySettingsFollowTheHeaderAndOlderReadersStopBeforeThem) {
+    CStrataquillDoc plain;
+    plain.header.boreholeId = "BH-1";
+    plain.AddTrace(Line("GR", 1.5f, 42.0f), kLineTraceKind, 1);
+    plain.AddTrace(Line("RES", 2.5f, 7.0f), kLineTraceKind, 1);
+    const std::vector<uint8_t> legacy = SerializeDocument(plain);
+
+    CStrataquillDoc doc;
+    std::string error;
+    ASSERT_TRUE(DeserializeDocument(legacy, doc, error)) << error;
+    UseDisplaySettings(doc);
+    const std::vector<uint8_t> bytes = SerializeDocument(doc);
+    // Everything a reader of the trace and header records reads is unchanged; the
+    // settings follow as one record: tag, version 1, payload length, payload.
+    ASSERT_GT(bytes.size(), legacy.size() + 15);
+    EXPECT_TRUE(std::equal(legacy.begin(), legacy.end(), bytes.begin()));
+    EXPECT_EQ(std::string(bytes.begin() + long(legacy.size()), bytes.begin() + long(legacy.size()) + 9), "SQDisplay");
+    uint32_t length = 0;
+    std::memcpy(&length, bytes.data() + legacy.size() + 11, 4);
+    EXPECT_EQ(legacy.size() + 15 + length, bytes.size());
+
+    // This reader takes them back.
+    CStrataquillDoc back;
+    ASSERT_TRUE(DeserializeDocument(bytes, back, error)) << error;
+    EXPECT_EQ(static_cast<CLineTrace*>(back.TraceAt(1))->scaleType, kScaleLogarithmic);
+    EXPECT_EQ(static_cast<CLineTrace*>(back.TraceAt(0))->fill, static_cast<CLineTrace*>(doc.TraceAt(0))->fill);
+    EXPECT_EQ(back.tracks[0].trackRect.right, 300);
+    EXPECT_EQ(back.tracks[1].trackRect.left, 350);
+    EXPECT_EQ(back.tracks[2].trackRect.left, 350);
+    EXPECT_EQ(SerializeDocument(back), bytes);
+
+    // A reader that stops after the header record sees the document without them, and
+    // the bytes after the header never fail an open (whatever a writer appended).
+    CStrataquillDoc older;
+    ASSERT_TRUE(DeserializeDocument(std::span<const uint8_t>(bytes.data(), legacy.size()), older, error)) << error;
+    EXPECT_EQ(SerializeDocument(older), legacy);
+    std::vector<uint8_t> junk = legacy;
+    for (int b : std::initializer_list<int>{'S', 'Q', 'x', 0xFF, 0x00, 0x7F}) junk.push_back(uint8_t(b));
+    ASSERT_TRUE(DeserializeDocument(junk, older, error)) << error;
+    EXPECT_EQ(SerializeDocument(older), legacy);
+
+    // Settings taken off again: the file is the one it was.
+    static_cast<CLineTrace*>(back.TraceAt(1))->scaleType = kScaleLinear;
+    static_cast<CLineTrace*>(back.TraceAt(0))->fill = CCurveFill{};
+    MoveTrackBorder(back, 0, 250);
+    EXPECT_EQ(SerializeDocument(back), legacy);
+}
+
+TEST(DocumentFile, DamagedDisplayRecordOpensTheDocumentWithoutIt) {
+    CStrataquillDoc doc;
+    doc.AddTrace(Line("GR", 1.5f, 42.0f), kLineTraceKind, 1);
+    doc.AddTrace(Line("RES", 2.5f, 7.0f), kLineTraceKind, 1);
+    const size_t legacySize = SerializeDocument(doc).size();
+    UseDisplaySettings(doc);
+    const std::vector<uint8_t> bytes = SerializeDocument(doc);
+    const size_t payload = legacySize + 15;
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        bool settingsKept;
+    } cases[] = {
+        {"cut short", [&](std::vector<uint8_t>& b) { b.resize(b.size() - 3); }, false},
+        {"length beyond the file", [&](std::vector<uint8_t>& b) { b[legacySize + 14] = 0x7F; }, false},
+        {"curve at a position the document does not have",
+         [&](std::vector<uint8_t>& b) {
+             const int32_t far = 1000;
+             std::memcpy(b.data() + payload + 4, &far, 4);
+         },
+         true},
+        {"track edges off the page",
+         [&](std::vector<uint8_t>& b) {
+             const int32_t wide = 5000;
+             std::memcpy(b.data() + b.size() - 4, &wide, 4);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> b = bytes;
+        c.damage(b);
+        CStrataquillDoc back;
+        std::string error;
+        ASSERT_TRUE(DeserializeDocument(b, back, error)) << error;
+        ASSERT_EQ(back.TraceCount(), 2u);
+        // Track edges that would not fit the page, or any from a record that cannot
+        // be read, are the defaults.
+        EXPECT_EQ(back.tracks[3].trackRect.right, 800);
+        EXPECT_EQ(static_cast<CLineTrace*>(back.TraceAt(1))->scaleType,
+                  c.settingsKept ? kScaleLogarithmic : kScaleLinear);
+        if (!c.settingsKept) {
+            EXPECT_EQ(back.tracks[0].trackRect.right, 250);
+        }
+    }
+}
+
+TEST(DocumentFile, ExampleDocumentIsWrittenBackByteForByte) {
+    std::vector<uint8_t> original;
+    std::string error;
+    ASSERT_TRUE(ReadWholeFile(std::string(SQ_SOURCE_DIR) + "/examples/synthetic-borehole.stv", original, error)) << error;
+    CStrataquillDoc doc;
+    ASSERT_TRUE(DeserializeDocument(original, doc, error)) << error;
+    EXPECT_EQ(SerializeDocument(doc), original);
 }

@@ -1,6 +1,9 @@
 // The values of the trace property sheet: filling from a document and applying OK.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "document/ImageTrace.h"
 #include "document/LineTrace.h"
 #include "document/SonicTrace.h"
@@ -55,7 +58,9 @@ TEST(ShellProperties, FillsDepthPageOfMetreDocument) {
     EXPECT_EQ(v.depth.verticalUnit, kMeters);
     EXPECT_TRUE(v.depth.depthGroupEnabled);
     EXPECT_FALSE(v.depth.timeGroupEnabled);
-    EXPECT_EQ(v.depth.scaleEntry, 7);
+    // A metre document lists metric scales: 10 display units per inch is "10 m/inch".
+    ASSERT_GE(v.depth.scaleEntry, 0);
+    EXPECT_STREQ(v.depth.scaleList[size_t(v.depth.scaleEntry)].text, "10 m/inch");
     EXPECT_EQ(v.depth.textHorizontal, 1);
     EXPECT_EQ(v.depth.boreholeId, "BH-1");
     ASSERT_EQ(v.traces.size(), 1u);
@@ -228,4 +233,67 @@ TEST(ShellProperties, ApplyingSonicAndSpectralPages) {
     EXPECT_FLOAT_EQ(doc.traces[1]->scaleMin, 0.0f);
     EXPECT_FLOAT_EQ(doc.traces[1]->scaleMax, 256.0f);
     EXPECT_FLOAT_EQ(doc.traces[2]->scaleMin, 1.0f);
+}
+
+TEST(ShellProperties, LogarithmicScaleNeedsPositiveEnds) {
+    CStrataquillDoc doc;
+    doc.AddTrace(Line("RES"), kLineTraceKind, 0);
+    auto v = FillPropertySheet(doc);
+    EXPECT_EQ(v.traces[0].scaleType, kScaleLinear);
+    v.traces[0].scaleType = kScaleLogarithmic;
+    // 0 to 100 cannot be shown by decades: the page refuses it with a message.
+    EXPECT_EQ(CheckTracePage(v.traces[0]), "Error: A logarithmic scale needs a minimum and a maximum above 0.");
+    v.traces[0].scaleMin = -1;
+    EXPECT_FALSE(CheckTracePage(v.traces[0]).empty());
+    v.traces[0].scaleMin = 5;
+    v.traces[0].scaleMax = 5;
+    EXPECT_FALSE(CheckTracePage(v.traces[0]).empty());
+    v.traces[0].scaleMin = 0.2f;
+    v.traces[0].scaleMax = 2000;
+    EXPECT_EQ(CheckTracePage(v.traces[0]), "");
+    v.traces[0].fillKind = CCurveFill::Value;
+    v.traces[0].fillValue = 20;
+    v.traces[0].fillColor = kFillColors[1].rgb;
+    ApplyPropertySheet(doc, v);
+    auto* res = static_cast<CLineTrace*>(doc.TraceAt(0));
+    EXPECT_EQ(res->scaleType, kScaleLogarithmic);
+    EXPECT_EQ(res->fill, (CCurveFill{CCurveFill::Value, 20, "", kFillColors[1].rgb, kNoFill}));
+    // Filled again, the page shows what was applied.
+    auto again = FillPropertySheet(doc);
+    EXPECT_EQ(again.traces[0].scaleType, kScaleLogarithmic);
+    EXPECT_EQ(again.traces[0].fillKind, CCurveFill::Value);
+    // A minimum at 0 that reaches Apply anyway (the dialog refuses it) gives a linear scale.
+    again.traces[0].scaleMin = 0;
+    ApplyPropertySheet(doc, again);
+    EXPECT_EQ(res->scaleType, kScaleLinear);
+}
+
+TEST(ShellProperties, MetreDocumentsListTrueRatios) {
+    CStrataquillDoc doc;
+    doc.AddTrace(Line("GR"), kLineTraceKind, 0);
+    doc.depthScale = 12.7f;
+    auto v = FillPropertySheet(doc);
+    ASSERT_GE(v.depth.scaleEntry, 0);
+    EXPECT_STREQ(v.depth.scaleList[size_t(v.depth.scaleEntry)].text, "1:500");
+    // Every ratio entry of the metre list is that ratio on paper: depthScale metres per
+    // inch is ratio x 0.0254 m.
+    for (const CScaleEntry& e : kMetricScaleEntries) {
+        if (e.interval <= 0.0f) continue;
+        SCOPED_TRACE(e.text);
+        const double ratio = std::stod(std::string(e.text).substr(2));
+        EXPECT_NEAR(double(e.depthScale), ratio * 0.0254, 1e-6 * ratio);
+        EXPECT_EQ(e.spacing, int32_t(std::lround(e.interval * 100.0 / e.depthScale)));
+    }
+    // Choosing 1:200 sets the scale, the rounded spacing and the exact grid interval.
+    v.depth.scaleEntry = FindScaleEntry(ScaleListFor(kMeters), 5.08f);
+    ApplyPropertySheet(doc, v);
+    EXPECT_FLOAT_EQ(doc.depthScale, 5.08f);
+    EXPECT_EQ(doc.majorSpacing, 197);
+    EXPECT_TRUE(HasMetricGrid(doc));
+    EXPECT_DOUBLE_EQ(GridIntervalOf(doc), 10.0);
+    // The same scale in a feet document is no metric ratio: its grid is the spacing's.
+    v.depth.verticalUnit = kFeet;
+    v.depth.scaleEntry = -1;
+    ApplyPropertySheet(doc, v);
+    EXPECT_FALSE(HasMetricGrid(doc));
 }

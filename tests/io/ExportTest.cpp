@@ -13,6 +13,7 @@
 #include "io/LasExport.h"
 #include "io/LasImport.h"
 #include "io/TextExport.h"
+#include "io/TextUtil.h"
 #include "io/TraceSampler.h"
 #include "support/TestTraces.h"
 
@@ -402,4 +403,150 @@ TEST(IoTextExport, RegularLogRoundTripsValueForValue) {
         EXPECT_NEAR(d, t->DepthAt(i), 5e-7) << i;
         EXPECT_NEAR(v, t->values[i], 5e-7) << i;
     }
+}
+
+namespace {
+
+// `back` holds the samples of `want` as a LAS file (3 decimals of depth, 4 of value)
+// gives them back: every depth and every present value within those decimals.
+void ExpectSameSamples(const CLineTrace& want, const CLineTrace& back, const std::string& what) {
+    ASSERT_EQ(back.SampleCount(), want.SampleCount()) << what;
+    for (size_t i = 0; i < want.SampleCount(); ++i) {
+        const float d = want.DepthAt(i);
+        const double ulp = double(std::nextafter(std::fabs(d), INFINITY)) - double(std::fabs(d));
+        ASSERT_NEAR(back.DepthAt(i), d, 5e-4 + 4 * ulp) << what << " sample " << i;
+        const float v = want.values[i];
+        if (IsNull(v)) ASSERT_EQ(back.values[i], NullValue) << what << " at " << d;
+        else ASSERT_NEAR(back.values[i], v, 5e-5 + 1e-6 * std::fabs(v)) << what << " at " << d;
+    }
+}
+
+}  // namespace
+
+// A regularly sampled log exports every one of its samples as a row, top and bottom,
+// at its own depths, even where single-precision storage moves the depths off the
+// grid of the mean step (0.1524 m steps near 4600 m), beside a gap of missing values.
+TEST(IoLasExport, RegularLogKeepsEverySample) {
+    struct Case {
+        const char* what;
+        int32_t unit;
+        double first, step;
+        int count;
+    };
+    const Case cases[] = {
+        {"0.1524 m steps near 4600 m", kMeters, 4500.0, 0.1524, 2000},
+        {"0.1524 m steps from 81 m", kMeters, 81.0, 0.1524, 47988},
+        {"0.5 ft steps in feet", kFeet, 9000.0, 0.5, 3000},
+        {"0.0254 m steps", kMeters, 1234.5, 0.0254, 5000},
+    };
+    for (const auto& c : cases) {
+        CStrataquillDoc doc;
+        doc.title = "regular";
+        std::vector<std::pair<float, float>> facies, den;
+        for (int i = 0; i < c.count; ++i) {
+            const float d = static_cast<float>(c.first + i * c.step);
+            const bool gap = i >= 700 && i < 710;
+            facies.push_back({d, gap ? NullValue : float(i % 9)});
+            den.push_back({d, i == 699 || i == 710 ? 2.4206f : gap ? NullValue : 2.0f + float(i % 50) * 0.01f});
+        }
+        const CLineTrace* f = AddLine(doc, "FACIES", "", c.unit, facies);
+        const CLineTrace* r = AddLine(doc, "DEN", "G/C3", c.unit, den);
+        ASSERT_TRUE(IsRegularlySampled(*f)) << c.what;
+        test::CTempDir dir;
+        CRecordingSink sink;
+        ASSERT_TRUE(ExportLas(doc, dir / "r.las", sink)) << c.what;
+        const auto lines = Lines(test::ReadFile(dir / "r.las"));
+        const size_t head = static_cast<size_t>(std::find(lines.begin(), lines.end(), "~A") - lines.begin()) + 1;
+        ASSERT_EQ(lines.size() - head, static_cast<size_t>(c.count)) << c.what;
+        CStrataquillDoc back;
+        ASSERT_TRUE(ImportLas(back, dir / "r.las", sink)) << c.what;
+        EXPECT_TRUE(sink.entries.empty()) << c.what;
+        ASSERT_EQ(back.TraceCount(), 2u);
+        ExpectSameSamples(*f, dynamic_cast<const CLineTrace&>(*back.TraceAt(0)), c.what);
+        ExpectSameSamples(*r, dynamic_cast<const CLineTrace&>(*back.TraceAt(1)), c.what);
+
+        // The text table likewise, with 6 decimals.
+        ASSERT_TRUE(ExportText(doc, dir / "r.txt", sink));
+        const auto rows = Lines(test::ReadFile(dir / "r.txt"));
+        ASSERT_EQ(rows.size(), 2u + static_cast<size_t>(c.count)) << c.what;
+        for (size_t i = 0; i < f->SampleCount(); ++i) {
+            std::istringstream row(rows[2 + i]);
+            double d = 0, v = 0;
+            row >> d >> v;
+            ASSERT_NEAR(d, f->DepthAt(i), 5e-7 + 1e-12 * std::fabs(d)) << c.what << " " << i;
+            ASSERT_EQ(static_cast<float>(v), f->values[i]) << c.what << " " << i;
+        }
+    }
+}
+
+// Rows beyond the regular first log, where other logs reach further, continue its
+// step; the first log's rows stay its own samples. An irregular first log keeps the
+// grid of its mean spacing.
+TEST(IoTextExport, RowsBeyondTheFirstLogAndIrregularLogs) {
+    CStrataquillDoc doc;
+    AddLine(doc, "A", "x", kMeters, {{10.1f, 1}, {10.2f, 2}, {10.3f, 3}});
+    AddLine(doc, "B", "y", kMeters, {{9.85f, 7}, {10.55f, 8}});
+    test::CTempDir dir;
+    CRecordingSink sink;
+    ASSERT_TRUE(ExportText(doc, dir / "a.txt", sink));
+    std::vector<double> depths;
+    const auto rows = Lines(test::ReadFile(dir / "a.txt"));
+    for (size_t i = 2; i < rows.size(); ++i) depths.push_back(std::stod(rows[i]));
+    // 9.9 and 10.0 above A (the document starts at 9.85), 10.4 and 10.5 below it.
+    const std::vector<double> want = {9.9, 10.0, 10.1, 10.2, 10.3, 10.4, 10.5};
+    ASSERT_EQ(depths.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(depths[i], want[i], 2e-6) << i;
+
+    CStrataquillDoc irregular;
+    AddLine(irregular, "C", "x", kMeters, {{0, 0}, {1, 1}, {3, 3}, {4, 4}});
+    ASSERT_TRUE(ExportText(irregular, dir / "i.txt", sink));
+    const auto lines = Lines(test::ReadFile(dir / "i.txt"));
+    ASSERT_EQ(lines.size(), 2u + 4u);
+    EXPECT_EQ(lines[3], "      1.333333           1.333333     ");
+    EXPECT_EQ(lines[5], "      4.000000           4.000000     ");
+}
+
+TEST(IoLasExport, WellLineNamesTheTitleWithoutABoreholeId) {
+    CStrataquillDoc doc;
+    doc.title = "North 7";
+    AddLine(doc, "A", "x", kMeters, {{1, 1}, {2, 2}});
+    test::CTempDir dir;
+    CRecordingSink sink;
+    ASSERT_TRUE(ExportLas(doc, dir / "w.las", sink));
+    EXPECT_EQ(Lines(test::ReadFile(dir / "w.las"))[9], "WELL.     NORTH 7                    :WELL");
+    doc.header.boreholeId = "BH-2";
+    ASSERT_TRUE(ExportLas(doc, dir / "w.las", sink));
+    EXPECT_EQ(Lines(test::ReadFile(dir / "w.las"))[9], "WELL.     BH-2                       :WELL");
+}
+
+// Every LAS file of the test data: import, export, import again gives the same traces
+// (names as the export writes them), depths and values.
+TEST(IoLasExport, TestFilesRoundTrip) {
+    const std::string folder = std::string(SQ_CORPUS_DIR) + "/las/";
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        if (e.path().extension() != ".las") continue;
+        const std::string name = e.path().filename().string();
+        CStrataquillDoc doc;
+        CRecordingSink sink;
+        if (!ImportLas(doc, e.path().string(), sink)) continue;  // a file without curves
+        size_t samples = 0;
+        for (const auto& t : doc.traces) samples += t->SampleCount();
+        if (samples == 0) continue;  // header only: nothing to write
+        ++files;
+        test::CTempDir dir;
+        ASSERT_TRUE(ExportLas(doc, dir / "out.las", sink)) << name;
+        CStrataquillDoc back;
+        ASSERT_TRUE(ImportLas(back, dir / "out.las", sink)) << name;
+        ASSERT_EQ(back.TraceCount(), doc.TraceCount()) << name;
+        for (size_t t = 0; t < doc.TraceCount(); ++t) {
+            const auto& want = dynamic_cast<const CLineTrace&>(*doc.TraceAt(t));
+            const auto& got = dynamic_cast<const CLineTrace&>(*back.TraceAt(t));
+            EXPECT_EQ(got.name, SpacesToUnderscores(ToUpper(want.name))) << name;
+            EXPECT_EQ(got.units, SpacesToUnderscores(ToUpper(want.units))) << name;
+            EXPECT_EQ(got.verticalUnit, want.verticalUnit) << name;
+            ExpectSameSamples(want, got, name + " " + want.name);
+        }
+    }
+    EXPECT_GE(files, 20u);  // the round trip ran over the files, not past them
 }

@@ -3,12 +3,15 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <set>
+#include <sstream>
 
 #include "IoTestUtil.h"
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
 #include "io/LasImport.h"
 #include "io/LineReader.h"
+#include "io/TextEncoding.h"
 
 using namespace sq;
 
@@ -68,19 +71,28 @@ TEST(IoLasImport, CurvesUnitsTracksAndValues) {
     EXPECT_TRUE(doc.modified);
 }
 
-TEST(IoLasImport, FeetAndLowerCaseMetre) {
-    for (const char* unit : {"FT", "m", "", "F"}) {
+// The depth unit decides metres or feet whatever its case; units it does not name keep
+// the rule of the first letter (an upper-case M means metres).
+TEST(IoLasImport, DepthUnitSpellings) {
+    struct Case {
+        const char* unit;
+        int verticalUnit;
+    };
+    const Case cases[] = {
+        {"M", kMeters},    {"m", kMeters},  {"METERS", kMeters}, {"metres", kMeters}, {"Meter", kMeters},
+        {"metre", kMeters}, {"mtrs", kMeters}, {"MTR", kMeters},   {"FT", kFeet},        {"ft", kFeet},
+        {"F", kFeet},      {"f", kFeet},    {"FEET", kFeet},     {"foot", kFeet},      {"", kFeet},
+        {"MM", kMeters},   {"mm", kFeet},   {"MSEC", kMeters},   {"s", kFeet},
+    };
+    for (const auto& c : cases) {
         CStrataquillDoc doc;
-        Read(doc, std::string("~C\nDEPT.") + unit + " : depth\nGR.GAPI : g\n~A\n100.5 1\n101 2\n");
-        ASSERT_EQ(doc.TraceCount(), 1u) << unit;
+        Read(doc, std::string("~C\nDEPT.") + c.unit + " : depth\nGR.GAPI : g\n~A\n100.5 1\n101 2\n");
+        ASSERT_EQ(doc.TraceCount(), 1u) << c.unit;
         const auto& gr = Line(doc, 0);
-        EXPECT_EQ(gr.verticalUnit, kFeet) << unit;
-        EXPECT_EQ(gr.depths, (std::vector<float>{float(100.5 * 0.3048), float(101 * 0.3048)})) << unit;
+        EXPECT_EQ(gr.verticalUnit, c.verticalUnit) << c.unit;
+        const double factor = c.verticalUnit == kFeet ? 0.3048 : 1.0;
+        EXPECT_EQ(gr.depths, (std::vector<float>{float(100.5 * factor), float(101 * factor)})) << c.unit;
     }
-    CStrataquillDoc doc;
-    Read(doc, "~C\nDEPT.MTRS : depth\nGR.GAPI : g\n~A\n100.5 1\n");
-    EXPECT_EQ(Line(doc, 0).verticalUnit, kMeters);
-    EXPECT_EQ(Line(doc, 0).depths, (std::vector<float>{100.5f}));
 }
 
 TEST(IoLasImport, BothDepthOrdersGiveTheSameTraces) {
@@ -141,7 +153,7 @@ TEST(IoLasImport, SectionsAndOddLines) {
          "1 2 3\n"                      // before any section: ignored
          "~Other\nA.X : not a curve\n"  // unknown section
          "~W\nNULL. -9999 : n\n"
-         "~c\nB.X : lower-case ~c is no curve section\n"
+         "~c\nB.X : a curve section naming only its depth column\n"
          "~A\n5 6\n"                    // data before any curve: no trace to fill
          "~Curves\nDEPTH.M : the first curve is the depth column\nGR.API :\n"
          "~A\n1 2 3\n"
@@ -241,7 +253,6 @@ TEST(IoLasImport, Corpus) {
         {"mnemonic_case.las", 6, "Sflu", "K/M3", 3, 1669.75f, 123.45f},
         {"sample_bracketed_units.las", 7, "DT", "[US/M]", 3, 1669.75f, 123.45f},
         {"header_only.las", 0, "", "", 0, 0, 0},
-        {"missing_a_section.las", 0, "", "", 0, 0, 0},
         // Read with their own rules: a decimal comma in one value; LAS 3.0 (the header
         // only: the sample carries no data section).
         {"comma_decimal_mark.las", 7, "DT", "US/M", 3, 1669.75f, 123.45f},
@@ -274,17 +285,22 @@ TEST(IoLasImport, Corpus) {
         EXPECT_EQ(resd.name, "RESD");
         EXPECT_EQ(resd.values, (std::vector<float>{12.4744f, 12.2681f}));
     }
+    // Every LAS file imports, but those whose ~Curve section names only the depth.
+    const std::set<std::string> withoutCurves = {"missing_a_section.las", "blank_line.las"};
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        if (e.path().extension() != ".las") continue;
         CStrataquillDoc doc;
         CRecordingSink sink;
-        EXPECT_TRUE(ImportLas(doc, e.path().string(), sink)) << e.path();
+        EXPECT_EQ(ImportLas(doc, e.path().string(), sink), !withoutCurves.count(e.path().filename().string()))
+            << e.path();
     }
 }
 
 // Lines that arrive in pieces (longer than the read block) give the same document as
 // whole lines.
 TEST(IoLasImport, SmallBlocks) {
-    std::string text = std::string(kHeader) + "~C\r\n  DEPT .FT : d\r\nGR.GAPI : g\r\nDT.US/F : t\r\nX.Y : z\r\n~A\r\n";
+    // Wrapped records: a record runs over several lines.
+    std::string text = "~V\r\nVERS. 2.0 :\r\nWRAP. YES :\r\n~W\r\nNULL    .    -999.25 :NULL VALUE\r\n~C\r\n  DEPT .FT : d\r\nGR.GAPI : g\r\nDT.US/F : t\r\nX.Y : z\r\n~A\r\n";
     for (int i = 0; i < 60; ++i) {
         text += std::to_string(2000 - i * 0.5) + (i % 3 == 0 ? "\r\n# c\r\n" : "  ") + std::to_string(i) + ",";
         text += (i % 4 == 0 ? "\n" : "\t") + std::string("-999.25 ") + std::to_string(i * 2.5) + "\r\n";
@@ -566,8 +582,312 @@ TEST(IoLasImport, AutoScaleOption) {
 TEST(IoLasImport, WellItemsAreBounded) {
     std::string text = "~W\nWELL. FIRST : WELL\n";
     for (int i = 0; i < 5000; ++i) text += "X" + std::to_string(i) + ". value : item\n";
+    text += "~C\nDEPT.M :\nGR.API :\n";
     CStrataquillDoc doc;
     Read(doc, text);
     EXPECT_EQ(doc.wellItems.size(), 1024u);
     EXPECT_EQ(doc.header.boreholeId, "FIRST");
+}
+
+// ---- what a file lacks or holds out of place ---------------------------------------
+
+namespace {
+
+// Imports `text` from a file named w.las; the document and the messages.
+struct CImported {
+    bool ok = false;
+    CStrataquillDoc doc;
+    CRecordingSink sink;
+    std::string path;
+};
+
+std::unique_ptr<CImported> ImportText(const std::string& text, const test::CTempDir& dir) {
+    auto r = std::make_unique<CImported>();
+    r->path = dir / "w.las";
+    test::WriteFile(r->path, text);
+    r->doc.title = "Strataquill1";
+    r->ok = ImportLas(r->doc, r->path, r->sink);
+    return r;
+}
+
+}  // namespace
+
+// A file that gives no curve besides the depth opens nothing and says what it lacks.
+TEST(IoLasImport, NoCurvesFound) {
+    struct Case {
+        const char* text;
+        const char* lacks;
+    };
+    const Case cases[] = {
+        {"~V\nVERS. 2.0 : v\n~W\nWELL. W1 : well\n~A\n1 2\n", "The file has no ~Curve section."},
+        {"~V\nVERS. 2.0 : v\n~W\nWELL. W1 : well\n~C\nDEPT.M : depth\n~A\n1\n2\n",
+         "Its ~Curve section names only the depth curve."},
+        {"~C\n# nothing but a comment\n~A\n1 2\n", "Its ~Curve section names no curve."},
+        {"Project notes\n=============\nRun 1.5 and 2.5 of the well.\n",
+         "The file has no LAS sections (~Version, ~Well, ~Curve, ~ASCII)."},
+        {"", "The file has no LAS sections (~Version, ~Well, ~Curve, ~ASCII)."},
+        {"~Version\nVERS. 3.0 : v\n~Log_Definition\nDEPT .M : depth {F}\n~Log_Data\n1\n",
+         "Its ~Log_Definition section names only the depth curve."},
+    };
+    test::CTempDir dir;
+    for (const auto& c : cases) {
+        auto r = ImportText(c.text, dir);
+        EXPECT_FALSE(r->ok) << c.text;
+        EXPECT_EQ(r->sink.Texts(), std::vector<std::string>{"Warning: No curves found in \"" + r->path + "\". " + c.lacks})
+            << c.text;
+        ASSERT_EQ(r->sink.entries.size(), 1u);
+        EXPECT_EQ(r->sink.entries[0].kind, CRecordingSink::Kind::Warn);
+        // The document is left as it was.
+        EXPECT_EQ(r->doc.TraceCount(), 0u);
+        EXPECT_TRUE(r->doc.wellItems.empty());
+        EXPECT_EQ(r->doc.header.boreholeId, "");
+        EXPECT_EQ(r->doc.title, "Strataquill1");
+        EXPECT_FALSE(r->doc.modified);
+    }
+    CStrataquillDoc doc;
+    CRecordingSink sink;
+    EXPECT_FALSE(ImportLas(doc, kCorpus + "missing_a_section.las", sink));
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Warning: No curves found in \"" + kCorpus +
+                                                     "missing_a_section.las\". Its ~Curve section names only the depth curve."});
+}
+
+// Section letters in either case, and every spelling of the section titles.
+TEST(IoLasImport, SectionLettersInEitherCase) {
+    const std::string upper = "~V\nVERS. 2.0 :\n~W\nNULL. -999.25 :\nWELL. W7 :\n~C\nDEPT.M :\nGR.API :\n~A\n1 5\n2 -999.25\n";
+    CStrataquillDoc reference;
+    Read(reference, upper);
+    ASSERT_EQ(reference.TraceCount(), 1u);
+    ASSERT_EQ(Line(reference, 0).values, (std::vector<float>{5, NullValue}));
+    for (const char* titles : {"v w c a", "version well curve ascii", "Version Well Curve Ascii", "VERSION WELL CURVE A"}) {
+        std::istringstream words(titles);
+        std::string v, w, c, a;
+        words >> v >> w >> c >> a;
+        const std::string text = "~" + v + "\nVERS. 2.0 :\n~" + w + "\nNULL. -999.25 :\nWELL. W7 :\n~" + c +
+                                 "\nDEPT.M :\nGR.API :\n~" + a + "\n1 5\n2 -999.25\n";
+        CStrataquillDoc doc;
+        Read(doc, text);
+        ASSERT_EQ(doc.TraceCount(), 1u) << titles;
+        EXPECT_EQ(Line(doc, 0).depths, Line(reference, 0).depths) << titles;
+        EXPECT_EQ(Line(doc, 0).values, Line(reference, 0).values) << titles;
+        EXPECT_EQ(doc.header.boreholeId, "W7") << titles;
+    }
+}
+
+// The unit is the text right after the full stop up to the first blank.
+TEST(IoLasImport, CurveUnits) {
+    struct Case {
+        const char* line;
+        const char* units;
+    };
+    const Case cases[] = {
+        {"DT . 00 000 : sonic", ""},          {"DT  .US/M   60 520 32 00 : sonic", "US/M"},
+        {"GR.GAPI : gamma", "GAPI"},          {"GR.GAPI: gamma", "GAPI"},
+        {"RHOB .K/M3 45 350 01 00 : d", "K/M3"}, {"TIME.HH:MM : clock time", "HH:MM"},
+        {"PEF . : no unit", ""},              {"CALI.[IN] : bracketed", "[IN]"},
+        {"NPHI\t.V/V\t: tabs", "V/V"},
+    };
+    for (const auto& c : cases) {
+        CStrataquillDoc doc;
+        Read(doc, std::string("~C\nDEPT.M :\n") + c.line + "\n~A\n1 2\n");
+        ASSERT_EQ(doc.TraceCount(), 1u) << c.line;
+        EXPECT_EQ(Line(doc, 0).units, c.units) << c.line;
+        EXPECT_EQ(Line(doc, 0).values, std::vector<float>{2}) << c.line;
+    }
+}
+
+// Depths that are no finite number are skipped with one warning; the rest is read, and
+// the values of a skipped record do not slide onto the next record.
+TEST(IoLasImport, NonFiniteDepthsAreSkipped) {
+    struct Case {
+        std::string text;
+        size_t skipped;
+    };
+    const Case cases[] = {
+        {"~C\nDEPT.M :\nA.X :\nB.X :\n~A\n1 10 20\n1e999 11 21\ninf 12 22\n2 13 23\n-NaN 14 24\n1.#INF 15 25\n"
+         "3 16 26\n-1e999 17 27\n",
+         5},
+        // Feet beyond the range of a float in metres.
+        {"~C\nDEPT.FT :\nA.X :\nB.X :\n~A\n1 10 20\n2 13 23\n1.2e39 5 6\n3 16 26\n", 1},
+        // Wrapped: the whole record of a skipped depth is skipped.
+        {"~C\nDEPT.M :\nA.X :\nB.X :\n~A\n1\n10 20\ninf\n11 21\n2\n13\n23\n3 16\n26\n", 1},
+        // LAS 3.0, comma-delimited.
+        {"~V\nVERS. 3.0 :\nDLM. COMMA :\n~Log_Definition\nDEPT .M :\nA .X :\nB .X :\n~Log_Data\n1,10,20\nnan,11,21\n"
+         "2,13,23\n1e400,1,1\n3,16,26\n",
+         2},
+    };
+    test::CTempDir dir;
+    for (const auto& c : cases) {
+        auto r = ImportText(c.text, dir);
+        ASSERT_TRUE(r->ok) << c.text;
+        ASSERT_EQ(r->doc.TraceCount(), 2u) << c.text;
+        const auto& a = Line(r->doc, 0);
+        const auto& b = Line(r->doc, 1);
+        const double f = a.verticalUnit == kFeet ? 0.3048 : 1.0;
+        EXPECT_EQ(a.depths, (std::vector<float>{float(1 * f), float(2 * f), float(3 * f)})) << c.text;
+        EXPECT_EQ(a.values, (std::vector<float>{10, 13, 16})) << c.text;
+        EXPECT_EQ(b.values, (std::vector<float>{20, 23, 26})) << c.text;
+        const std::string text = c.skipped == 1
+                                     ? "Warning: 1 row with a depth that is not a finite number was skipped."
+                                     : "Warning: " + std::to_string(c.skipped) +
+                                           " rows with a depth that is not a finite number were skipped.";
+        EXPECT_EQ(r->sink.Texts(), std::vector<std::string>{text}) << c.text;
+    }
+}
+
+// A broken file: what can be read is read, and each kind of skipped line is named once;
+// no value lands under another curve's name.
+TEST(IoLasImport, BrokenFilesSayWhatWasSkipped) {
+    const std::string v = "~V\nVERS. 2.0 :\nWRAP. NO :\n~W\nNULL. -999.25 :\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<float> a, b;  // the values of curves A and B at depths 1, 2, 3
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"more values than curves",
+         v + "~C\nDEPT.M :\nA.X :\nB.X :\n~A\n1 10 20 99 98\n2 11 21\n3 12 22 97\n",
+         {10, 11, 12}, {20, 21, 22},
+         {"Warning: 2 data lines hold more values than there are curves; the values after the last curve were "
+          "skipped."}},
+        {"fewer values than curves",
+         v + "~C\nDEPT.M :\nA.X :\nB.X :\n~A\n1 10\n2 11 21\n3\n",
+         {10, 11, NullValue}, {NullValue, 21, NullValue},
+         {"Warning: 2 data lines hold fewer values than there are curves; the missing values are stored as "
+          "-9999.99."}},
+        {"data lines before ~A",
+         v + "~C\nDEPT.M :\nA.X :\nB.X :\n0.5 1 2\n0.75 3 4\n~A\n1 10 20\n2 11 21\n3 12 22\n",
+         {10, 11, 12}, {20, 21, 22},
+         {"Warning: 2 data lines outside the ~ASCII section were skipped."}},
+        {"data before the curves",
+         v + "~A\n0.5 1 2\n~C\nDEPT.M :\nA.X :\nB.X :\n~A\n1 10 20\n2 11 21\n3 12 22\n",
+         {10, 11, 12}, {20, 21, 22},
+         {"Warning: 1 data line before the ~Curve section was skipped."}},
+        {"a second curve section naming other curves",
+         v + "~C\nDEPT.M :\nA.X :\nB.X :\n~A\n1 10 20\n2 11 21\n3 12 22\n~C\nDEPT.M :\nB.X :\nA.X :\nC.X :\n~A\n"
+             "4 1 2 3\n5 1 2 3\n",
+         {10, 11, 12}, {20, 21, 22},
+         {"Warning: a second ~Curve section names other curves than the first; it and the 2 data lines after it "
+          "were skipped."}},
+        {"a second curve section naming the same curves",
+         v + "~C\nDEPT.M :\nA.X :\nB.X :\n~A\n1 10 20\n2 11 21\n~C\nDEPT.M :\nA.X :\nB.X :\n~A\n3 12 22\n",
+         {10, 11, 12}, {20, 21, 22}, {}},
+    };
+    test::CTempDir dir;
+    for (const auto& c : cases) {
+        auto r = ImportText(c.text, dir);
+        ASSERT_TRUE(r->ok) << c.what;
+        ASSERT_EQ(Names(r->doc), (std::vector<std::string>{"A", "B"})) << c.what;
+        EXPECT_EQ(Line(r->doc, 0).depths, (std::vector<float>{1, 2, 3})) << c.what;
+        EXPECT_EQ(Line(r->doc, 0).values, c.a) << c.what;
+        EXPECT_EQ(Line(r->doc, 1).values, c.b) << c.what;
+        EXPECT_EQ(r->sink.Texts(), c.messages) << c.what;
+    }
+}
+
+namespace {
+
+// The text in UTF-16 or UTF-32, each character one code unit (the test texts hold no
+// character beyond U+FFFF but in the surrogate test below).
+std::string Encode(const std::u32string& text, int unitBytes, bool little, bool bom) {
+    std::string out;
+    auto put = [&](uint32_t u) {
+        for (int i = 0; i < unitBytes; ++i) {
+            const int shift = 8 * (little ? i : unitBytes - 1 - i);
+            out.push_back(static_cast<char>((u >> shift) & 0xFF));
+        }
+    };
+    if (bom) put(0xFEFF);
+    for (char32_t c : text) {
+        if (unitBytes == 2 && c > 0xFFFF) {
+            put(0xD800 + ((uint32_t(c) - 0x10000) >> 10));
+            put(0xDC00 + ((uint32_t(c) - 0x10000) & 0x3FF));
+        } else {
+            put(uint32_t(c));
+        }
+    }
+    return out;
+}
+
+std::u32string Widen(const std::string& utf8) {
+    std::u32string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        uint32_t u = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+        for (int k = 1; k < n; ++k) u = (u << 6) | (static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]) & 0x3F);
+        out.push_back(u);
+        i += static_cast<size_t>(n);
+    }
+    return out;
+}
+
+}  // namespace
+
+// UTF-16 and UTF-32 files, with or without byte-order mark, give what the same file in
+// UTF-8 gives.
+TEST(IoLasImport, Utf16AndUtf32Files) {
+    const std::string utf8 =
+        "~Version\r\nVERS. 2.0 : v\r\n~Well\r\nNULL. -999.25 :\r\nWELL. Скважина № 7 : well\r\n~Curve\r\n"
+        "DEPT.M : глубина\r\nGR.API : Gamma – naturelle\r\nTEMP.°C : température\r\n~A\r\n"
+        "100.0 45.5 12.25\r\n100.5 -999.25 12.5\r\n";
+    CStrataquillDoc reference;
+    Read(reference, utf8);
+    ASSERT_EQ(Names(reference), (std::vector<std::string>{"GR", "TEMP"}));
+    ASSERT_EQ(Line(reference, 1).units, "°C");
+    const std::u32string wide = Widen(utf8);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"UTF-16LE with BOM", Encode(wide, 2, true, true)},   {"UTF-16BE without BOM", Encode(wide, 2, false, false)},
+        {"UTF-16BE with BOM", Encode(wide, 2, false, true)},  {"UTF-16LE without BOM", Encode(wide, 2, true, false)},
+        {"UTF-32LE with BOM", Encode(wide, 4, true, true)},   {"UTF-32BE without BOM", Encode(wide, 4, false, false)},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" + utf8},
+    };
+    for (const auto& c : cases) {
+        for (size_t block : {size_t(1) << 20, size_t(3)}) {
+            CStrataquillDoc doc;
+            CMemorySource src(c.bytes);
+            ReadLas(doc, src, block);
+            ASSERT_EQ(Names(doc), Names(reference)) << c.what;
+            EXPECT_EQ(doc.header.boreholeId, "Скважина № 7") << c.what;
+            for (size_t t = 0; t < doc.TraceCount(); ++t) {
+                EXPECT_EQ(Line(doc, t).units, Line(reference, t).units) << c.what;
+                EXPECT_EQ(Line(doc, t).description, Line(reference, t).description) << c.what;
+                EXPECT_EQ(Line(doc, t).depths, Line(reference, t).depths) << c.what;
+                EXPECT_EQ(Line(doc, t).values, Line(reference, t).values) << c.what;
+            }
+        }
+    }
+}
+
+// The conversion itself: characters beyond U+FFFF (surrogate pairs in UTF-16), a lone
+// surrogate and a cut last code unit.
+TEST(IoTextEncoding, ConvertsToUtf8) {
+    const std::u32string text = U"~A 😀 x\u00e9\u4e2d";
+    const std::string utf8 = "~A \xF0\x9F\x98\x80 x\xC3\xA9\xE4\xB8\xAD";
+    auto readAll = [](const std::string& bytes, size_t chunk) {
+        CMemorySource inner(bytes);
+        CUtf8Source src(inner);
+        std::string out;
+        char buf[16];
+        for (size_t n; (n = src.Read(buf, std::min(chunk, sizeof buf))) > 0;) out.append(buf, n);
+        return out;
+    };
+    for (size_t chunk : {1, 2, 5, 16}) {
+        EXPECT_EQ(readAll(Encode(text, 2, true, true), chunk), utf8);
+        EXPECT_EQ(readAll(Encode(text, 2, false, false), chunk), utf8);
+        EXPECT_EQ(readAll(Encode(text, 4, true, false), chunk), utf8);
+        EXPECT_EQ(readAll(Encode(text, 4, false, true), chunk), utf8);
+        EXPECT_EQ(readAll(utf8, chunk), utf8);
+        EXPECT_EQ(readAll("\xEF\xBB\xBF" + utf8, chunk), utf8);
+    }
+    // A high surrogate without its pair, then one at the end; a byte left over.
+    EXPECT_EQ(readAll(std::string("~\0\x3D\xD8x\0\x3D\xD8", 8), 16), "~\xEF\xBF\xBDx\xEF\xBF\xBD");
+    EXPECT_EQ(readAll(std::string("~\0A\0B", 5), 16), "~A");
+    // Single-byte text passes as it is (a Cyrillic code page, a NUL inside).
+    const std::string cp1251("~W\n\xD1\xEA\xE2\0.", 8);
+    EXPECT_EQ(readAll(cp1251, 3), cp1251);
 }

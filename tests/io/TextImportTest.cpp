@@ -340,3 +340,29 @@ TEST(IoTextImport, AutoScaleOption) {
     EXPECT_EQ(plain.TraceAt(2)->scaleMax, 100.0f);
     EXPECT_EQ(dynamic_cast<const CLineTrace*>(plain.TraceAt(2))->colorIndex, 0);
 }
+
+TEST(IoTextImport, RowsAtDepthsThatAreNotFiniteAreSkippedAndCounted) {
+    const struct {
+        const char* text;
+        size_t skipped;
+        size_t kept;  // samples of each trace
+    } cases[] = {
+        // beyond the double range either way, and beyond the float range
+        {"Depth GR SP\nMETERS API MV\n1 10 20\n1e999 11 21\n-1e999 12 22\n3.5e38 13 23\n4 14 24\n", 3, 2},
+        // a depth shift that carries a finite depth past the float range
+        {"Depth GR\nD: 3e38\nMETERS API\n1 10\n3e38 11\n", 1, 1},
+    };
+    for (const auto& c : cases) {
+        CStrataquillDoc doc;
+        CMemorySource src(c.text);
+        CFixedImportDataChoice chooser(0);
+        EXPECT_EQ(ReadTextTable(doc, src, chooser), c.skipped) << c.text;
+        for (size_t i = 0; i < doc.TraceCount(); ++i) {
+            const CLineTrace& t = Line(doc, i);
+            EXPECT_EQ(t.SampleCount(), c.kept) << c.text;
+            for (float d : t.depths) EXPECT_TRUE(std::isfinite(d)) << c.text;
+        }
+    }
+    EXPECT_EQ(SkippedDepthRowsText(3), "Warning: 3 rows with a depth that is not a finite number were not imported.");
+    EXPECT_EQ(SkippedDepthRowsText(1), "Warning: 1 row with a depth that is not a finite number was not imported.");
+}

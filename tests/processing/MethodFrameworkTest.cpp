@@ -96,6 +96,14 @@ TEST(MethodParams, KeysIgnoreAmpersandsBlanksAndCase) {
     EXPECT_EQ(FindParam(specs, "depth"), nullptr);
 }
 
+// A lookup into a list that dies at the end of the statement (a method's Params(doc)
+// passed straight in) would leave its result dangling: it does not compile.
+template <class List>
+concept FindsParamIn = requires(List&& list) { FindParam(std::forward<List>(list), std::string()); };
+static_assert(FindsParamIn<const std::vector<CParamSpec>&>);
+static_assert(FindsParamIn<std::vector<CParamSpec>&>);
+static_assert(!FindsParamIn<std::vector<CParamSpec>>);
+
 // ---- the command line over the registry ----------------------------------------------
 
 class MethodCli : public ::testing::Test {

@@ -307,3 +307,28 @@ TEST_F(TemplatesTest, ImpossibleValuesInARecordAreNotApplied) {
     EXPECT_EQ(doc.depthScale, 10.0f);
     EXPECT_EQ(doc.textHorizontal, 1);
 }
+
+TEST_F(TemplatesTest, ScaleTypeTravelsInAux1) {
+    CStrataquillDoc doc;
+    auto* res = AddLine(doc, "RES");
+    auto* gr = AddLine(doc, "GR");
+    res->scaleMin = 1;
+    res->scaleMax = 1000;
+    res->scaleType = kScaleLogarithmic;
+    ASSERT_TRUE(store.AddNew("logs", "", doc, sink));
+    const auto ids = ParseTraceTemplateList(Template("logs").traceTemplateList);
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(TraceRecord(ids[0])->aux1, 1);
+    EXPECT_EQ(TraceRecord(ids[1])->aux1, 0);
+    // Applied to another document, RES becomes logarithmic, GR stays linear; a record
+    // written by a program that puts 0 into Aux1 gives a linear scale.
+    CStrataquillDoc other;
+    auto* res2 = AddLine(other, "RES");
+    auto* gr2 = AddLine(other, "GR");
+    gr2->scaleType = kScaleLogarithmic;
+    ASSERT_TRUE(store.Apply("logs", other, sink));
+    EXPECT_EQ(res2->scaleType, kScaleLogarithmic);
+    EXPECT_EQ(gr2->scaleType, kScaleLinear);
+    EXPECT_FLOAT_EQ(res2->scaleMax, 1000.0f);
+    (void)gr;
+}

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <string>
 #include <limits>
 #include <memory>
 
@@ -14,6 +16,7 @@
 #include "document/LineTrace.h"
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
+#include "document/TraceProperties.h"
 
 using namespace sq;
 using Op = CRecordingCanvas::Op;
@@ -232,7 +235,9 @@ TEST(LogPageScroll, SnappingCases) {
         float top;
     } cases[] = {
         {"line down", 1000, ScrollCode::LineDown, 0, 1010},
-        {"page down", 1000, ScrollCode::PageDown, 0, 1040},
+        // A page is the visible 104.4 ft less one interval, in whole intervals: 90.
+        {"page down", 1000, ScrollCode::PageDown, 0, 1090},
+        {"page up", 1300, ScrollCode::PageUp, 0, 1210},
         {"line up at the top stays", 1000, ScrollCode::LineUp, 0, 1000},
         {"page up above D0 clamps", 1020, ScrollCode::PageUp, 0, 1000},
         {"thumb between grid depths goes to the next grid depth", 1000, ScrollCode::ThumbTrack, 155, 1020},
@@ -662,4 +667,295 @@ TEST(LogPageHeader, ManyCurvesKeepTheBandToAThirdOfTheWindow) {
     // The screen layout is back after printing.
     page.LayoutHeader();
     EXPECT_EQ(page.HeaderRowsShown(), 4);
+}
+
+// ---- logarithmic tracks, metric scales, paging, fills ---------------------------------------
+
+namespace {
+
+// A curve of the given values at the given depths (metres, at 10 m per inch: one page
+// unit per 0.1 m).
+CLineTrace* AddCurve(CStrataquillDoc& doc, int track, const std::string& name, std::vector<std::pair<float, float>> pts,
+                     float smin = 0, float smax = 100) {
+    auto t = std::make_unique<CLineTrace>(name, 0, 0, 1, smin, smax, "u");
+    t->verticalUnit = kMeters;
+    t->depthScale = doc.depthScale;
+    for (auto [d, v] : pts) t->AppendSample(d, v);
+    return static_cast<CLineTrace*>(doc.AddTrace(std::move(t), kLineTraceKind, track));
+}
+
+bool HasSegmentEnd(const CRecordingCanvas& dc, ColorRef color, CPoint p) {
+    for (const auto& it : dc.items)
+        if (it.op == Op::LineTo && it.pen.color == color && (it.points[0] == p || it.points[1] == p)) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(LogPageLogScale, DecadeLinesLabelsAndCurvePositions) {
+    CStrataquillDoc doc;
+    CLogPage page(doc);
+    // Resistivity 1 to 1000 by decades in the Left track (x 0 to 250): the decade 10
+    // lies at trunc(250 / 3) = 83 and 100 at trunc(500 / 3) = 166; 10^1.5 halfway, 125.
+    CLineTrace* res = AddCurve(doc, 0, "RES", {{1000, 1}, {1010, 10}, {1020, 31.622777f}, {1030, 100}, {1040, 1000}},
+                               1, 1000);
+    res->scaleType = kScaleLogarithmic;
+    page.SetWindowHeight(1100);
+    page.ScrollTo(page.RangeTop());
+    ASSERT_FLOAT_EQ(page.topDepth, 1000.0f);
+    CRecordingCanvas dc;
+    page.Draw(dc);
+    const int32_t top = page.TrackTop();
+    auto y = [&](float d) { return int32_t(std::trunc((d - 1000.0f) * -100.0f / 10.0f + float(top))); };
+    const ColorRef red = ColorOfIndex(1);
+    EXPECT_TRUE(HasSegmentEnd(dc, red, {83, y(1010)}));
+    EXPECT_TRUE(HasSegmentEnd(dc, red, {125, y(1020)}));
+    EXPECT_TRUE(HasSegmentEnd(dc, red, {166, y(1030)}));
+    EXPECT_TRUE(HasSegmentEnd(dc, red, {250, y(1040)}));
+    // Major vertical grid lines on the decades inside the track, from its top down.
+    std::vector<int32_t> majorX;
+    for (const auto& it : dc.items)
+        if (it.op == Op::LineTo && it.pen == CPen{kPenSolid, 1, Rgb(100, 100, 100)} && it.points[0].y == top &&
+            it.points[0].x == it.points[1].x && it.points[0].x < 250)
+            majorX.push_back(it.points[0].x);
+    EXPECT_EQ(majorX, (std::vector<int32_t>{83, 166}));
+    // Minor lines at 2 to 9 times each decade: 2 lies at trunc(250 log10(2) / 3) = 25.
+    bool minorAt2 = false;
+    for (const auto& it : dc.items)
+        minorAt2 = minorAt2 || (it.op == Op::LineTo && it.pen.color == Rgb(200, 200, 200) && it.points[0].x == 25 &&
+                                it.points[1].x == 25);
+    EXPECT_TRUE(minorAt2);
+    // The decades are labelled under the track's top.
+    std::vector<std::string> labels;
+    for (const auto& it : dc.items)
+        if (it.op == Op::Text && it.points[0].y == top - 2 && it.points[0].x <= 250) labels.push_back(it.text);
+    EXPECT_EQ(labels, (std::vector<std::string>{"1", "10", "100", "1000"}));
+    // The Right track keeps its linear grid and no labels.
+    for (const auto& it : dc.items)
+        if (it.op == Op::Text) EXPECT_FALSE(it.points[0].y == top - 2 && it.points[0].x > 300) << it.text;
+}
+
+TEST(LogPageLogScale, ValuesOffTheScaleAndUnusableScales) {
+    CStrataquillDoc doc;
+    CLogPage page(doc);
+    // 0 and negative values have no place on a logarithmic scale: gaps. 10000 wraps one
+    // decade width (three decades) back in: at 10, x 83.
+    CLineTrace* res = AddCurve(doc, 0, "RES", {{1010, 10}, {1020, 0}, {1030, -5}, {1040, 10000}, {1050, 10000}}, 1, 1000);
+    res->scaleType = kScaleLogarithmic;
+    page.SetWindowHeight(1100);
+    page.ScrollTo(1000);
+    CRecordingCanvas dc;
+    page.Draw(dc);
+    const int32_t top = page.TrackTop();
+    auto y = [&](float d) { return int32_t(std::trunc((d - 1000.0f) * -100.0f / 10.0f + float(top))); };
+    const ColorRef red = ColorOfIndex(1);
+    EXPECT_TRUE(HasSegmentEnd(dc, red, {83, y(1050)}));
+    for (const auto& it : dc.items)
+        if (it.op == Op::LineTo && it.pen.color == red && it.points[0].y != it.points[1].y)
+            EXPECT_LE(std::max(it.points[0].y, it.points[1].y), y(1040)) << "a gap was bridged";
+    // A scale with an end at or below 0 is drawn linearly (no decades, no fault).
+    res->scaleMin = 0;
+    CRecordingCanvas lin;
+    page.Draw(lin);
+    for (const auto& it : lin.items) EXPECT_FALSE(it.op == Op::Text && it.points[0].y == top - 2) << it.text;
+}
+
+TEST(LogPageMetric, RatioOnPaperAndGridAtWholeMetres) {
+    struct Case {
+        const char* text;
+        double metresPerCm;
+        float interval;
+    } cases[] = {{"1:100", 1.0, 5}, {"1:200", 2.0, 10}, {"1:500", 5.0, 10}, {"1:1000", 10.0, 50}, {"1:20", 0.2, 0.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CStrataquillDoc doc;
+        AddLine(doc, 0, "GR", kMeters, 100, 400, 0.1f);
+        const auto list = ScaleListFor(kMeters);
+        const auto it = std::find_if(list.begin(), list.end(), [&](const CScaleEntry& e) { return std::string(e.text) == c.text; });
+        ASSERT_NE(it, list.end());
+        SetDocumentScale(doc, *it);
+        CLogPage page(doc);
+        page.SetWindowHeight(1100);
+        page.ScrollTo(page.RangeTop());
+        EXPECT_FLOAT_EQ(page.MajorInterval(), c.interval);
+        EXPECT_FLOAT_EQ(page.topDepth, 100.0f);
+        CRecordingCanvas dc;
+        page.Draw(dc);
+        // Depth labels: on paper a page unit is 1/100 inch = 0.0254 cm, so the depth
+        // between two labels over their distance in centimetres is the ratio's.
+        std::vector<std::pair<int32_t, double>> labels;
+        std::vector<int32_t> ticks;  // the depth column's tick marks, one per label
+        for (const auto& item : dc.items) {
+            if (item.op == Op::Text && item.font.height == 17) labels.push_back({0, std::stod(item.text)});
+            if (item.op == Op::LineTo && item.points[0].x == 250 && item.points[1].x == 254) ticks.push_back(item.points[0].y);
+        }
+        ASSERT_GE(labels.size(), 4u);
+        ASSERT_EQ(ticks.size(), labels.size());
+        for (size_t k = 0; k < labels.size(); ++k) labels[k].first = ticks[k];
+        for (size_t k = 0; k < labels.size(); ++k)
+            EXPECT_NEAR(labels[k].second, 100.0 + double(k + 1) * c.interval, 1e-3);
+        const auto& [y0, d0] = labels.front();
+        const auto& [y1, d1] = labels.back();
+        const double cm = double(y0 - y1) * 0.0254;
+        EXPECT_NEAR((d1 - d0) / cm, c.metresPerCm, c.metresPerCm * 0.005);
+        // Each label lies within half a page unit of its exact place.
+        for (size_t k = 0; k < labels.size(); ++k) {
+            const double exact = double(page.TrackTop()) - double(k + 1) * c.interval * 100.0 / it->depthScale;
+            EXPECT_LE(std::fabs(labels[k].first - exact), 0.5);
+        }
+    }
+}
+
+TEST(LogPageScroll, PagingVisitsEveryDepthAndEndShowsTheBottom) {
+    struct Case {
+        const char* what;
+        int32_t unit;
+        const char* scale;
+        int32_t window;
+        float from, to;
+    } cases[] = {
+        {"metres at 10 m/inch, wide window", kMeters, "10 m/inch", 500, 3.2f, 301.7f},
+        {"metres at 1:500", kMeters, "1:500", 700, 0.0f, 812.0f},
+        {"metres at 1:200, tall window", kMeters, "1:200", 1400, 12.0f, 95.0f},
+        {"feet at 1:240", kFeet, "1:240 (20 ft/inch)", 900, 1000.0f, 3333.0f},
+        {"feet at 1:12, small window", kFeet, "1:12 (1 ft/inch)", 260, 50.0f, 61.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CStrataquillDoc doc;
+        AddLine(doc, 0, "GR", c.unit, c.from, c.to, 0.5f);
+        const auto list = ScaleListFor(c.unit);
+        const int e = FindScaleEntry(list, [&] {
+            for (const auto& x : list)
+                if (std::string(x.text) == c.scale) return x.depthScale;
+            return -1.0f;
+        }());
+        ASSERT_GE(e, 0);
+        SetDocumentScale(doc, list[size_t(e)]);
+        CLogPage page(doc);
+        page.SetWindowHeight(c.window);
+        page.ScrollTo(page.RangeTop());
+        const double visible = double(page.visibleHeight) * doc.depthScale / 100.0;
+        const double I = page.MajorInterval();
+        // Page Down from the top: every page starts no deeper than the last one ended,
+        // less one interval of overlap, until it can go no further.
+        double shownTo = page.topDepth + visible;
+        int pages = 0;
+        while (page.Scroll(ScrollCode::PageDown) && pages < 10000) {
+            ++pages;
+            EXPECT_LE(double(page.topDepth), shownTo - I + 1e-3);
+            EXPECT_GT(double(page.topDepth), shownTo - visible) << "the page did not move forward";
+            shownTo = page.topDepth + visible;
+        }
+        EXPECT_GE(shownTo, double(doc.LastDepthMax()));
+        // End from the top shows the last depth; Page Up back to the top sees every depth.
+        page.ScrollTo(page.RangeTop());
+        page.Scroll(ScrollCode::Bottom);
+        EXPECT_GE(double(page.topDepth) + visible, double(doc.LastDepthMax()));
+        EXPECT_LT(double(page.topDepth), double(doc.LastDepthMax()));
+        double shownFrom = page.topDepth;
+        while (page.Scroll(ScrollCode::PageUp)) {
+            EXPECT_GE(double(page.topDepth) + visible, shownFrom + I - 1e-3);
+            shownFrom = page.topDepth;
+        }
+        EXPECT_FLOAT_EQ(page.topDepth, page.RangeTop());
+    }
+}
+
+TEST(LogPageZoom, StepsThroughTheRatiosAroundTheAnchor) {
+    CStrataquillDoc doc;
+    AddLine(doc, 0, "GR", kMeters, 0, 2000, 0.5f);
+    const auto list = ScaleListFor(kMeters);
+    SetDocumentScale(doc, list[size_t(FindScaleEntry(list, 12.7f))]);  // 1:500
+    CLogPage page(doc);
+    page.SetWindowHeight(1100);
+    page.ScrollTo(500);
+    ASSERT_FLOAT_EQ(page.topDepth, 500.0f);
+    // In: 1:200 (5.08 m/inch), keeping 560 m near its place: 60 m below the top becomes
+    // 24 m below it, snapped to the 10 m grid.
+    ASSERT_TRUE(page.Zoom(1, 560.0f));
+    EXPECT_FLOAT_EQ(doc.depthScale, 5.08f);
+    EXPECT_FLOAT_EQ(page.topDepth, 530.0f);
+    for (const auto& t : doc.traces) EXPECT_FLOAT_EQ(t->depthScale, 5.08f);
+    // Out twice: 1:500, then 1:1000 (metre documents step through the true ratios).
+    ASSERT_TRUE(page.Zoom(-2));
+    EXPECT_FLOAT_EQ(doc.depthScale, 25.4f);
+    EXPECT_EQ(doc.majorSpacing, 197);
+    // Beyond the coarsest ratio nothing changes.
+    while (page.Zoom(-1)) {}
+    EXPECT_FLOAT_EQ(doc.depthScale, 254.0f);
+    EXPECT_FALSE(page.Zoom(-1));
+    // Zoom to fit: the finest ratio that shows the 2000 m whole, from the top.
+    page.ZoomToFit();
+    EXPECT_FLOAT_EQ(page.topDepth, 0.0f);
+    EXPECT_GE(double(page.visibleHeight) * doc.depthScale / 100.0, 2000.0);
+    const auto z = page.ZoomScales();
+    const auto at = std::find(z.begin(), z.end(), doc.depthScale);
+    ASSERT_NE(at, z.end());
+    ASSERT_NE(at, z.begin());
+    EXPECT_LT(double(page.visibleHeight) * *(at - 1) / 100.0, 2000.0);
+}
+
+TEST(LogPageFill, BetweenTwoCurvesEachSideItsColour) {
+    CStrataquillDoc doc;
+    CLogPage page(doc);
+    // Neutron 60 then 40, density 40 then 60 on 0..100 in the Left track (x 0..250):
+    // they cross halfway, at x 125.
+    CLineTrace* nphi = AddCurve(doc, 0, "NPHI", {{1010, 60}, {1020, 40}});
+    AddCurve(doc, 0, "RHOB", {{1010, 40}, {1020, 60}});
+    nphi->fill.kind = CCurveFill::Curve;
+    nphi->fill.curve = "RHOB";
+    nphi->fill.color = Rgb(255, 230, 100);
+    nphi->fill.otherColor = Rgb(180, 180, 180);
+    page.SetWindowHeight(1100);
+    page.ScrollTo(1000);
+    CRecordingCanvas dc;
+    page.Draw(dc);
+    const int32_t top = page.TrackTop();
+    const int32_t y0 = top - 100, y1 = top - 200, ym = top - 150;
+    const auto polys = dc.Of(Op::Polygon);
+    ASSERT_EQ(polys.size(), 2u);
+    EXPECT_EQ(polys[0]->brush.color, Rgb(255, 230, 100));
+    EXPECT_EQ(polys[0]->points, (std::vector<CPoint>{{150, y0}, {125, ym}, {125, ym}, {100, y0}}));
+    EXPECT_EQ(polys[1]->brush.color, Rgb(180, 180, 180));
+    EXPECT_EQ(polys[1]->points, (std::vector<CPoint>{{125, ym}, {100, y1}, {150, y1}, {125, ym}}));
+    EXPECT_EQ(polys[0]->pen.style, kPenNull);
+    // Fills lie under the curves (the header band's line samples come before both).
+    size_t lastPoly = 0, firstCurve = dc.items.size();
+    for (size_t i = 0; i < dc.items.size(); ++i) {
+        if (dc.items[i].op == Op::Polygon) lastPoly = i;
+        if (dc.items[i].op == Op::LineTo && dc.items[i].pen.color == ColorOfIndex(1) && dc.items[i].points[0].y < top)
+            firstCurve = std::min(firstCurve, i);
+    }
+    EXPECT_LT(lastPoly, firstCurve);
+    // Without its other curve (renamed away) the fill is not drawn.
+    doc.traces[1]->name = "RHOZ";
+    CRecordingCanvas none;
+    page.Draw(none);
+    EXPECT_TRUE(none.Of(Op::Polygon).empty());
+}
+
+TEST(LogPageFill, ToACutOffAndToAnEdge) {
+    CStrataquillDoc doc;
+    CLogPage page(doc);
+    // Gamma 30 then 90 against a cut-off of 50 (x 125): sand colour left, shale right.
+    CLineTrace* gr = AddCurve(doc, 0, "GR", {{1010, 30}, {1020, 90}});
+    gr->fill = CCurveFill{CCurveFill::Value, 50.0f, "", Rgb(180, 180, 180), Rgb(255, 230, 100)};
+    CLineTrace* sp = AddCurve(doc, 1, "SP", {{1010, 20}, {1020, 20}});
+    sp->fill = CCurveFill{CCurveFill::LeftEdge, 0.0f, "", Rgb(0, 0, 255), kNoFill};
+    page.SetWindowHeight(1100);
+    page.ScrollTo(1000);
+    CRecordingCanvas dc;
+    page.Draw(dc);
+    const int32_t top = page.TrackTop(), y0 = top - 100, y1 = top - 200;
+    // The crossing: 30 + f x 60 = 50 at f = 1/3, y = y0 - 33.33.
+    const int32_t yc = int32_t(std::trunc(double(y0) - 100.0 / 3.0));
+    const auto polys = dc.Of(Op::Polygon);
+    ASSERT_EQ(polys.size(), 3u);
+    EXPECT_EQ(polys[0]->brush.color, Rgb(255, 230, 100));
+    EXPECT_EQ(polys[0]->points, (std::vector<CPoint>{{75, y0}, {125, yc}, {125, yc}, {125, y0}}));
+    EXPECT_EQ(polys[1]->brush.color, Rgb(180, 180, 180));
+    EXPECT_EQ(polys[1]->points, (std::vector<CPoint>{{125, yc}, {225, y1}, {125, y1}, {125, yc}}));
+    // The SP fill runs from the Right track's left edge (300) to the curve (400).
+    EXPECT_EQ(polys[2]->points, (std::vector<CPoint>{{400, y0}, {400, y1}, {300, y1}, {300, y0}}));
 }

@@ -130,27 +130,47 @@ bool RunMethodInProgram(const CMethod& method, CStrataquillDoc& doc, CMessageSin
     // parameters name: their prior state is kept for the run's length.
     auto step = std::make_shared<CUndoScope>(doc, StepName(QString::fromStdString(method.Info().menuText)));
     step->KeepLineTracesAnd(TracesOfParams(method, doc, values));
-    // The run gives its new traces their look; one that goes on as a job behind the
-    // progress window has them looked at again when the job has finished.
+    // The guards of every run: the question before a run that would add too many
+    // samples, and the settling of its outputs once it has ended; then the traces the
+    // run added get their look (a rounded scale, a colour of their own).
+    auto guard = std::make_shared<CMethodRunGuard>(method, doc, sink);
+    if (!guard->Admit(values)) return false;
+    step->SetRecipeStep(RecipeStepOf(method, doc, values));
     auto watch = std::make_shared<CNewTraceWatch>(doc);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = false;
     try {
-        ok = RunMethod(method, ctx, values, r);
+        ok = method.Run(ctx, values, r);
     } catch (const CRepositoryError& e) {
         QApplication::restoreOverrideCursor();
+        guard->Settle(r);
         step->Commit(r.changed);
         ReportRepositoryError(sink, e);
         return false;
     }
     QApplication::restoreOverrideCursor();
+    // A run that goes on as a job behind the progress window is settled and has its
+    // step made when the job has finished (the main window is disabled meanwhile).
+    if (auto* runner = dynamic_cast<CJobRunner*>(ctx.jobs); runner && runner->IsBusy()) {
+        if (ok && (!r.added.empty() || !r.changed.empty())) doc.SetModified();
+        QObject::connect(runner, &CJobRunner::jobFinished, runner,
+                         [step, guard, watch, &doc, result = r] {
+                             // The dialog that ran the method may be gone by now.
+                             CMessageBoxSink boxes(nullptr);
+                             if (guard->Settle(result, &boxes)) watch->PresentAdded();
+                             doc.UpdateAllViews(kHintRedraw);
+                             step->Commit(result.changed);
+                         },
+                         Qt::SingleShotConnection);
+        return ok;
+    }
+    ok = guard->Settle(r) && ok;
+    if (ok) watch->PresentAdded();
     if (ok && (!r.added.empty() || !r.changed.empty())) {
         doc.SetModified();
         doc.UpdateAllViews(kHintRedraw);
     }
-    // A run that goes on as a job has its step made when the job has finished (the
-    // main window is disabled meanwhile).
-    PresentAddedWhenDone(watch, doc, [step, changed = r.changed] { step->Commit(changed); });
+    step->Commit(r.changed);
     return ok;
 }
 

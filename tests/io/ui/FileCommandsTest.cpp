@@ -80,6 +80,20 @@ private slots:
         QVERIFY(s->sink.entries.empty());
     }
 
+    // A LAS file without curves: the warning, and no document opens.
+    void importLasWithoutCurvesOpensNothing() {
+        auto frame = std::make_unique<CMainFrame>();
+        auto* s = Script(*frame);
+        const QString path = QString(SQ_CORPUS_DIR) + "/las/missing_a_section.las";
+        s->openPath = path;
+        frame->ExecuteCommand(ID_IMPORT_LAS);
+        QCOMPARE(s->sink.Texts(), std::vector<std::string>{"Warning: No curves found in \"" + path.toStdString() +
+                                                           "\". Its ~Curve section names only the depth curve."});
+        QCOMPARE(s->sink.entries[0].kind, CRecordingSink::Kind::Warn);
+        QCOMPARE(frame->Documents().size(), size_t(0));
+        QVERIFY(!frame->ActiveDocument());
+    }
+
     void exportsCheckTheDocumentBeforeAskingForAFile() {
         auto frame = std::make_unique<CMainFrame>();
         auto* s = Script(*frame);

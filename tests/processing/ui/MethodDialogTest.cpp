@@ -5,10 +5,14 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
 
 #include "display/CommandRegistry.h"
+#include "display/UiServices.h"
+#include "display/UiTestSupport.h"
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"
@@ -104,6 +108,38 @@ private slots:
         QVERIFY(RunMethodInProgram(m, doc, sink, dlg.Values()));
         QCOMPARE(dynamic_cast<CLineTrace*>(doc.TraceAt(0))->values[0], 0.0f);  // 5 - 2 x 2.5
         QVERIFY(doc.modified);
+    }
+
+    // A run that would add far more samples than the document holds asks in a message
+    // box first; No leaves the document as it was, Yes runs it.
+    void theSampleCountQuestionIsAMessageBox() {
+        CStrataquillDoc doc;
+        auto fine = std::make_unique<CLineTrace>("Fine", 0, 0, 0, 0.0f, 100.0f, "");
+        fine->AppendSample(0.0f, 1.0f);
+        fine->AppendSample(0.001f, 2.0f);  // a step of 0.0005 m
+        doc.AddTrace(std::move(fine), kLineTraceKind, 0);
+        const CMethod& create = *FindMethod("create-log");
+        CParamValue name, bottom;
+        name.text = "Ramp";
+        bottom.number = 600.0;  // 1.2 million samples
+        for (bool yes : {false, true}) {
+            CParamValues v = OpeningValues(create, &doc);
+            v.Set("Log to create or change", name);
+            v.Set("Ending depth", bottom);
+            QString shown;
+            sqtest::WhenModalShows([&shown, yes](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (!box) return;
+                shown = box->text();
+                box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+            });
+            CMessageBoxSink boxes(nullptr);
+            QCOMPARE(RunMethodInProgram(create, doc, boxes, v), yes);
+            QVERIFY2(shown.startsWith("The method would add "), qPrintable(shown));
+            QVERIFY(shown.endsWith(" to a document of 2 samples. Add them anyway?"));
+            QCOMPARE(doc.TraceCount(), yes ? size_t(2) : size_t(1));
+        }
+        QVERIFY(dynamic_cast<CLineTrace*>(doc.TraceAt(1))->SampleCount() > 1000000u);
     }
 
     void everyMethodWithoutItsOwnDialogGetsAMenuCommand() {
