@@ -11,7 +11,10 @@
 namespace sq {
 namespace {
 
+// A matrix side whose square overflows the index, and a vector length whose bytes fit in
+// a size_t (so that no size computation wraps) but that no machine can allocate.
 constexpr Eigen::Index kHuge = std::numeric_limits<Eigen::Index>::max() / 2;
+constexpr Eigen::Index kHugeVector = std::numeric_limits<Eigen::Index>::max() / 64;
 
 TEST(WorkAreas, FailedAllocationReportsItsKindAndStops) {
     struct Case {
@@ -29,10 +32,10 @@ TEST(WorkAreas, FailedAllocationReportsItsKindAndStops) {
                 m.resize(kHuge, kHuge);
             } else if (c.kind == EWorkArea::IntVector) {
                 Eigen::VectorXi v;
-                v.resize(kHuge);
+                v.resize(kHugeVector);
             } else {
                 Eigen::VectorXf v;
-                v.resize(kHuge);
+                v.resize(kHugeVector);
             }
             reachedTheWork = true;
         });
