@@ -27,6 +27,10 @@ std::string ProgramDirectory() {
     return ec ? std::string(".") : exe.parent_path().string();
 }
 
+CLazyRepository MethodRunRepository(CMessageSink& sink) {
+    return CLazyRepository(sink, [] { return ResolveRepositoryPath(ProgramDirectory()); });
+}
+
 std::unique_ptr<CRepository> OpenRepository(CRepository::OpenMode mode) {
     // The reason is the one line of the failure.
     CRecordingSink sink;

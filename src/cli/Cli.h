@@ -11,6 +11,7 @@
 
 #include "base/Json.h"
 #include "base/MessageSink.h"
+#include "repository/LazyRepository.h"
 #include "repository/Repository.h"
 
 namespace sq {
@@ -99,27 +100,9 @@ std::string ProgramDirectory();
 // Opens the model repository (STRATAQUILL_REPOSITORY or beside the program), or throws.
 std::unique_ptr<CRepository> OpenRepository(CRepository::OpenMode mode);
 
-// The repository of a method run, opened when the method first asks for it (created
-// when missing); its failure goes to the sink.
-class CLazyRepository {
-public:
-    explicit CLazyRepository(CMessageSink& sink) : sink_(sink) {}
-    std::function<CRepository*()> Opener() {
-        return [this]() -> CRepository* {
-            if (!tried_) {
-                tried_ = true;
-                repository_ = CRepository::Open(ResolveRepositoryPath(ProgramDirectory()), sink_,
-                                                CRepository::OpenMode::CreateIfMissing);
-            }
-            return repository_.get();
-        };
-    }
-
-private:
-    CMessageSink& sink_;
-    std::unique_ptr<CRepository> repository_;
-    bool tried_ = false;
-};
+// The repository of a method run from the command line (STRATAQUILL_REPOSITORY or beside
+// the program), opened when the method first asks for it.
+CLazyRepository MethodRunRepository(CMessageSink& sink);
 
 // Loads a document or throws CCliError with the reason.
 void LoadOrFail(CStrataquillDoc& doc, const std::string& path);

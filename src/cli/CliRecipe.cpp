@@ -25,7 +25,7 @@ int RunRecipeCommand(const CArgs& a) {
     CConsoleSink console(AnswerFromArgs(a));
     CStrataquillDoc doc;
     if (!OpenBorehole(doc, docPath, console, error)) throw CCliError{error};
-    CLazyRepository repository(console);
+    CLazyRepository repository = MethodRunRepository(console);
     CMethodContext ctx{doc, console};
     ctx.repository = repository.Opener();
     const CRecipeOutcome out = RunRecipe(recipe, ctx);

@@ -83,7 +83,7 @@ int RunMethod(const std::vector<std::string>& words) {
     LoadOrFail(doc, a.document);
     CConsoleSink console(a.answer);
     CCollectingSink sink(console);
-    CLazyRepository repository(sink);
+    CLazyRepository repository = MethodRunRepository(sink);
     CMethodContext ctx{doc, sink};
     ctx.depthIndex = a.index;
     ctx.repository = repository.Opener();

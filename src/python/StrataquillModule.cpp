@@ -37,6 +37,7 @@
 #include "io/TextImport.h"
 #include "processing/Method.h"
 #include "processing/Recipe.h"
+#include "repository/LazyRepository.h"
 #include "repository/Repository.h"
 
 namespace py = pybind11;
@@ -204,7 +205,7 @@ public:
         {
             Busy busy(*this);
             py::gil_scoped_release release;
-            CLazyRepo repo(sink);
+            CLazyRepository repo = RunRepository(sink);
             CMethodContext ctx{doc_, sink};
             ctx.repository = repo.Opener();
             ctx.depthIndex = depthIndex;
@@ -229,7 +230,7 @@ public:
         {
             Busy busy(*this);
             py::gil_scoped_release release;
-            CLazyRepo repo(sink);
+            CLazyRepository repo = RunRepository(sink);
             CMethodContext ctx{doc_, sink};
             ctx.repository = repo.Opener();
             out = RunRecipe(recipe, ctx, restore);
@@ -259,30 +260,12 @@ private:
         ~Busy() { doc.busy_ = false; }
         PyDocument& doc;
     };
-    // The repository, opened when a method first asks for it.
-    class CLazyRepo {
-    public:
-        explicit CLazyRepo(CMessageSink& sink) : sink_(sink) {}
-        std::function<CRepository*()> Opener() {
-            return [this]() -> CRepository* {
-                if (!tried_) {
-                    tried_ = true;
-                    const std::string path = RepositoryPath();
-                    if (path.empty())
-                        sink_.Warn("Error: no model repository (set strataquill.set_repository(path) or " +
+    // The repository of a run, opened when a method first asks for it.
+    static CLazyRepository RunRepository(CMessageSink& sink) {
+        return CLazyRepository(sink, [] { return RepositoryPath(); },
+                               "Error: no model repository (set strataquill.set_repository(path) or " +
                                    std::string(kRepositoryEnvVar) + ")");
-                    else
-                        repo_ = CRepository::Open(path, sink_, CRepository::OpenMode::CreateIfMissing);
-                }
-                return repo_.get();
-            };
-        }
-
-    private:
-        CMessageSink& sink_;
-        std::unique_ptr<CRepository> repo_;
-        bool tried_ = false;
-    };
+    }
 
     CStrataquillDoc doc_;
     std::atomic<bool> busy_{false};

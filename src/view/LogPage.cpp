@@ -474,10 +474,8 @@ void CLogPage::DrawDecadeLabels(CCanvas& dc, const CTrack& track, const CLineTra
     if (!track.visible) return;
     const CRect& r = track.trackRect;
     const int32_t left = r.left, right = r.right, top = r.top;
-    CFont font;
-    font.family = "Arial";
+    CFont font;  // Arial, normal weight
     font.height = 10;
-    font.weight = 400;
     dc.SetFont(font);
     dc.SetTextColor(Rgb(0, 0, 0));
     dc.SetBackground(true, Rgb(255, 255, 255));
