@@ -244,9 +244,16 @@ TEST(CliGuard, ValuesNoScaleCanHoldAreRefusedAndLongNamesShortened) {
         EXPECT_TRUE(CleanOutput(r.out)) << r.out.substr(0, 2000);
         // No message repeats a long text whole.
         EXPECT_LT(r.out.size(), 2000u) << r.out.substr(0, 2000);
-        if (!c.line.empty()) EXPECT_TRUE(HasLine(r.out, c.line)) << r.out.substr(0, 2000);
-        if (c.status != 0) EXPECT_FALSE(r.out.empty());
-        if (c.output.empty()) EXPECT_FALSE(std::filesystem::exists(out) || std::filesystem::exists(png));
-        else EXPECT_TRUE(std::filesystem::exists(c.output));
+        if (!c.line.empty()) {
+            EXPECT_TRUE(HasLine(r.out, c.line)) << r.out.substr(0, 2000);
+        }
+        if (c.status != 0) {
+            EXPECT_FALSE(r.out.empty());
+        }
+        if (c.output.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(out) || std::filesystem::exists(png));
+        } else {
+            EXPECT_TRUE(std::filesystem::exists(c.output));
+        }
     }
 }
