@@ -30,12 +30,12 @@ nm -D --defined-only "$module" | names >"$work/exported"
 clash="$(LC_ALL=C comm -12 "$work/exported" "$runtime")"
 [ -z "$clash" ] || fail "the module exports symbols of the C or C++ library: $(echo "$clash" | head -20 | tr '\n' ' ')"
 
-# What the module defines at all (its own symbol table, where it has one): no strong
-# definition of a runtime symbol -- the weak copies of inline template code that every
-# object may carry are allowed.
+# What the module holds at all (its own symbol table, where it has one): no data object
+# of the runtime -- a copy of one (such as the C library's __libc_single_threaded) splits
+# the runtime's state. Local copies of inline template code are ordinary.
 if nm --defined-only "$module" >"$work/all" 2>/dev/null; then
-    awk '$2 ~ /^[TDBRtdbr]$/ {print $3}' "$work/all" | sed 's/@.*//' | LC_ALL=C sort -u >"$work/strong"
-    clash="$(LC_ALL=C comm -12 "$work/strong" "$runtime")"
-    [ -z "$clash" ] || fail "the module defines symbols of the C or C++ library: $(echo "$clash" | head -20 | tr '\n' ' ')"
+    awk '$2 ~ /^[BbDd]$/ {print $3}' "$work/all" | sed 's/@.*//' | LC_ALL=C sort -u >"$work/data"
+    clash="$(LC_ALL=C comm -12 "$work/data" "$runtime")"
+    [ -z "$clash" ] || fail "the module defines data of the C or C++ library: $(echo "$clash" | head -20 | tr '\n' ' ')"
 fi
 echo "ok: $(wc -l <"$work/exported") exported symbols, none of the runtime"
