@@ -54,18 +54,28 @@ float LasFeetToStored(double parsed) { return NarrowToFloat(parsed * 0.3048); }
 
 size_t LasFeetText(char* buf, float stored) {
     const double feet = double(stored) / 0.3048;
-    // The fewest significant digits that give the stored depth back.
-    for (int digits = 1; digits <= 17; ++digits) {
-        auto r = std::to_chars(buf, buf + 40, feet, std::chars_format::general, digits);
-        double parsed = 0.0;
+    // The fewest significant digits that give the stored depth back, found by halving
+    // (seventeen always do); the number then in its shortest form (fixed notation where
+    // not longer).
+    auto reads = [&](int digits, double& parsed) {
+        const auto r = std::to_chars(buf, buf + 40, feet, std::chars_format::general, digits);
         std::from_chars(buf, r.ptr, parsed);
-        if (LasFeetToStored(parsed) == stored || digits == 17) {
-            // The same number in its shortest form (fixed notation where not longer).
-            r = std::to_chars(buf, buf + 40, parsed);
-            return static_cast<size_t>(r.ptr - buf);
+        return LasFeetToStored(parsed) == stored;
+    };
+    int lo = 1, hi = 17;
+    double parsed = 0.0, best = feet;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (reads(mid, parsed)) {
+            hi = mid;
+            best = parsed;
+        } else {
+            lo = mid + 1;
         }
     }
-    return 0;
+    if (hi == 17) reads(17, best);
+    const auto r = std::to_chars(buf, buf + 40, best);
+    return static_cast<size_t>(r.ptr - buf);
 }
 
 // Text tables: the text as a float, times the float 0.3048. Not every stored depth is
@@ -190,6 +200,10 @@ struct CLineExportWriter::Impl {
     std::vector<float> rowValues;
     std::vector<uint8_t> rowHas;
     std::vector<size_t> cursor;  // stored rows: samples taken from each log so far
+    // Depths in feet take a search to write: their texts are kept from the first pass.
+    bool cacheDepths = false;
+    std::string depthTexts;
+    std::vector<size_t> depthEnds;
 
     explicit Impl(const CStrataquillDoc& d) : doc(d) {}
 
@@ -253,9 +267,15 @@ struct CLineExportWriter::Impl {
 
     void Restart() { std::fill(cursor.begin(), cursor.end(), size_t(0)); }
 
-    // The text of the depth of the current row.
-    size_t DepthChars(char* buf) const {
+    // The text of the depth of the current row, row k.
+    size_t DepthChars(char* buf, double k) const {
         if (grid) return AppendShortest(buf, rowDepth);
+        if (cacheDepths && k < double(depthEnds.size())) {
+            const size_t i = static_cast<size_t>(k);
+            const size_t start = i == 0 ? 0 : depthEnds[i - 1];
+            std::memcpy(buf, depthTexts.data() + start, depthEnds[i] - start);
+            return depthEnds[i] - start;
+        }
         return sq::DepthChars(depthColumn, rowDepth, buf);
     }
     // The text of value c of the current row.
@@ -300,6 +320,7 @@ bool CLineExportWriter::Prepare(CMessageSink& sink) {
         m.samplers = SamplersOf(m.traces);
     } else {
         m.SortLogs();
+        m.cacheDepths = m.depthColumn.feet;
     }
 
     // What the rows hold: the widths of the columns, the first and last depth, and
@@ -315,7 +336,7 @@ bool CLineExportWriter::Prepare(CMessageSink& sink) {
             return false;
         }
         previous = m.rowDepth;
-        const size_t dn = m.DepthChars(buf);
+        const size_t dn = m.DepthChars(buf, k);
         m.widths[0] = std::max(m.widths[0], dn);
         if (k == 0) summary_.first.assign(buf, dn);
         summary_.last.assign(buf, dn);
@@ -323,6 +344,10 @@ bool CLineExportWriter::Prepare(CMessageSink& sink) {
             double w = 0.0;
             std::from_chars(buf, buf + dn, w);
             written.push_back(w);
+        }
+        if (m.cacheDepths) {
+            m.depthTexts.append(buf, dn);
+            m.depthEnds.push_back(m.depthTexts.size());
         }
         for (size_t c = 0; c < n; ++c) {
             const float v = m.rowValues[c];
@@ -382,7 +407,7 @@ bool CLineExportWriter::WriteRows(COutputFile& f) {
     std::string& out = f.Buffer();
     char buf[64];
     for (double k = 0; m.NextRow(k); k += 1.0) {
-        AppendRight(out, buf, m.DepthChars(buf), m.widths[0]);
+        AppendRight(out, buf, m.DepthChars(buf, k), m.widths[0]);
         for (size_t c = 0; c < m.traces.size(); ++c) AppendRight(out, buf, m.ValueChars(c, buf), m.widths[c + 1]);
         out += "\r\n";
         if (!f.MaybeFlush()) return false;
