@@ -2,6 +2,7 @@
 
 #include "io/ExportCommon.h"
 #include "io/FixedFormat.h"
+#include "io/LasHeaderWrite.h"
 #include "io/TextUtil.h"
 
 namespace sq {
@@ -40,29 +41,11 @@ bool ExportLas(const CStrataquillDoc& doc, const std::string& path, CMessageSink
     depthLine("STOP", rows.At(rows.Count() - 1.0), "STOP DEPTH");
     depthLine("STEP", -step, "STEP");
     Line(out, "NULL.            -9999.99            :NULL VALUE");
-    // What the document knows: the borehole. The other well fields stay empty rather than
-    // carrying values a reader would take for true; the columns stay where they were.
-    Line(out, "COMP.                                :COMPANY");
-    // The borehole's ID, or the document's title when it has none.
-    out += "WELL.     ";
-    AppendPadded(out, ToUpper(doc.header.boreholeId.empty() ? doc.title : doc.header.boreholeId), 27);
-    Line(out, ":WELL");
-    Line(out, "FLD .                                :FIELD");
-    Line(out, "LOC .                                :LOCATION");
-    Line(out, "PROV.                                :PROVINCE");
-    Line(out, "SRVC.                                :SERVICE COMPANY");
-    Line(out, "DATE.                                :LOG DATE");
-    Line(out, "UWI .                                :UNIQUE WELL ID");
+    AppendLasWellItems(out, doc);
     Line(out, "~C");
     Line(out, metres ? "DEPT.M                   : DEPTH" : "DEPT.FT                  : DEPTH");
-    for (const auto* t : traces) {
-        out += SpacesToUnderscores(ToUpper(t->name));
-        out += ".";
-        AppendPadded(out, SpacesToUnderscores(ToUpper(t->units)), 10);
-        out += "          : ";
-        out += t->name;
-        out += "\r\n";
-    }
+    AppendLasCurveLines(out, traces);
+    AppendLasParameterSection(out, doc);
     Line(out, "~A");
 
     auto samplers = SamplersOf(traces);

@@ -17,7 +17,7 @@ bool IsLasPath(const std::string& path) {
 
 bool OpenBorehole(CStrataquillDoc& doc, const std::string& path, CMessageSink& sink, std::string& error) {
     if (!IsLasPath(path)) {
-        if (LoadDocument(doc, path, error)) return true;
+        if (LoadDocument(doc, path, error, &sink)) return true;
         error = path + ": " + error;
         return false;
     }

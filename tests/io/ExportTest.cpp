@@ -113,8 +113,8 @@ TEST(IoLasExport, ExactLayout) {
         "UWI .                                :UNIQUE WELL ID",
         "~C",
         "DEPT.M                   : DEPTH",
-        "GAMMA_RAY.GAPI                : Gamma Ray",
-        "DT.US/FT               : dt",
+        "GAMMA_RAY.gapi                : Gamma Ray",
+        "DT.us/ft               : dt",
         "~A",
     };
     ASSERT_GT(lines.size(), head.size());
@@ -543,7 +543,7 @@ TEST(IoLasExport, TestFilesRoundTrip) {
             const auto& want = dynamic_cast<const CLineTrace&>(*doc.TraceAt(t));
             const auto& got = dynamic_cast<const CLineTrace&>(*back.TraceAt(t));
             EXPECT_EQ(got.name, SpacesToUnderscores(ToUpper(want.name))) << name;
-            EXPECT_EQ(got.units, SpacesToUnderscores(ToUpper(want.units))) << name;
+            EXPECT_EQ(got.units, SpacesToUnderscores(want.units)) << name;  // units as stored
             EXPECT_EQ(got.verticalUnit, want.verticalUnit) << name;
             ExpectSameSamples(want, got, name + " " + want.name);
         }
