@@ -175,11 +175,11 @@ TEST(CliImportExport, LasInfoAndAutoScale) {
             EXPECT_EQ(sflu.colorIndex, 0);
         }
     }
-    // The document file keeps its format: info of the saved file shows no well items.
+    // The saved document keeps the well items (in its optional record).
     r = RunCli("info " + Quote(dir / "auto.stv") + " --json");
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_TRUE(ParseJson(r.out, j, error)) << error;
-    EXPECT_TRUE(j.Find("well")->items.empty());
+    EXPECT_EQ(j.Find("well")->items.size(), 12u);
     EXPECT_EQ(j.Find("borehole_id")->text, "AAAAA_2");
 }
 
