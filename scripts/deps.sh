@@ -4,6 +4,7 @@ set -euo pipefail
 PACKAGES=(build-essential cmake ninja-build ccache qt6-base-dev qt6-base-dev-tools
   qt6-qpa-plugins qt6-svg-dev libqt6svg6 libsqlite3-dev libgtest-dev libgmock-dev
   libbenchmark-dev fonts-liberation2 pkg-config locales libeigen3-dev libboost-math-dev
+  libuchardet-dev
   file dpkg-dev desktop-file-utils
   pybind11-dev python3-dev python3-numpy python3-pandas python3-distributed python3-pytest)
 missing=()

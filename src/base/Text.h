@@ -78,6 +78,30 @@ inline std::string EscapeForMessage(std::string_view text, bool keepLineBreaks =
     return out;
 }
 
+// A text as valid UTF-8 for callers that cannot take anything else (the Python module's
+// str): every byte that is not part of a well-formed UTF-8 sequence becomes the four
+// characters \xNN; everything else, valid text included, passes unchanged. Names read
+// from documents of earlier versions (cut inside a character, or in an 8-bit code page)
+// are the case in point.
+inline std::string EscapeInvalidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = 0;
+        const size_t n = Utf8SequenceAt(text, i, cp);
+        if (n == 0) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned char>(text[i]));
+            out += buf;
+            ++i;
+            continue;
+        }
+        out.append(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
 // A value to quote in a message: shortened to its first `limit` bytes (never inside a
 // UTF-8 character) and "... (N characters)" when longer. Escape the result for display.
 inline std::string ShortenForMessage(std::string_view text, size_t limit = 200) {

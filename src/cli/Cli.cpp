@@ -70,8 +70,8 @@ std::string Quoted(const std::string& value) { return "\"" + Shown(value) + "\""
 
 void LoadOrFail(CStrataquillDoc& doc, const std::string& path) {
     std::string error;
-    if (!LoadDocument(doc, path, error)) throw CCliError{Shown(path) + ": " + error};
     CConsoleSink sink;
+    if (!LoadDocument(doc, path, error, &sink)) throw CCliError{Shown(path) + ": " + error};
     WarnUnusableScales(doc, sink);
 }
 

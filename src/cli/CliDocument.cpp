@@ -1,6 +1,6 @@
 // info and dump: what a document file holds. info also reads a LAS file (named *.las)
-// as the LAS import would, and then shows what its header says: the ~Well items and
-// each curve's description, which a document file does not store.
+// as the LAS import would. Both show the well header (the ~Well and ~Parameter items)
+// and each curve's description.
 #include <cctype>
 #include <cstdio>
 #include <iostream>
@@ -33,16 +33,20 @@ int RunInfo(const CArgs& a) {
         j.Key("borehole_id").Value(doc.header.boreholeId);
         j.Key("depth_scale").Value(doc.depthScale);
         j.Key("vertical_unit").Value(doc.VerticalUnit());
-        j.Key("well").BeginArray();
-        for (const CWellItem& item : doc.wellItems) {
-            j.BeginObject();
-            j.Key("mnemonic").Value(item.mnemonic);
-            j.Key("unit").Value(item.unit);
-            j.Key("value").Value(item.value);
-            j.Key("description").Value(item.description);
-            j.EndObject();
-        }
-        j.EndArray();
+        auto items = [&j](const char* key, const std::vector<CWellItem>& list) {
+            j.Key(key).BeginArray();
+            for (const CWellItem& item : list) {
+                j.BeginObject();
+                j.Key("mnemonic").Value(item.mnemonic);
+                j.Key("unit").Value(item.unit);
+                j.Key("value").Value(item.value);
+                j.Key("description").Value(item.description);
+                j.EndObject();
+            }
+            j.EndArray();
+        };
+        items("well", doc.wellHeader.well);
+        items("parameters", doc.wellHeader.parameters);
         j.Key("traces").BeginArray();
         for (size_t i = 0; i < doc.TraceCount(); ++i) {
             const CTrace& t = *doc.TraceAt(i);
@@ -69,8 +73,11 @@ int RunInfo(const CArgs& a) {
     auto shown = [](const std::string& text) { return EscapeForMessage(text); };
     std::printf("Borehole ID:  %s\n", shown(doc.header.boreholeId).c_str());
     std::printf("Depth scale:  %g %s per inch\n", doc.depthScale, VerticalUnitLabel(doc.VerticalUnit()));
-    for (const CWellItem& item : doc.wellItems)
+    for (const CWellItem& item : doc.wellHeader.well)
         std::printf("Well item:    %s.%s  %s : %s\n", shown(item.mnemonic).c_str(), shown(item.unit).c_str(),
+                    shown(item.value).c_str(), shown(item.description).c_str());
+    for (const CWellItem& item : doc.wellHeader.parameters)
+        std::printf("Parameter:    %s.%s  %s : %s\n", shown(item.mnemonic).c_str(), shown(item.unit).c_str(),
                     shown(item.value).c_str(), shown(item.description).c_str());
     std::printf("Traces:       %zu\n", doc.TraceCount());
     for (size_t i = 0; i < doc.TraceCount(); ++i) {
@@ -80,6 +87,7 @@ int RunInfo(const CArgs& a) {
                     shown(t.name).c_str(), k >= 0 && k < 4 ? kKinds[k] : "?", shown(t.units).c_str(), t.trackIndex, t.SampleCount(), t.FirstDepth(),
                     t.LastDepth(), VerticalUnitLabel(t.verticalUnit), t.scaleMin, t.scaleMax,
                     t.hidden ? "  hidden" : "");
+        if (!t.description.empty()) std::printf("      description: %s\n", shown(t.description).c_str());
     }
     return 0;
 }

@@ -215,6 +215,7 @@ void CMainFrame::CreateMenus() {
         for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_DELETE}) edit->addAction(Action(id));
         edit->addSeparator();
         edit->addAction(Action(ID_TRACE_PROPERTIES));
+        edit->addAction(Action(ID_WELL_HEADER));
         edit->addAction(Action(ID_AUTO_SCALE));
         edit->addAction(Action(ID_TEMPLATES));
         edit->addSeparator();
@@ -453,7 +454,7 @@ CStrataquillDoc* CMainFrame::OpenDocumentFile(const QString& pathIn) {
     }
     auto made = std::make_unique<CStrataquillDoc>();
     std::string error;
-    if (!LoadDocument(*made, path.toStdString(), error)) {
+    if (!LoadDocument(*made, path.toStdString(), error, &services_->Sink())) {
         services_->Sink().Warn(error);
         return nullptr;
     }

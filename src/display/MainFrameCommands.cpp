@@ -55,6 +55,7 @@ const std::vector<CMainFrame::CFrameCommand>& CMainFrame::CommandTable() {
     {ID_EDIT_PASTE, "&Paste\tCtrl+V", "", "Ctrl+V|Shift+Insert", E::ClipboardData, "", [](CMainFrame& f, CStrataquillDoc*) { f.ClipboardCommand(ID_EDIT_PASTE); }},
     {ID_EDIT_DELETE, "&Delete", "", "Del", E::Selection, "", [](CMainFrame&, CStrataquillDoc* doc) { if (doc) doc->DeleteSelected(); }},
     {ID_TRACE_PROPERTIES, "Trace &Properties", "Modify the current plotting parameters", "", E::Document, "", [](CMainFrame& f, CStrataquillDoc* doc) { if (doc) f.OpenTraceProperties(doc); }},
+    {ID_WELL_HEADER, "&Well Header...", "Show and edit the well and parameter items of the borehole and the descriptions of its curves", "", E::Handler, "", nullptr},
     {ID_AUTO_SCALE, "&Auto Scale", "Scale each selected trace to the rounded range of its data", "", E::Selection, "", [](CMainFrame&, CStrataquillDoc* doc) { if (doc) AutoScaleSelected(*doc); }},
     {ID_TEMPLATES, "T&emplates", "", "", E::Handler, "", nullptr},
     {ID_SAVE_RECIPE, "Save Steps as &Recipe...", "Save the methods run on this document as a recipe to replay on other boreholes", "", E::Document, "", [](CMainFrame& f, CStrataquillDoc* doc) { if (doc) SaveHistoryAsRecipe(*doc, f.Services()); }},
@@ -183,7 +184,8 @@ void CMainFrame::ExecuteCommand(int id) {
     // step of its history each (methods record theirs where they run).
     std::unique_ptr<CUndoScope> step;
     const bool recorded = id == ID_EDIT_CUT || id == ID_EDIT_PASTE || id == ID_EDIT_DELETE ||
-                          id == ID_TRACE_PROPERTIES || id == ID_TEMPLATES || id == ID_AUTO_SCALE;
+                          id == ID_TRACE_PROPERTIES || id == ID_TEMPLATES || id == ID_AUTO_SCALE ||
+                          id == ID_WELL_HEADER;
     if (recorded && ActiveDocument() && c) step = std::make_unique<CUndoScope>(*ActiveDocument(), StepName(c->text));
     if (c && c->run) c->run(*this, ActiveDocument());
     else if (IsImportCommand(id)) RunImport(id, QString());

@@ -26,6 +26,20 @@ public:
 // Length of the fixed texts of trace records.
 constexpr size_t kFixedTextLength = 25;
 
+// The part of a text that a fixed field of `width` bytes holds: the whole text when it
+// fits, otherwise its first bytes up to a UTF-8 character boundary (a character is never
+// cut in two). Longer texts are kept whole elsewhere (the document's text record).
+inline std::string_view FixedTextCut(std::string_view s, size_t width = kFixedTextLength) {
+    if (s.size() <= width) return s;
+    size_t n = width;
+    // Back to the lead byte of the character at n; a run of continuation bytes longer
+    // than a character can be (not UTF-8 at all) is cut where it stands.
+    size_t back = 0;
+    while (n > 0 && back < 3 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n, ++back;
+    if ((static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) n = width;
+    return s.substr(0, n);
+}
+
 class CBinaryWriter {
 public:
     // Where a streaming writer sends its bytes; false when they could not be written.
@@ -84,9 +98,9 @@ public:
     void Array(const std::vector<T>& v) {
         Bytes(v.data(), v.size() * sizeof(T));
     }
-    // Text cut to its first 25 characters and padded with zero bytes to 25.
+    // Text cut by FixedTextCut and padded with zero bytes to 25.
     void FixedText(std::string_view s, size_t width = kFixedTextLength) {
-        size_t n = std::min(s.size(), width);
+        const size_t n = FixedTextCut(s, width).size();
         Bytes(s.data(), n);
         buf_.insert(buf_.end(), width - n, uint8_t{0});
         MaybeSpill();

@@ -47,7 +47,8 @@ bool SameState(const CTrace& now, CTrace& prior) {
         return CTraceLook::Of(a) == CTraceLook::Of(b) && a.inRLeft == b.inRLeft && a.inRRight == b.inRRight &&
                SameBits(a.depths, b.depths) && SameBits(a.values, b.values);
     }
-    return now.name == prior.name && now.units == prior.units && RecordBytes(now) == RecordBytes(prior);
+    return now.name == prior.name && now.units == prior.units && now.description == prior.description &&
+           RecordBytes(now) == RecordBytes(prior);
 }
 
 CTrack* TrackLink(std::array<CTrack, 4>& tracks, int32_t index) {
@@ -124,6 +125,7 @@ CTraceLook CTraceLook::Of(const CTrace& t) {
     CTraceLook k;
     k.name = t.name;
     k.units = t.units;
+    k.description = t.description;
     k.scaleMin = t.scaleMin;
     k.scaleMax = t.scaleMax;
     k.trackIndex = t.trackIndex;
@@ -147,6 +149,7 @@ CTraceLook CTraceLook::Of(const CTrace& t) {
 void CTraceLook::ApplyTo(CTrace& t, std::array<CTrack, 4>& tracks) const {
     t.name = name;
     t.units = units;
+    t.description = description;
     t.scaleMin = scaleMin;
     t.scaleMax = scaleMax;
     t.trackIndex = trackIndex >= 0 && trackIndex <= 3 ? trackIndex : 0;
@@ -175,6 +178,7 @@ CDocumentSettings CDocumentSettings::Of(const CStrataquillDoc& doc) {
     s.pageWidth = doc.pageWidth;
     s.trackTop = doc.trackTop;
     s.boreholeId = doc.header.boreholeId;
+    s.wellHeader = doc.wellHeader;
     s.tracks = doc.tracks;
     return s;
 }
@@ -186,6 +190,7 @@ void CDocumentSettings::ApplyTo(CStrataquillDoc& doc) const {
     doc.pageWidth = pageWidth;
     doc.trackTop = trackTop;
     doc.header.boreholeId = boreholeId;
+    doc.wellHeader = wellHeader;
     for (size_t i = 0; i < tracks.size(); ++i) {
         // The track's height follows the page, which the views lay out anew.
         CRect rect = tracks[i].trackRect;
@@ -198,7 +203,7 @@ void CDocumentSettings::ApplyTo(CStrataquillDoc& doc) const {
 
 bool CDocumentSettings::SameAs(const CDocumentSettings& o) const {
     if (depthScale != o.depthScale || majorSpacing != o.majorSpacing || textHorizontal != o.textHorizontal ||
-        pageWidth != o.pageWidth || trackTop != o.trackTop || boreholeId != o.boreholeId)
+        pageWidth != o.pageWidth || trackTop != o.trackTop || boreholeId != o.boreholeId || !(wellHeader == o.wellHeader))
         return false;
     for (size_t i = 0; i < tracks.size(); ++i) {
         const CTrack &a = tracks[i], &b = o.tracks[i];

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "document/LineTrace.h"
+#include "document/StrataquillDoc.h"
 #include "document/Track.h"
 
 namespace sq {
@@ -28,7 +29,7 @@ class CTrace;
 // The settings of a trace that the property sheet and templates change: everything
 // but its samples.
 struct CTraceLook {
-    std::string name, units;
+    std::string name, units, description;
     float scaleMin = 0.0f, scaleMax = 0.0f;
     int32_t trackIndex = 0;
     int32_t flags = 0;
@@ -58,6 +59,7 @@ struct CDocumentSettings {
     int32_t pageWidth = 0;
     int32_t trackTop = 0;
     std::string boreholeId;
+    CWellHeader wellHeader;
     std::array<CTrack, 4> tracks;
 
     static CDocumentSettings Of(const CStrataquillDoc& doc);

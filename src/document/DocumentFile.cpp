@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,7 +14,9 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <optional>
 
+#include "base/MessageSink.h"
 #include "base/OutputFile.h"
 #include "document/ImageTrace.h"
 #include "document/LineTrace.h"
@@ -102,6 +106,7 @@ void SerializeDocumentTo(const CStrataquillDoc& doc, CBinaryWriter& w) {
     }
     doc.header.WriteRecord(w);
     WriteDisplayRecord(doc, w);
+    WriteTextRecord(doc, w);
 }
 
 // ---- the display record ------------------------------------------------------------------
@@ -223,6 +228,155 @@ void ApplyDisplayRecord(const CDisplayRecord& rec, CStrataquillDoc& doc) {
     }
 }
 
+// ---- the text record -------------------------------------------------------------------
+// Texts the fixed records cannot hold follow the display record (or the header record
+// when there is none) as one optional record in the same framing: the tag "SQWellHdr",
+// a uint16 version, a uint32 length L and L bytes.
+//
+// Version 1 payload, every text a uint32 byte count and the bytes: uint32 count W and W
+// ~Well items (mnemonic, unit, value, description); uint32 count P and P ~Parameter
+// items alike; uint32 count T and T trace entries (int32 trace position, full name, full
+// unit, description). A trace has an entry only when its name or unit is longer than its
+// fixed field or it has a description.
+
+namespace {
+constexpr char kTextTag[9] = {'S', 'Q', 'W', 'e', 'l', 'l', 'H', 'd', 'r'};
+constexpr uint16_t kTextVersion = 1;
+constexpr size_t kRecordFrame = 9 + 2 + 4;
+
+void PutText(CBinaryWriter& p, std::string_view s) {
+    p.U32(static_cast<uint32_t>(s.size()));
+    p.Bytes(s.data(), s.size());
+}
+std::string TakeText(CBinaryReader& r) {
+    const uint32_t n = r.U32();
+    if (n > r.Remaining()) throw CReadError("text past the end of the record");
+    return std::string(reinterpret_cast<const char*>(r.Take(n)), n);
+}
+void PutItems(CBinaryWriter& p, const std::vector<CWellItem>& items) {
+    p.U32(static_cast<uint32_t>(items.size()));
+    for (const CWellItem& i : items) {
+        PutText(p, i.mnemonic);
+        PutText(p, i.unit);
+        PutText(p, i.value);
+        PutText(p, i.description);
+    }
+}
+std::vector<CWellItem> TakeItems(CBinaryReader& r) {
+    const uint32_t n = r.U32();
+    if (n > r.Remaining() / 16) throw CReadError("more items than the record holds");
+    std::vector<CWellItem> items(n);
+    for (CWellItem& i : items) {
+        i.mnemonic = TakeText(r);
+        i.unit = TakeText(r);
+        i.value = TakeText(r);
+        i.description = TakeText(r);
+    }
+    return items;
+}
+bool NeedsTextEntry(const CTrace& t) {
+    return t.name.size() > kFixedTextLength || t.units.size() > kFixedTextLength || !t.description.empty();
+}
+}  // namespace
+
+void WriteTextRecord(const CStrataquillDoc& doc, CBinaryWriter& w) {
+    std::vector<size_t> entries;
+    for (size_t i = 0; i < doc.traces.size(); ++i)
+        if (NeedsTextEntry(*doc.traces[i])) entries.push_back(i);
+    if (entries.empty() && doc.wellHeader.Empty()) return;
+    CBinaryWriter p;
+    PutItems(p, doc.wellHeader.well);
+    PutItems(p, doc.wellHeader.parameters);
+    p.U32(static_cast<uint32_t>(entries.size()));
+    for (size_t i : entries) {
+        const CTrace& t = *doc.traces[i];
+        p.I32(static_cast<int32_t>(i));
+        PutText(p, t.name);
+        PutText(p, t.units);
+        PutText(p, t.description);
+    }
+    w.Bytes(kTextTag, sizeof kTextTag);
+    w.U16(kTextVersion);
+    w.U32(static_cast<uint32_t>(p.Buffer().size()));
+    w.Bytes(p.Buffer().data(), p.Buffer().size());
+}
+
+bool ReadTextRecord(std::span<const uint8_t> payload, CTextRecord& out) {
+    out = CTextRecord{};
+    try {
+        CBinaryReader r(payload);
+        out.header.well = TakeItems(r);
+        out.header.parameters = TakeItems(r);
+        const uint32_t n = r.U32();
+        if (n > r.Remaining() / 16) return out = CTextRecord{}, false;
+        out.traces.resize(n);
+        for (auto& t : out.traces) {
+            t.position = r.I32();
+            t.name = TakeText(r);
+            t.units = TakeText(r);
+            t.description = TakeText(r);
+        }
+        return true;
+    } catch (const CReadError&) {
+        out = CTextRecord{};
+        return false;
+    }
+}
+
+bool ApplyTextRecord(const CTextRecord& rec, CStrataquillDoc& doc) {
+    doc.wellHeader = rec.header;
+    bool all = true;
+    for (const auto& e : rec.traces) {
+        CTrace* t = e.position >= 0 ? doc.TraceAt(size_t(e.position)) : nullptr;
+        // The full texts must extend what the fixed fields hold, as the writer made them.
+        if (!t || FixedTextCut(e.name) != t->name || FixedTextCut(e.units) != t->units) {
+            all = false;
+            continue;
+        }
+        t->name = e.name;
+        t->units = e.units;
+        t->description = e.description;
+    }
+    return all;
+}
+
+namespace {
+// Reads the optional records that follow the header record. Each is a 9-byte tag, a
+// uint16 version and a uint32 length; one of an unknown tag (a later writer's) is
+// passed over by its length. A record that cannot be read, or bytes that are no record,
+// end the walk with a warning: the document opens without what they held.
+void ReadOptionalRecords(std::span<const uint8_t> rest, CDisplayRecord& display, std::optional<CTextRecord>& text,
+                         std::vector<std::string>& warnings) {
+    size_t at = 0;
+    while (at < rest.size()) {
+        const std::span<const uint8_t> here = rest.subspan(at);
+        const bool isDisplay = here.size() >= 9 && std::memcmp(here.data(), kDisplayTag, 9) == 0;
+        const bool isText = here.size() >= 9 && std::memcmp(here.data(), kTextTag, 9) == 0;
+        const char* what = isDisplay ? "the display settings (scales, fills, track widths)"
+                           : isText  ? "the well header and long trace names"
+                                     : "data after the document's header";
+        auto fail = [&] {
+            warnings.push_back(std::string("Warning: the document's record of ") + what +
+                               " cannot be read and was ignored.");
+        };
+        if (here.size() < kRecordFrame) return fail();
+        uint16_t version;
+        uint32_t length;
+        std::memcpy(&version, here.data() + 9, 2);
+        std::memcpy(&length, here.data() + 11, 4);
+        if (version < 1 || length > here.size() - kRecordFrame) return fail();
+        if (isDisplay) {
+            if (!ReadDisplayRecord(here.subspan(0, kRecordFrame + length), display)) return fail();
+        } else if (isText) {
+            CTextRecord rec;
+            if (!ReadTextRecord(here.subspan(kRecordFrame, length), rec)) return fail();
+            text = std::move(rec);
+        }
+        at += kRecordFrame + length;
+    }
+}
+}  // namespace
+
 namespace {
 // Layout fields far outside anything the program writes would overflow the page and
 // track arithmetic; they are brought back into bounds that every page fits in.
@@ -247,9 +401,12 @@ std::string TraceFileFault(const CTrace& trace) {
     return {};
 }
 
-bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, std::string& error) {
+bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, std::string& error,
+                         std::vector<std::string>* warnings) {
     CStrataquillDoc fresh;
     CDisplayRecord display;
+    std::optional<CTextRecord> text;
+    std::vector<std::string> notes;
     size_t traceNo = 0, traceCount = 0;
     try {
         CBinaryReader r(bytes);
@@ -325,10 +482,10 @@ bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, s
         }
         traceNo = 0;
         fresh.header.ReadRecord(r);
-        // What follows the header is the display record, or anything else a writer
-        // appended: neither is needed to open the document.
-        ReadDisplayRecord(std::span<const uint8_t>(bytes.data() + (bytes.size() - r.Remaining()), r.Remaining()),
-                          display);
+        // What follows the header are optional records: none is needed to open the
+        // document.
+        ReadOptionalRecords(std::span<const uint8_t>(bytes.data() + (bytes.size() - r.Remaining()), r.Remaining()),
+                            display, text, notes);
     } catch (const CFormatError& e) {
         error = e.what();
         return false;
@@ -363,21 +520,35 @@ bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, s
     doc.RebuildTracks();
     doc.LinkTracks();
     ApplyDisplayRecord(display, doc);
+    if (text && !ApplyTextRecord(*text, doc))
+        notes.push_back("Warning: the document's record of long trace names names traces it does not have; "
+                        "those entries were ignored.");
     doc.modified = false;
+    if (warnings) warnings->insert(warnings->end(), notes.begin(), notes.end());
     return true;
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    // Opened without waiting (a FIFO would wait for a writer); only a regular file is
+    // read: a folder opens for reading on this system, and a device such as /dev/zero
+    // or a FIFO has no size and may never end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
         error = "Unable to open \"" + ShownInMessage(path) + "\": " + std::strerror(errno) + ".";
         return false;
     }
-    // A folder opens for reading on this system, and its "size" is no file size.
     struct stat st {};
-    if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        error = "Unable to open \"" + ShownInMessage(path) + "\": " + std::strerror(EISDIR) + ".";
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        ::close(fd);
+        error = "Unable to open \"" + ShownInMessage(path) + "\": " + (folder ? std::strerror(EISDIR) : "it is not a regular file") + ".";
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
+        error = "Unable to open \"" + ShownInMessage(path) + "\": " + std::strerror(errno) + ".";
         return false;
     }
     out.clear();
@@ -410,10 +581,13 @@ std::string TitleOfPath(const std::string& path) {
     return std::filesystem::path(path).stem().string();
 }
 
-bool LoadDocument(CStrataquillDoc& doc, const std::string& path, std::string& error) {
+bool LoadDocument(CStrataquillDoc& doc, const std::string& path, std::string& error, CMessageSink* sink) {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(path, bytes, error)) return false;
-    if (!DeserializeDocument(bytes, doc, error)) return false;
+    std::vector<std::string> warnings;
+    if (!DeserializeDocument(bytes, doc, error, &warnings)) return false;
+    if (sink)
+        for (const std::string& w : warnings) sink->Warn(w);
     doc.header.fileName = path;
     doc.title = std::filesystem::path(path).filename().string();
     doc.PositionViews();

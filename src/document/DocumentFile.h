@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "document/LineTrace.h"
+#include "document/StrataquillDoc.h"
 #include <span>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ namespace sq {
 
 class CStrataquillDoc;
 class CTrace;
+class CMessageSink;
 
 inline constexpr const char* kDocumentFileTag = "Strataquill Document V.1.0";
 
@@ -39,6 +41,27 @@ bool ReadDisplayRecord(std::span<const uint8_t> rest, CDisplayRecord& out);
 // edges that do not fit the document are passed over).
 void ApplyDisplayRecord(const CDisplayRecord& rec, CStrataquillDoc& doc);
 
+// The optional text record after the header record: the document's well header and
+// the texts of traces that their fixed fields cannot hold whole (names and units longer
+// than 25 bytes) or do not hold at all (descriptions).
+struct CTextRecord {
+    struct Trace {
+        int32_t position = 0;
+        std::string name, units, description;
+    };
+    CWellHeader header;
+    std::vector<Trace> traces;
+};
+// Appends the record when the document has a well header, a long name or unit, or a
+// description; nothing otherwise.
+void WriteTextRecord(const CStrataquillDoc& doc, CBinaryWriter& w);
+// Reads the record's payload; false (and an empty record) when it cannot be read.
+bool ReadTextRecord(std::span<const uint8_t> payload, CTextRecord& out);
+// Gives a read document the record's texts. A full name or unit is taken only where it
+// begins with what the trace's fixed field holds (so a record that does not belong to
+// the traces changes nothing); false when an entry was passed over.
+bool ApplyTextRecord(const CTextRecord& rec, CStrataquillDoc& doc);
+
 // The bytes of a document file.
 std::vector<uint8_t> SerializeDocument(const CStrataquillDoc& doc);
 // The same bytes into a writer (which may stream them on).
@@ -52,15 +75,19 @@ void SerializeDocumentTo(const CStrataquillDoc& doc, CBinaryWriter& w);
 std::string TraceFileFault(const CTrace& trace);
 
 // Reads document file bytes into `doc`, replacing its contents. On failure the
-// document is left as it was and `error` says what is wrong.
-bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, std::string& error);
+// document is left as it was and `error` says what is wrong. An optional record after
+// the header that cannot be read is ignored (the document opens without it) and, when
+// `warnings` is given, said there ("Warning: ...").
+bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, std::string& error,
+                         std::vector<std::string>* warnings = nullptr);
 
 // Reads a whole file; false with the system's error text on failure.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& error);
 
 // Open: reads the file, sets the header's fileName and the title, positions the views
 // and sends hint 0. The document is unchanged on failure.
-bool LoadDocument(CStrataquillDoc& doc, const std::string& path, std::string& error);
+// What the reader had to ignore goes to `sink` as warnings (when one is given).
+bool LoadDocument(CStrataquillDoc& doc, const std::string& path, std::string& error, CMessageSink* sink = nullptr);
 // Save: writes the file, sets the header's fileName and sends hint 0. A document with a
 // trace that the reader would refuse (TraceFileFault) is not written: false, the file
 // is left as it was, and `error` names the trace.

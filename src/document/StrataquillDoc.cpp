@@ -153,13 +153,26 @@ bool CStrataquillDoc::RemoveTrace(const CTrace* trace) {
     return false;
 }
 
+const CWellItem* CWellHeader::FindWell(std::string_view mnemonic) const {
+    auto upper = [](std::string_view s) {
+        std::string u(s);
+        for (char& c : u)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return u;
+    };
+    const std::string key = upper(mnemonic);
+    for (const CWellItem& item : well)
+        if (upper(item.mnemonic) == key) return &item;
+    return nullptr;
+}
+
 void CStrataquillDoc::DeleteContents() {
     if (auto* keeper = KeeperOf(this))
         for (auto& t : traces) keeper->push_back(std::move(t));
     header.ClearEntries();
     traceKinds.clear();
     traces.clear();
-    wellItems.clear();
+    wellHeader = CWellHeader{};
 }
 
 void CStrataquillDoc::LinkTracks() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/Clipboard.h"
@@ -38,12 +39,26 @@ public:
     virtual void OnResetToDefaults() {}
 };
 
-// One item of an imported file's well section (a LAS ~Well line).
+// One item of a LAS header section (a ~Well or ~Parameter line): "MNEM.UNIT VALUE :
+// DESCRIPTION".
 struct CWellItem {
     std::string mnemonic;
     std::string unit;
     std::string value;
     std::string description;
+    bool operator==(const CWellItem&) const = default;
+};
+
+// What the file a borehole came from says of it besides the curves: the items of its
+// ~Well and ~Parameter sections in file order. Saved with the document and written back
+// by the LAS export; the curves' descriptions are kept by their traces.
+struct CWellHeader {
+    std::vector<CWellItem> well;
+    std::vector<CWellItem> parameters;
+    bool Empty() const { return well.empty() && parameters.empty(); }
+    // The first ~Well item with this mnemonic (compared in upper case), nullptr when none.
+    const CWellItem* FindWell(std::string_view mnemonic) const;
+    bool operator==(const CWellHeader&) const = default;
 };
 
 class CStrataquillDoc {
@@ -71,9 +86,9 @@ public:
     int32_t propertyPage = 0;
     std::string title;  // the window title: the file or import source's title
     bool modified = false;
-    // The well section of the last LAS file read into the document; kept for the
-    // session, never stored.
-    std::vector<CWellItem> wellItems;
+    // The well header of the LAS file the document was imported from (or as the user
+    // edited it); stored in the document file.
+    CWellHeader wellHeader;
 
     // ---- traces -------------------------------------------------------------------
     // Appends a trace; a track index outside 0..3 puts it in track 0.

@@ -55,7 +55,7 @@ public:
     bool timeAxis = false;
     bool pointData = false;
     // What the file a trace was imported from says of it (a LAS curve's description);
-    // kept for the session, never stored or copied to the clipboard.
+    // stored in the document's text record, not carried by the clipboard.
     std::string description;
 
     // ---- identity -----------------------------------------------------------------

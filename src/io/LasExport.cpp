@@ -2,6 +2,7 @@
 
 #include "io/ExportCommon.h"
 #include "io/FixedFormat.h"
+#include "io/LasHeaderWrite.h"
 #include "io/TextUtil.h"
 
 namespace sq {
@@ -74,29 +75,11 @@ bool ExportLas(const CStrataquillDoc& doc, const std::string& path, CMessageSink
     DepthItem(out, metres, "STOP", rows.last, "STOP DEPTH");
     DepthItem(out, metres, "STEP", rows.step, "STEP");
     NullItem(out, options.nullValue);
-    // What the document knows: the borehole. The other well fields stay empty rather than
-    // carrying values a reader would take for true; the columns stay where they were.
-    Line(out, "COMP.                                :COMPANY");
-    // The borehole's ID, or the document's title when it has none.
-    out += "WELL.     ";
-    AppendPadded(out, ToUpper(doc.header.boreholeId.empty() ? doc.title : doc.header.boreholeId), 27);
-    Line(out, ":WELL");
-    Line(out, "FLD .                                :FIELD");
-    Line(out, "LOC .                                :LOCATION");
-    Line(out, "PROV.                                :PROVINCE");
-    Line(out, "SRVC.                                :SERVICE COMPANY");
-    Line(out, "DATE.                                :LOG DATE");
-    Line(out, "UWI .                                :UNIQUE WELL ID");
+    AppendLasWellItems(out, doc);
     Line(out, "~C");
     Line(out, metres ? "DEPT.M                   : DEPTH" : "DEPT.FT                  : DEPTH");
-    for (const auto* t : traces) {
-        out += SpacesToUnderscores(ToUpper(t->name));
-        out += ".";
-        AppendPadded(out, SpacesToUnderscores(t->units), 10);
-        out += "          : ";
-        out += t->name;
-        out += "\r\n";
-    }
+    AppendLasCurveLines(out, traces);
+    AppendLasParameterSection(out, doc);
     OtherSection(out, rows, metres);
     Line(out, "~A");
     if (!writer.WriteRows(f) || !f.Commit()) {

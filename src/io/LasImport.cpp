@@ -1,5 +1,6 @@
 #include "io/LasImport.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -24,21 +25,20 @@ namespace sq {
 
 namespace {
 
-enum class Section { None, Version, Well, Curves, Data };
+enum class Section { None, Version, Well, Parameter, Curves, Data };
 enum class LineMode { Leading, Skip, Collect, Data };
 enum class Delimiter { Space, Comma, Tab };
 
 constexpr size_t kMaxHeaderLine = 64 * 1024;
-// Data lines up to this length are read whole (decimal commas and LAS 3.0 fields are
-// recognised in them); longer ones are split into tokens as they arrive.
-constexpr size_t kMaxWholeDataLine = 64 * 1024;
+// Data lines are read word by word as they arrive, whatever their length; a word (or a
+// LAS 3.0 field) keeps at most this many characters, far more than any number has.
 constexpr size_t kMaxToken = 4096;
 // A well section holds a few dozen items; a file that claims more is not kept whole.
 constexpr size_t kMaxWellItems = 1024;
 
 class CLasReader {
 public:
-    explicit CLasReader(CStrataquillDoc& doc) : doc_(doc), splitter_(" \t,:\"") {}
+    explicit CLasReader(CStrataquillDoc& doc) : doc_(doc) {}
 
     void Feed(const CLinePiece& piece);
     // Ends the file: the samples go into the traces; what the file lacked or what was
@@ -50,10 +50,21 @@ private:
     void HandleVersionLine(std::string_view line);
     void HandleWellLine(std::string_view line);
     void HandleCurveLine(std::string_view line);
-    void HandleDataLine(std::string_view line);
-    void HandleLas3DataLine(std::string_view line);
+    void HandleParameterLine(std::string_view line);
+    // Data lines, in pieces: words (LAS 2.0) or fields (LAS 3.0) as they come.
+    void FeedData(std::string_view text);
+    void StartWord();
+    void WordChar(char c);
+    void EndWord();
+    void EmitPart();
+    void DispatchWord(const std::string& word, bool comma, bool several);
+    void FeedLas3(std::string_view text);
+    void CloseLas3Field();
+    void EndLas3Line();
     void HandleToken(std::string_view token);
     void StartRecord(std::string_view depthText);
+    // A data value: NULL and what is not a number become -9999.99 (the latter counted).
+    float DataValue(std::string_view token);
     void EndDataLine();
     void StoreValue(CSampleStager& s, float value);
     void SettleSecondCurveSection();
@@ -76,7 +87,7 @@ private:
     bool unwrapped_ = false;  // WRAP. NO: every data line is one whole record
     Delimiter delimiter_ = Delimiter::Space;
     bool las3CurvesDone_ = false, las3DataDone_ = false;  // the first log data set only
-    std::vector<CWellItem> wellItems_;
+    std::vector<CWellItem> wellItems_, parameters_;
 
     // What the file holds of its structure, for the message when no curve is found.
     bool anySection_ = false;        // a ~V, ~W, ~C or ~A line
@@ -89,19 +100,34 @@ private:
 
     // What was skipped, said once each at the end.
     size_t nonFiniteRows_ = 0;
+    size_t nonNumberLines_ = 0;  // data lines that do not start with a number
+    size_t nonNumbers_ = 0;      // values that are not numbers
     size_t longLines_ = 0, shortLines_ = 0;
     size_t strayDataLines_ = 0;       // lines of numbers in the header sections
     size_t dataBeforeCurves_ = 0;     // data lines before any curve was declared
     size_t dataAfterOtherCurves_ = 0; // data lines after a curve section naming other curves
     bool extraOnLine_ = false;
-    // The words of the data line being read, each with whether it holds a comma.
-    std::vector<std::pair<std::string_view, bool>> words_;
 
     LineMode mode_ = LineMode::Leading;
-    std::string line_;  // a header line or whole data line being collected
-    bool streaming_ = false;  // a data line too long to read whole
+    std::string line_;  // a header line being collected
     bool firstTokenOfLine_ = true;
-    CTokenSplitter splitter_;
+    bool skipLine_ = false;  // the data line does not start with a number: the rest goes nowhere
+
+    // The word of a LAS 2.0 data line being read. A word with commas is one number with
+    // a decimal comma (123,4) when the line has several words, otherwise several values;
+    // so a first word with a comma waits for the second word (or the line's end).
+    bool inWord_ = false;
+    std::string word_;
+    bool wordComma_ = false;
+    bool wordSplit_ = false;  // longer than kMaxToken: split at its commas as it comes
+    size_t wordsOnLine_ = 0;
+    std::string held_;
+    bool holding_ = false;
+
+    // The field of a LAS 3.0 data line being read.
+    std::string field_;
+    bool fieldAny_ = false, quoted_ = false;
+    size_t fieldIndex_ = 0;
 };
 
 // True for a line made only of numbers (a data line outside the data section).
@@ -137,8 +163,14 @@ void CLasReader::Feed(const CLinePiece& piece) {
     if (piece.lineStart) {
         mode_ = LineMode::Leading;
         line_.clear();
-        streaming_ = false;
         firstTokenOfLine_ = true;
+        skipLine_ = false;
+        inWord_ = wordComma_ = wordSplit_ = holding_ = false;
+        word_.clear();
+        wordsOnLine_ = 0;
+        field_.clear();
+        fieldAny_ = quoted_ = false;
+        fieldIndex_ = 0;
     }
     if (mode_ == LineMode::Leading) {
         text = TrimLeft(text);
@@ -158,7 +190,6 @@ void CLasReader::Feed(const CLinePiece& piece) {
             }
         }
     }
-    auto token = [this](std::string_view t) { HandleToken(t); };
     switch (mode_) {
     case LineMode::Leading:
     case LineMode::Skip: break;
@@ -167,19 +198,19 @@ void CLasReader::Feed(const CLinePiece& piece) {
         if (piece.lineEnd) HandleHeaderLine(line_);
         break;
     case LineMode::Data:
-        if (!streaming_ && line_.empty() && piece.lineEnd && text.size() <= kMaxWholeDataLine) {
-            HandleDataLine(text);  // a whole line in one piece: read where it lies
-        } else if (!streaming_ && line_.size() + text.size() <= kMaxWholeDataLine) {
-            line_.append(text);
-            if (piece.lineEnd) HandleDataLine(line_);
-        } else {
-            if (!streaming_) {
-                streaming_ = true;
-                splitter_.Feed(line_, false, token);
-                line_.clear();
+        if (las3_) {
+            FeedLas3(text);
+            if (piece.lineEnd) EndLas3Line();
+            break;
+        }
+        FeedData(text);
+        if (piece.lineEnd) {
+            if (inWord_) EndWord();
+            if (holding_) {
+                holding_ = false;
+                DispatchWord(held_, true, false);
             }
-            splitter_.Feed(text, piece.lineEnd, token);
-            if (piece.lineEnd) EndDataLine();
+            EndDataLine();
         }
         break;
     }
@@ -197,6 +228,7 @@ void CLasReader::HandleHeaderLine(std::string_view line) {
         const char letter = line.size() > 1 ? UpperChar(line[1]) : '\0';
         if (letter == 'V') section_ = Section::Version;
         else if (letter == 'W') section_ = Section::Well;
+        else if (letter == 'P') section_ = Section::Parameter;
         else if (letter == 'C') section_ = Section::Curves;
         else if (letter == 'A') section_ = Section::Data;
         else section_ = Section::None;
@@ -212,6 +244,7 @@ void CLasReader::HandleHeaderLine(std::string_view line) {
             const size_t bracket = title.find('[');
             const bool firstSet = bracket == std::string_view::npos || title.substr(bracket, 3) == "[1]";
             if (section_ == Section::Curves || section_ == Section::Data) section_ = Section::None;
+            if (name == "LOG_PARAMETER") section_ = Section::Parameter;
             if (name == "LOG_DEFINITION" || name == "C" || name.rfind("CURVE", 0) == 0) {
                 if (firstSet && !las3CurvesDone_) section_ = Section::Curves;
                 las3CurvesDone_ = true;
@@ -234,7 +267,8 @@ void CLasReader::HandleHeaderLine(std::string_view line) {
     }
     // A line of numbers in a header section (or before any section) is a data line out
     // of place: it is skipped, and said so, rather than read as a curve or a well item.
-    if (section_ == Section::Version || section_ == Section::Well || section_ == Section::Curves ||
+    if (section_ == Section::Version || section_ == Section::Well || section_ == Section::Parameter ||
+        section_ == Section::Curves ||
         (section_ == Section::None && !anySection_)) {
         if (LooksLikeDataLine(line)) {
             ++strayDataLines_;
@@ -244,6 +278,7 @@ void CLasReader::HandleHeaderLine(std::string_view line) {
     switch (section_) {
     case Section::Version: HandleVersionLine(line); break;
     case Section::Well: HandleWellLine(line); break;
+    case Section::Parameter: HandleParameterLine(line); break;
     case Section::Curves: HandleCurveLine(line); break;
     default: break;
     }
@@ -310,10 +345,16 @@ void CLasReader::HandleWellLine(std::string_view line) {
     if (version_ > 0.0 && version_ < 2.0 && !depthItem && !item.description.empty())
         std::swap(item.value, item.description);
     if (!item.mnemonic.empty() && wellItems_.size() < kMaxWellItems) wellItems_.push_back(std::move(item));
-    // STRT, STOP and STEP are not used: the depth range comes from the data.
-    if (line.substr(0, 4) != "NULL") return;
+    // STRT, STOP and STEP are not used: the depth range comes from the data. NULL is
+    // known in any case (null.).
+    if (key != "NULL") return;
     std::string_view v = CutAtAny(TrimLeft(AfterDot(line)), " :,\"\t");
     null_ = ParseLenientFloat(TrimRight(v));
+}
+
+void CLasReader::HandleParameterLine(std::string_view line) {
+    CWellItem item = ParseItem(line);
+    if (!item.mnemonic.empty() && parameters_.size() < kMaxWellItems) parameters_.push_back(std::move(item));
 }
 
 void CLasReader::HandleCurveLine(std::string_view line) {
@@ -405,69 +446,91 @@ void ForEachWord(std::string_view text, const CSeparators& separators, F&& f) {
     }
 }
 
-void CLasReader::HandleDataLine(std::string_view line) {
-    if (las3_) {
-        HandleLas3DataLine(line);
-        return;
-    }
-    // Words are separated as tokens are, except by commas; a word with commas is
-    // several tokens unless it is one number with a decimal comma on a line of several
-    // words (a line of comma-separated values alone keeps its commas as separators).
-    static constexpr CSeparators kWordSeparators = SeparatorsOf(" \t:\"");
-    static constexpr CSeparators kCommas = SeparatorsOf(",");
-    words_.clear();
-    const size_t n = line.size();
-    for (size_t i = 0;;) {
-        while (i < n && kWordSeparators[static_cast<unsigned char>(line[i])]) ++i;
-        if (i == n) break;
-        size_t j = i;
-        bool comma = false;
-        for (; j < n && !kWordSeparators[static_cast<unsigned char>(line[j])]; ++j) comma = comma || line[j] == ',';
-        words_.push_back({line.substr(i, j - i), comma});
-        i = j;
-    }
-    for (const auto& [word, comma] : words_) {
-        if (!comma) {
-            HandleToken(word.substr(0, kMaxToken));
-        } else if (words_.size() > 1 && IsDecimalCommaNumber(word)) {
-            std::string number(word);
-            number[number.find(',')] = '.';
-            HandleToken(number);
-        } else {
-            ForEachWord(word, kCommas, [&](std::string_view t) { HandleToken(t.substr(0, kMaxToken)); });
+static constexpr CSeparators kWordSeparators = SeparatorsOf(" \t:\"");
+static constexpr CSeparators kCommas = SeparatorsOf(",");
+
+// LAS 2.0 data: words are separated as tokens are, except by commas; a word with commas
+// is several tokens unless it is one number with a decimal comma on a line of several
+// words (a line of comma-separated values alone keeps its commas as separators). The
+// words are read as they arrive, so a line gives the same values in any number of
+// pieces.
+void CLasReader::FeedData(std::string_view text) {
+    for (const char c : text) {
+        if (kWordSeparators[static_cast<unsigned char>(c)]) {
+            if (inWord_) EndWord();
+            continue;
         }
+        if (!inWord_) StartWord();
+        WordChar(c);
     }
-    EndDataLine();
 }
 
-// The fields of a LAS 3.0 data line: separated by the delimiter (runs of blanks for
-// SPACE), blanks around a field trimmed, double quotes keep a delimiter inside a text.
-std::vector<std::string> SplitLas3Fields(std::string_view line, Delimiter d) {
-    std::vector<std::string> fields;
-    std::string field;
-    bool quoted = false, any = false;
-    auto close = [&] {
-        fields.emplace_back(Trim(field));
-        field.clear();
-        any = false;
-    };
-    for (char c : line) {
-        if (c == '"') {
-            quoted = !quoted;
-            any = true;
-            continue;
-        }
-        const bool sep = !quoted && (d == Delimiter::Comma ? c == ',' : d == Delimiter::Tab ? c == '\t' : IsWhite(c));
-        if (!sep) {
-            field.push_back(c);
-            any = any || !IsWhite(c);
-            continue;
-        }
-        if (d == Delimiter::Space && !any) continue;  // a run of blanks is one delimiter
-        close();
+void CLasReader::StartWord() {
+    inWord_ = true;
+    ++wordsOnLine_;
+    if (holding_) {
+        holding_ = false;
+        DispatchWord(held_, true, true);
     }
-    if (any || d != Delimiter::Space) close();
-    return fields;
+    word_.clear();
+    wordComma_ = wordSplit_ = false;
+}
+
+void CLasReader::WordChar(char c) {
+    if (wordSplit_) {
+        if (c == ',') EmitPart();
+        else if (word_.size() < kMaxToken) word_.push_back(c);
+        return;
+    }
+    if (word_.size() < kMaxToken) {
+        word_.push_back(c);
+        wordComma_ = wordComma_ || c == ',';
+        return;
+    }
+    // Longer than any number: from here on the word is split at its commas as it comes
+    // (the parts keep kMaxToken characters); a word without commas is cut.
+    if (c != ',' && !wordComma_) return;
+    wordSplit_ = true;
+    const std::string whole = std::move(word_);
+    word_.clear();
+    size_t start = 0;
+    for (size_t k; (k = whole.find(',', start)) != std::string::npos; start = k + 1) {
+        word_ = whole.substr(start, k - start);
+        EmitPart();
+    }
+    word_ = whole.substr(start);
+    WordChar(c);
+}
+
+void CLasReader::EmitPart() {
+    if (!word_.empty()) HandleToken(word_);
+    word_.clear();
+}
+
+void CLasReader::EndWord() {
+    inWord_ = false;
+    if (wordSplit_) {
+        EmitPart();
+        return;
+    }
+    if (wordsOnLine_ == 1 && wordComma_) {
+        held_ = word_;  // a decimal comma or a separator: the next word tells
+        holding_ = true;
+        return;
+    }
+    DispatchWord(word_, wordComma_, wordsOnLine_ > 1);
+}
+
+void CLasReader::DispatchWord(const std::string& word, bool comma, bool several) {
+    if (!comma) {
+        HandleToken(word);
+    } else if (several && IsDecimalCommaNumber(word)) {
+        std::string number(word);
+        number[number.find(',')] = '.';
+        HandleToken(number);
+    } else {
+        ForEachWord(word, kCommas, [&](std::string_view t) { HandleToken(t); });
+    }
 }
 
 // True when the text starts with a decimal number (after an optional sign).
@@ -478,43 +541,94 @@ bool StartsWithNumber(std::string_view t) {
     return i < t.size() && t[i] >= '0' && t[i] <= '9';
 }
 
-// The depth of a record as stored (metres); not finite for a word such as inf or nan
-// and for a number beyond the range of a float.
-float RecordDepth(std::string_view text, bool metres) {
-    if (IsNonFiniteWord(text)) return std::numeric_limits<float>::quiet_NaN();
-    double d = ParseLenientDouble(text);
-    if (!metres) d *= 0.3048;
-    return NarrowToFloat(d);
+// LAS 3.0 data: one record per line, fields separated by the delimiter (runs of blanks
+// for SPACE), blanks around a field trimmed, double quotes keep a delimiter inside a
+// text. A field that is empty is a missing value, and so are the fields a short line
+// lacks. The fields are read as they arrive.
+void CLasReader::FeedLas3(std::string_view text) {
+    for (const char c : text) {
+        if (c == '"') {
+            quoted_ = !quoted_;
+            fieldAny_ = true;
+            continue;
+        }
+        const bool sep = !quoted_ && (delimiter_ == Delimiter::Comma ? c == ','
+                                      : delimiter_ == Delimiter::Tab ? c == '\t'
+                                                                     : IsWhite(c));
+        if (!sep) {
+            if (field_.size() < kMaxToken) field_.push_back(c);
+            fieldAny_ = fieldAny_ || !IsWhite(c);
+            continue;
+        }
+        if (delimiter_ == Delimiter::Space && !fieldAny_) continue;  // a run of blanks is one delimiter
+        CloseLas3Field();
+    }
 }
 
-void CLasReader::HandleLas3DataLine(std::string_view line) {
-    // One record per line. A field that is empty or holds no number (the text of a
-    // {S} column, a date) is a missing value, and so are the fields a short line lacks.
-    const std::vector<std::string> fields = SplitLas3Fields(line, delimiter_);
-    if (fields.empty() || !(StartsWithNumber(fields[0]) || IsNonFiniteWord(fields[0]))) return;
-    recordDepth_ = RecordDepth(fields[0], metres_);
-    if (!std::isfinite(recordDepth_)) {
-        ++nonFiniteRows_;
-        return;
+void CLasReader::CloseLas3Field() {
+    const std::string_view f = Trim(field_);
+    const size_t k = fieldIndex_++;
+    if (k == 0) {
+        StartRecord(f);
+        if (skipRecord_) skipLine_ = true;
+    } else if (!skipLine_) {
+        if (k - 1 < stagers_.size()) StoreValue(stagers_[k - 1], f.empty() ? NullValue : DataValue(f));
+        else extraOnLine_ = true;
     }
-    if (fields.size() > stagers_.size() + 1) ++longLines_;
-    if (fields.size() < stagers_.size() + 1) ++shortLines_;
-    for (size_t k = 0; k < stagers_.size(); ++k) {
-        const std::string* f = k + 1 < fields.size() ? &fields[k + 1] : nullptr;
-        float v = f && StartsWithNumber(*f) ? ParseLenientFloat(*f) : NullValue;
-        if (null_ && v == *null_) v = NullValue;
-        StoreValue(stagers_[k], v);
+    field_.clear();
+    fieldAny_ = false;
+}
+
+void CLasReader::EndLas3Line() {
+    if (fieldAny_ || delimiter_ != Delimiter::Space) CloseLas3Field();
+    if (fieldIndex_ > 0 && !skipLine_) {
+        if (fieldIndex_ < stagers_.size() + 1) {
+            ++shortLines_;
+            for (size_t k = fieldIndex_ - 1; k < stagers_.size(); ++k) StoreValue(stagers_[k], NullValue);
+        }
+        if (extraOnLine_) ++longLines_;
     }
+    extraOnLine_ = false;
+    recordIndex_ = -1;
 }
 
 void CLasReader::StartRecord(std::string_view depthText) {
-    recordDepth_ = RecordDepth(depthText, metres_);
+    skipRecord_ = false;
+    recordIndex_ = -1;
+    if (IsNonFiniteWord(depthText)) {
+        // inf, nan: a record whose values go nowhere
+        skipRecord_ = true;
+        ++nonFiniteRows_;
+        recordIndex_ = 0;
+        return;
+    }
+    double d = 0.0;
+    if (!ParseNumber(depthText, d)) {
+        // A line that does not start with a number (a word, a date, a ^Z) holds no record.
+        skipLine_ = true;
+        ++nonNumberLines_;
+        return;
+    }
+    if (!metres_) d *= 0.3048;
+    recordDepth_ = NarrowToFloat(d);
     skipRecord_ = !std::isfinite(recordDepth_);
     if (skipRecord_) ++nonFiniteRows_;
     recordIndex_ = 0;
 }
 
+float CLasReader::DataValue(std::string_view token) {
+    double d = 0.0;
+    float v = ParseNumber(token, d) ? NarrowToFloat(d) : std::numeric_limits<float>::quiet_NaN();
+    if (!std::isfinite(v)) {
+        ++nonNumbers_;
+        return NullValue;
+    }
+    if (null_ && v == *null_) v = NullValue;
+    return v;
+}
+
 void CLasReader::HandleToken(std::string_view token) {
+    if (skipLine_) return;
     const bool first = firstTokenOfLine_;
     firstTokenOfLine_ = false;
     if (recordIndex_ == -1) {
@@ -523,8 +637,7 @@ void CLasReader::HandleToken(std::string_view token) {
         else extraOnLine_ = true;
         return;
     }
-    float v = ParseLenientFloat(token);
-    if (null_ && v == *null_) v = NullValue;
+    const float v = DataValue(token);
     if (!skipRecord_) StoreValue(stagers_[static_cast<size_t>(recordIndex_)], v);
     if (static_cast<size_t>(++recordIndex_) >= stagers_.size()) recordIndex_ = -1;
 }
@@ -544,24 +657,10 @@ void CLasReader::EndDataLine() {
     recordIndex_ = -1;
 }
 
-void CLasReader::StoreValue(CSampleStager& s, float value) {
-    if (s.Empty()) {
-        s.PushBack(recordDepth_, value);
-        return;
-    }
-    if (metres_) {
-        // Metres are shown as stored: the positions compare as they are.
-        if (recordDepth_ > s.LastStored()) s.PushBack(recordDepth_, value);
-        else if (recordDepth_ < s.FirstStored()) s.PushFront(recordDepth_, value);
-        return;
-    }
-    // Feet: the shown positions back in metres, as the record depth is.
-    const float first = NarrowToFloat(double(s.FirstDisplay()) * 0.3048);
-    const float last = NarrowToFloat(double(s.LastDisplay()) * 0.3048);
-    if (recordDepth_ < first) s.PushFront(recordDepth_, value);
-    else if (recordDepth_ > last) s.PushBack(recordDepth_, value);
-    // otherwise inside the covered range: dropped
-}
+// Rows may come in increasing or decreasing depth order; a row whose depth runs back
+// into the range already read is sorted into place, and a row at a depth already read
+// is dropped (the first row at a depth wins). Both are counted at the end.
+void CLasReader::StoreValue(CSampleStager& s, float value) { s.Put(recordDepth_, value); }
 
 std::string CLasReader::NoCurvesReason() const {
     const char* section = las3_ ? "~Log_Definition" : "~Curve";
@@ -584,9 +683,27 @@ CLasReadResult CLasReader::Finish() {
         result.noCurves = NoCurvesReason();
         return result;
     }
-    for (auto& s : stagers_) s.Commit();
+    size_t sortedIn = 0, repeats = 0;
+    for (auto& s : stagers_) {
+        s.Commit();
+        sortedIn = std::max(sortedIn, s.SortedIn());
+        repeats = std::max(repeats, s.Repeats());
+    }
     stagers_.clear();
     auto& w = result.warnings;
+    if (nonNumbers_ > 0)
+        w.push_back("Warning: " + Counted(nonNumbers_, "value that is not a number was", "values that are not numbers were") +
+                    " stored as missing (-9999.99).");
+    if (nonNumberLines_ > 0)
+        w.push_back("Warning: " + Counted(nonNumberLines_, "data line that does not start with a number was",
+                                          "data lines that do not start with a number were") + " skipped.");
+    if (sortedIn > 0)
+        w.push_back("Warning: " + Counted(sortedIn, "row whose depth runs back was", "rows whose depth runs back were") +
+                    " sorted into place.");
+    if (repeats > 0)
+        w.push_back("Warning: " + Counted(repeats, "row repeats the depth of an earlier row and was",
+                                          "rows repeat the depth of an earlier row and were") +
+                    " skipped (the first row at a depth is kept).");
     if (nonFiniteRows_ > 0)
         w.push_back("Warning: " + Counted(nonFiniteRows_, "row with a depth that is not a finite number was skipped.",
                                           "rows with a depth that is not a finite number were skipped."));
@@ -615,7 +732,10 @@ CLasReadResult CLasReader::Finish() {
             if (key == "UWI" && uwi.empty()) uwi = item.value;
         }
         if (doc_.header.boreholeId.empty()) doc_.header.boreholeId = well.empty() ? uwi : well;
-        doc_.wellItems = std::move(wellItems_);
+    }
+    if (!wellItems_.empty() || !parameters_.empty()) {
+        doc_.wellHeader.well = std::move(wellItems_);
+        doc_.wellHeader.parameters = std::move(parameters_);
     }
     return result;
 }
@@ -632,6 +752,8 @@ CLasReadResult ReadLas(CStrataquillDoc& doc, CByteSource& source, size_t blockSi
     CLinePiece piece;
     while (lines.Next(piece)) reader.Feed(piece);
     CLasReadResult result = reader.Finish();
+    const std::vector<std::string> notes = text.Notes();
+    result.warnings.insert(result.warnings.begin(), notes.begin(), notes.end());
     if (!result.noCurves.empty()) return result;
     if (options.autoScale) PresentImportedCurves(doc, first);
     doc.PositionViews();

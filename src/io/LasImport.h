@@ -33,21 +33,28 @@ struct CLasReadResult {
 };
 
 // Reads LAS text from a source into the document (without touching the title);
-// blockSize: the read block (lines longer than it arrive in pieces). Text in UTF-16 or
-// UTF-32 is read as its UTF-8 twin. Without curves the document is left as it was.
+// blockSize: the read block (lines longer than it arrive in pieces; the document is the
+// same whatever it is). Text in UTF-16 or UTF-32 is read as its UTF-8 twin, 8-bit text
+// that is not UTF-8 converted from its code page (CUtf8Source), and the text ends at a
+// ^Z. Without curves the document is left as it was.
 //
 // A section is known by the letter after its '~' in either case. The unit of a curve is
 // the text right after the full stop up to the first blank. The depth unit M, METERS,
 // METRES, METER, METRE, MTR or MTRS in any case means metres, F, FT, FOOT or FEET feet;
 // another unit means metres when it begins with an upper-case M. A record whose depth is
-// no finite number is skipped. In a file whose ~Version says WRAP. NO a data line is one
+// no finite number is skipped, and so is a data line that does not start with a number;
+// a value that is not a number (nan, inf, -, abc, 1.#IND) is stored as -9999.99, as is
+// the NULL value (its mnemonic in any case). Rows may list depths upwards or downwards;
+// a row whose depth runs back into the range read so far is sorted into place, and one
+// at a depth already read is skipped (the first row wins); each of these is counted in
+// a warning. In a file whose ~Version says WRAP. NO a data line is one
 // record: curves a short line lacks get -9999.99. A later ~Curve section that names
 // other curves than the first is skipped with the data after it.
 //
 // Besides the curves, the reader keeps what the header says: the ~Well items become
-// the document's wellItems and each curve's description its trace's description; the
-// well name (WELL, or UWI when WELL is empty) becomes the borehole ID of a document
-// that has none. A LAS 3.0 file (VERS 3.0) reads its ~Log_Definition and ~Log_Data
+// the document's wellHeader.well, the ~Parameter items its wellHeader.parameters and
+// each curve's description its trace's description; the well name (WELL, or UWI when
+// WELL is empty) becomes the borehole ID of a document that has none. A LAS 3.0 file (VERS 3.0) reads its ~Log_Definition and ~Log_Data
 // sections with the delimiter that DLM names (SPACE, COMMA or TAB), one record per
 // line. In the other files a word of a data line such as 123,420 (one comma between
 // digits, no full stop, on a line of several words) is one number with a decimal

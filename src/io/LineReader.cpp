@@ -17,13 +17,19 @@ size_t CMemorySource::Read(char* buf, size_t n) {
 }
 
 CFileSource::CFileSource(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting (a FIFO would wait for a writer), then refused unless it
+    // is a regular file: a folder, a device such as /dev/zero or a FIFO is no file to
+    // import and may never end.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) return;
     struct stat st;
-    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd_);
         fd_ = -1;
+        return;
     }
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 CFileSource::~CFileSource() {
@@ -46,11 +52,31 @@ bool CLineReader::Next(CLinePiece& piece) {
     for (;;) {
         const char* base = buf_.data();
         const void* nl = pos_ < len_ ? std::memchr(base + pos_, '\n', len_ - pos_) : nullptr;
-        if (nl) {
+        // A carriage return alone ends a line too (files of the classic Mac OS); one
+        // right before a line feed belongs to it.
+        const size_t scanEnd = nl ? static_cast<size_t>(static_cast<const char*>(nl) - base) : len_;
+        const void* cr = pos_ < scanEnd ? std::memchr(base + pos_, '\r', scanEnd - pos_) : nullptr;
+        if (cr) {
+            const size_t q = static_cast<size_t>(static_cast<const char*>(cr) - base);
+            if (q + 1 < len_ || eof_) {
+                const bool crlf = q + 1 < len_ && base[q + 1] == '\n';
+                piece = {std::string_view(base + pos_, q - pos_), atLineStart_, true};
+                atLineStart_ = true;
+                pos_ = q + (crlf ? 2 : 1);
+                return true;
+            }
+            // A carriage return at the end of the block: the next block tells whether a
+            // line feed follows.
+            if (pos_ == 0 && len_ == buf_.size()) {
+                piece = {std::string_view(base, q), atLineStart_, false};
+                atLineStart_ = false;
+                pos_ = q;
+                return true;
+            }
+            nl = nullptr;
+        } else if (nl) {
             size_t q = static_cast<size_t>(static_cast<const char*>(nl) - base);
-            size_t e = q;
-            if (e > pos_ && base[e - 1] == '\r') --e;
-            piece = {std::string_view(base + pos_, e - pos_), atLineStart_, true};
+            piece = {std::string_view(base + pos_, q - pos_), atLineStart_, true};
             atLineStart_ = true;
             pos_ = q + 1;
             return true;

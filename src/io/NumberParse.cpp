@@ -63,6 +63,23 @@ double ParseLenientDouble(std::string_view text) {
     return negative ? -v : v;
 }
 
+bool ParseNumber(std::string_view text, double& out) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && IsSpace(*p)) ++p;
+    while (end > p && IsSpace(end[-1])) --end;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p == end || !(IsDigit(*p) || (*p == '.' && p + 1 < end && IsDigit(p[1])))) return false;
+    double v = 0.0;
+    auto [ptr, ec] = std::from_chars(p, end, v, std::chars_format::general);
+    if (ptr != end) return false;
+    if (ec == std::errc::result_out_of_range) v = Overflows(p, ptr) ? std::numeric_limits<double>::infinity() : 0.0;
+    else if (ec != std::errc()) return false;
+    out = negative ? -v : v;
+    return true;
+}
+
 bool IsNonFiniteWord(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && IsSpace(text[i])) ++i;

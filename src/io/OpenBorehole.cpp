@@ -19,7 +19,7 @@ bool IsLasPath(const std::string& path) {
 
 bool OpenBorehole(CStrataquillDoc& doc, const std::string& path, CMessageSink& sink, std::string& error) {
     if (!IsLasPath(path)) {
-        if (LoadDocument(doc, path, error)) {
+        if (LoadDocument(doc, path, error, &sink)) {
             WarnUnusableScales(doc, sink);
             return true;
         }

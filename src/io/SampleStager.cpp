@@ -1,5 +1,7 @@
 #include "io/SampleStager.h"
 
+#include <algorithm>
+
 namespace sq {
 
 void CSampleStager::MakeOrdered() {
@@ -19,11 +21,41 @@ void CSampleStager::InsertInner(float key, float stored, float value) {
     if (std::isnan(key) || hasNan_ || Size() < 2) return;
     MakeOrdered();
     auto it = map_.lower_bound(key);
-    if (it != map_.end() && it->first == key) return;
+    if (it != map_.end() && it->first == key) {
+        ++repeats_;
+        return;
+    }
     map_.emplace_hint(it, key, Sample{stored, value});
 }
 
 void CSampleStager::Commit() {
+    if (!inner_.empty() && !ordered_) {
+        // Merge the ordered samples with those that came inside their range, sorted by
+        // position (stable: at one position the earliest wins; an inner sample always
+        // came after an ordered one at the same position).
+        std::vector<Sample> main;
+        main.reserve(front_.size() + back_.size());
+        for (auto it = front_.rbegin(); it != front_.rend(); ++it) main.push_back(*it);
+        main.insert(main.end(), back_.begin(), back_.end());
+        auto less = [](const Sample& a, const Sample& b) { return a.stored < b.stored; };
+        std::stable_sort(inner_.begin(), inner_.end(), less);
+        std::vector<Sample> merged;
+        merged.reserve(main.size() + inner_.size());
+        size_t i = 0, k = 0;
+        while (i < main.size() || k < inner_.size()) {
+            const bool takeMain = k == inner_.size() || (i < main.size() && !(inner_[k].stored < main[i].stored));
+            const Sample s = takeMain ? main[i++] : inner_[k++];
+            if (!merged.empty() && merged.back().stored == s.stored) {
+                ++repeats_;
+                continue;
+            }
+            if (!takeMain) ++sortedIn_;
+            merged.push_back(s);
+        }
+        front_.clear();
+        back_ = std::move(merged);
+    }
+    inner_ = {};
     trace_->ClearSamples();
     size_t n = Size();
     trace_->depths.reserve(n);

@@ -2,8 +2,9 @@
 // Collects the samples an importer gives one line trace, in linear time for data that
 // arrive in increasing or decreasing order: samples put before the first go to a
 // reversed front list, samples put after the last to a back list, and the trace is
-// filled once at the end. Inserting inside the covered range (points data) switches
-// to an ordered map.
+// filled once at the end. Put() keeps samples that arrive inside the covered range
+// aside and sorts them into place at the end (the first sample at a position wins);
+// InsertInner (points data) switches to an ordered map.
 #include <cmath>
 #include <map>
 #include <vector>
@@ -47,6 +48,19 @@ public:
         if (ordered_) map_.emplace_hint(map_.end(), Key(stored), Sample{stored, value});
         else back_.push_back({stored, value});
     }
+    // Curve data: a sample before the first or after the last goes there; one inside
+    // the covered range is sorted into place at Commit, unless a sample at its position
+    // came first (then it is dropped and counted as a repeat).
+    void Put(float stored, float value) {
+        if (Empty() || stored > LastStored()) PushBack(stored, value);
+        else if (stored < FirstStored()) PushFront(stored, value);
+        else inner_.push_back({stored, value});
+    }
+    // After Commit: samples of Put that were sorted into place, and those dropped
+    // because an earlier sample had their position.
+    size_t SortedIn() const { return sortedIn_; }
+    size_t Repeats() const { return repeats_; }
+
     // Points data: a sample strictly inside the covered range (display position key)
     // goes between its neighbours; one at the position of an inner sample is dropped.
     void InsertInner(float key, float stored, float value);
@@ -62,6 +76,8 @@ private:
     std::vector<Sample> front_;  // reversed: front_.back() is the first sample
     std::vector<Sample> back_;
     std::multimap<float, Sample> map_;
+    std::vector<Sample> inner_;  // Put inside the covered range, in arrival order
+    size_t sortedIn_ = 0, repeats_ = 0;
     bool ordered_ = false;
     bool hasNan_ = false;
 };

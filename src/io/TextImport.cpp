@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -13,6 +14,7 @@
 #include "io/LineReader.h"
 #include "io/NumberParse.h"
 #include "io/SampleStager.h"
+#include "io/TextEncoding.h"
 #include "io/TextUtil.h"
 
 namespace sq {
@@ -64,6 +66,8 @@ public:
     const std::vector<bool>& ScaleGiven() const { return scaleGiven_; }
     // Data lines passed over because a depth or time was not a finite number.
     size_t SkippedRows() const { return skippedRows_; }
+    // What else was changed or skipped, one warning line each.
+    std::vector<std::string> Warnings() const;
 
 private:
     void OnToken(std::string_view token);
@@ -98,6 +102,7 @@ private:
     std::optional<std::vector<int>> tracks_, widths_, styles_;
     std::vector<CSampleStager> stagers_;  // trace k of the file is stagers_[k - 1]
     size_t skippedRows_ = 0;
+    size_t nonNumbers_ = 0, nonNumberLines_ = 0, sortedIn_ = 0, repeats_ = 0;
     std::vector<bool> scaleGiven_;
 
     LineKind kind_ = LineKind::Undecided;
@@ -220,7 +225,8 @@ void CTextReader::HandleUnits() {
 }
 
 void CTextReader::HandleData() {
-    const double column0 = ParseLenientDouble(tokens_[0]);
+    double column0 = 0.0;
+    const bool column0Number = ParseNumber(tokens_[0], column0);
     const bool timeAxis = timeColumn_ >= 0;
     float vertical;
     if (timeAxis) {
@@ -228,8 +234,12 @@ void CTextReader::HandleData() {
         size_t tc = static_cast<size_t>(timeColumn_);
         double seconds = tc < tokens_.size() ? ParseTimeSeconds(tokens_[tc]) : 0.0;
         vertical = NarrowToFloat(seconds) * 0.016666668f;
+    } else if (!column0Number && !IsNonFiniteWord(tokens_[0])) {
+        // A line that does not start with a number (a word, a stray title) holds no row.
+        ++nonNumberLines_;
+        return;
     } else {
-        vertical = NarrowToFloat(column0);
+        vertical = IsNonFiniteWord(tokens_[0]) ? std::numeric_limits<float>::quiet_NaN() : NarrowToFloat(column0);
     }
     // A row at a depth or time that is no finite number (1e999, or a shift beyond the
     // float range) would give a document that cannot be saved: such a row is not read.
@@ -246,9 +256,15 @@ void CTextReader::HandleData() {
         CSampleStager& s = stagers_[k - 1];
         const std::string& token = tokens_[k];
         float value;
-        if (s.Trace()->name == "Depth" && IsTimeUnit(verticalUnit_)) value = NarrowToFloat(column0);
+        double number = 0.0;
+        if (s.Trace()->name == "Depth" && IsTimeUnit(verticalUnit_)) value = column0Number ? NarrowToFloat(column0) : NullValue;
         else if (token.find(':') != std::string::npos) value = NarrowToFloat(ParseTimeSeconds(token));
-        else value = ParseLenientFloat(token);
+        else value = ParseNumber(token, number) ? NarrowToFloat(number) : std::numeric_limits<float>::quiet_NaN();
+        if (!std::isfinite(value)) {
+            // nan, inf, -, abc, 1.#IND, a number beyond the float range: missing
+            ++nonNumbers_;
+            value = NullValue;
+        }
         float position = vertical;
         if (!timeAxis)
             if (const float* shift = Entry(shifts_, k)) position += *shift;
@@ -259,8 +275,7 @@ void CTextReader::HandleData() {
         }
         const float first = s.FirstDisplay(), last = s.LastDisplay();
         if (!points_) {
-            if (position < first) s.PushFront(stored, value);
-            else if (position > last) s.PushBack(stored, value);
+            s.Put(stored, value);  // a position inside the range is sorted in (or a repeat)
         } else if (position <= first) {
             s.PushFront(stored, value);
         } else if (position >= last) {
@@ -272,7 +287,11 @@ void CTextReader::HandleData() {
 }
 
 void CTextReader::Finish() {
-    for (auto& s : stagers_) s.Commit();
+    for (auto& s : stagers_) {
+        s.Commit();
+        sortedIn_ = std::max(sortedIn_, s.SortedIn());
+        repeats_ = std::max(repeats_, s.Repeats());
+    }
     stagers_.clear();
     for (auto& t : doc_.traces) {
         auto* lt = dynamic_cast<CLineTrace*>(t.get());
@@ -281,6 +300,28 @@ void CTextReader::Finish() {
         lt->timeAxis = IsTimeUnit(verticalUnit_);
         lt->pointData = points_;
     }
+}
+
+std::string Counted(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::vector<std::string> CTextReader::Warnings() const {
+    std::vector<std::string> w;
+    if (nonNumbers_ > 0)
+        w.push_back("Warning: " + Counted(nonNumbers_, "value that is not a number was", "values that are not numbers were") +
+                    " stored as missing (-9999.99).");
+    if (nonNumberLines_ > 0)
+        w.push_back("Warning: " + Counted(nonNumberLines_, "data line that does not start with a number was",
+                                          "data lines that do not start with a number were") + " skipped.");
+    if (sortedIn_ > 0)
+        w.push_back("Warning: " + Counted(sortedIn_, "row whose depth runs back was", "rows whose depth runs back were") +
+                    " sorted into place.");
+    if (repeats_ > 0)
+        w.push_back("Warning: " + Counted(repeats_, "row repeats the depth of an earlier row and was",
+                                          "rows repeat the depth of an earlier row and were") +
+                    " skipped (the first row at a depth is kept).");
+    return w;
 }
 
 }  // namespace
@@ -308,13 +349,18 @@ double ParseTimeSeconds(std::string_view token) {
 }
 
 size_t ReadTextTable(CStrataquillDoc& doc, CByteSource& source, CImportDataChooser& chooser, size_t blockSize,
-                     const CImportOptions& options) {
+                     const CImportOptions& options, std::vector<std::string>* warnings) {
     const size_t first = doc.TraceCount();
     CTextReader reader(doc, chooser);
-    CLineReader lines(source, blockSize);
+    CUtf8Source text(source);
+    CLineReader lines(text, blockSize);
     CLinePiece piece;
     while (lines.Next(piece)) reader.Feed(piece);
     reader.Finish();
+    if (warnings) {
+        for (std::string& w : text.Notes()) warnings->push_back(std::move(w));
+        for (std::string& w : reader.Warnings()) warnings->push_back(std::move(w));
+    }
     if (options.autoScale) PresentImportedCurves(doc, first, reader.ScaleGiven());
     doc.PositionViews();
     doc.UpdateAllViews(kHintRedraw);
@@ -330,8 +376,10 @@ bool ImportText(CStrataquillDoc& doc, const std::string& path, CImportDataChoose
         return false;
     }
     if (IsDefaultTitle(doc.title)) doc.title = TitleOfPath(path);
-    const size_t skipped = ReadTextTable(doc, file, chooser, size_t(1) << 20, options);
+    std::vector<std::string> warnings;
+    const size_t skipped = ReadTextTable(doc, file, chooser, size_t(1) << 20, options, &warnings);
     if (skipped > 0) sink.Warn(SkippedDepthRowsText(skipped));
+    for (const std::string& w : warnings) sink.Warn(w);
     return true;
 }
 

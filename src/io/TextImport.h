@@ -4,6 +4,8 @@
 // they are drawn; data lines carry one vertical position and one value per trace.
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "io/ImportDataChoice.h"
 #include "io/ImportOptions.h"
@@ -24,9 +26,15 @@ bool ImportText(CStrataquillDoc& doc, const std::string& path, CImportDataChoose
 // hint 0 and marks the document modified. Data lines whose depth or time is not a
 // finite number are passed over; the result is how many (ImportText warns with
 // SkippedDepthRowsText).
-// blockSize: the read block (lines longer than it arrive in pieces).
+// blockSize: the read block (lines longer than it arrive in pieces). Text that is not
+// UTF-8 is converted as it is read, and ends at a ^Z. What else the reading had to
+// change or skip goes to `warnings`, one line each: values that are not numbers (stored
+// as -9999.99), data lines that do not start with a number (skipped), and, for curves
+// (not points), rows whose depth runs back (sorted into place) and rows at a depth
+// already read (the first row at a depth is kept).
 size_t ReadTextTable(CStrataquillDoc& doc, CByteSource& source, CImportDataChooser& chooser,
-                     size_t blockSize = size_t(1) << 20, const CImportOptions& options = {});
+                     size_t blockSize = size_t(1) << 20, const CImportOptions& options = {},
+                     std::vector<std::string>* warnings = nullptr);
 
 // "Warning: 3 rows with a depth that is not a finite number were not imported."
 std::string SkippedDepthRowsText(size_t rows);

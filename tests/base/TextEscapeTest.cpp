@@ -79,3 +79,21 @@ TEST(TextEscape, JsonStaysValidAndGivesBackTheBytes) {
         EXPECT_EQ(v.members[0].value.text, name);
     }
 }
+
+TEST(TextEscape, InvalidUtf8BecomesEscapesAndValidTextStays) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"Resistivity_deep_inductio", "Resistivity_deep_inductio"},
+        {"Temp\xC3\xA9rature \\ \t", "Temp\xC3\xA9rature \\ \t"},  // valid text, controls and backslashes unchanged
+        {"Temp\xC3", "Temp\\xC3"},                                   // a character cut by a fixed field
+        {"\xB0/100'", "\\xB0/100'"},                                 // Latin-1
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                         // a surrogate
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EscapeInvalidUtf8(c.in), c.out) << c.in;
+        uint32_t cp = 0;
+        const std::string out = EscapeInvalidUtf8(c.in);
+        for (size_t i = 0; i < out.size(); i += Utf8SequenceAt(out, i, cp)) ASSERT_NE(Utf8SequenceAt(out, i, cp), 0u);
+    }
+}

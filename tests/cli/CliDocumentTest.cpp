@@ -51,7 +51,7 @@ TEST_F(CliDocument, InfoJson) {
     auto r = RunCli("info " + path + " --json");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out,
-              "{\"borehole_id\":\"BH \\\"7\\\"\",\"depth_scale\":10,\"vertical_unit\":0,\"well\":[],\"traces\":["
+              "{\"borehole_id\":\"BH \\\"7\\\"\",\"depth_scale\":10,\"vertical_unit\":0,\"well\":[],\"parameters\":[],\"traces\":["
               "{\"name\":\"GR\",\"kind\":0,\"units\":\"API\",\"track\":1,\"samples\":2,\"vertical_unit\":0,"
               "\"scale_min\":0,\"scale_max\":150,\"flags\":1,\"description\":\"\"},"
               "{\"name\":\"RX1\",\"kind\":2,\"units\":\"us\",\"track\":2,\"samples\":1,\"vertical_unit\":1,"

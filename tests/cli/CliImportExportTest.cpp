@@ -175,10 +175,49 @@ TEST(CliImportExport, LasInfoAndAutoScale) {
             EXPECT_EQ(sflu.colorIndex, 0);
         }
     }
-    // The document file keeps its format: info of the saved file shows no well items.
+    // The saved document keeps the well items (in its optional record).
     r = RunCli("info " + Quote(dir / "auto.stv") + " --json");
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_TRUE(ParseJson(r.out, j, error)) << error;
-    EXPECT_TRUE(j.Find("well")->items.empty());
+    EXPECT_EQ(j.Find("well")->items.size(), 12u);
     EXPECT_EQ(j.Find("borehole_id")->text, "AAAAA_2");
+}
+
+// The header a LAS file brings stays with the document: info lists it from the saved
+// document (text and JSON) and export las writes it back.
+TEST(CliImportExport, WellHeaderTravelsThroughTheDocument) {
+    test::CTempDir dir;
+    const std::string las = std::string(SQ_CORPUS_DIR) + "/las/sample_2.0.las";
+    const std::string stv = dir / "s.stv";
+    ASSERT_EQ(RunCli("import las " + Quote(las) + " -o " + Quote(stv)).status, 0);
+    Result r = RunCli("info " + Quote(stv) + " --json");
+    ASSERT_EQ(r.status, 0) << r.out;
+    CJsonValue j;
+    std::string error;
+    ASSERT_TRUE(ParseJson(r.out, j, error)) << error << r.out;
+    ASSERT_EQ(j.Find("well")->items.size(), 12u);
+    EXPECT_EQ(j.Find("well")->items[4].Find("value")->text, "ANY OIL COMPANY INC.");
+    const CJsonValue* parameters = j.Find("parameters");
+    ASSERT_TRUE(parameters);
+    ASSERT_EQ(parameters->items.size(), 8u);
+    EXPECT_EQ(parameters->items[1].Find("mnemonic")->text, "BHT");
+    EXPECT_EQ(parameters->items[1].Find("unit")->text, "DEGC");
+    EXPECT_EQ(parameters->items[1].Find("value")->text, "35.5000");
+    EXPECT_EQ(parameters->items[1].Find("description")->text, "BOTTOM HOLE TEMPERATURE");
+    EXPECT_EQ(j.Find("traces")->items[1].Find("description")->text, "3  BULK DENSITY");
+
+    r = RunCli("info " + Quote(stv));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Well item:    COMP.  ANY OIL COMPANY INC. : COMPANY\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Parameter:    BHT.DEGC  35.5000 : BOTTOM HOLE TEMPERATURE\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("      description: 3  BULK DENSITY\n"), std::string::npos) << r.out;
+
+    const std::string out = dir / "s.las";
+    ASSERT_EQ(RunCli("export las " + Quote(stv) + " -o " + Quote(out)).status, 0);
+    const std::string text = test::ReadFile(out);
+    EXPECT_NE(text.find("\r\nCOMP.     ANY OIL COMPANY INC.       :COMPANY\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n~P\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nBHT .DEGC 35.5000                    :BOTTOM HOLE TEMPERATURE\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("          : 3  BULK DENSITY\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nPROV.     ALBERTA                    :PROVINCE\r\n"), std::string::npos) << text;
 }

@@ -3,6 +3,7 @@
 #include "base/MessageSink.h"
 #include "document/DocumentChange.h"
 #include "document/ImageTrace.h"
+#include "document/WellHeader.h"
 #include "document/TraceProperties.h"
 #include "processing/Method.h"
 #include "processing/MethodInputs.h"
@@ -238,4 +239,39 @@ TEST(DocumentChange, SwapTraceStateOnlyWithinOneClass) {
     EXPECT_FALSE(SwapTraceState(*a, image));
     EXPECT_EQ(a->name, "B");
     EXPECT_EQ(image.name, "IMG");
+}
+
+// The Well Header dialog's edit: blank items left out, an unchanged edit changes
+// nothing, and the change is taken back and done again like any other.
+TEST(DocumentChange, WellHeaderEditTakenBack) {
+    CStrataquillDoc doc;
+    Fill(doc);
+    doc.wellHeader.well = {{"COMP", "", "A", "COMPANY"}};
+    doc.modified = false;
+    EXPECT_FALSE(ApplyWellHeaderEdit(doc, WellHeaderEditOf(doc)));
+    EXPECT_FALSE(doc.modified);
+
+    CWellHeaderEdit e = WellHeaderEditOf(doc);
+    e.boreholeId = "BH-9";
+    e.header.well.push_back({"FLD", "", "NORTH", "FIELD"});
+    e.header.well.push_back({" ", "", "lost", ""});
+    e.header.parameters.push_back({"BHT", "DEGC", "35", "BOTTOM HOLE TEMPERATURE"});
+    e.descriptions[1] = "Deep resistivity";
+    const CWellHeader before = doc.wellHeader;
+    CChangeRecorder rec(doc);
+    ASSERT_TRUE(ApplyWellHeaderEdit(doc, e));
+    bool complete = false;
+    auto change = rec.Finish(complete);
+    ASSERT_TRUE(change && complete);
+    EXPECT_TRUE(doc.modified);
+    ASSERT_EQ(doc.wellHeader.well.size(), 2u);
+    EXPECT_EQ(doc.wellHeader.well[1].value, "NORTH");
+    EXPECT_EQ(doc.TraceAt(1)->description, "Deep resistivity");
+    ASSERT_TRUE(change->Revert(doc));
+    EXPECT_EQ(doc.wellHeader, before);
+    EXPECT_EQ(doc.header.boreholeId, "");
+    EXPECT_EQ(doc.TraceAt(1)->description, "");
+    ASSERT_TRUE(change->Apply(doc));
+    EXPECT_EQ(doc.wellHeader.parameters.size(), 1u);
+    EXPECT_EQ(doc.TraceAt(1)->description, "Deep resistivity");
 }

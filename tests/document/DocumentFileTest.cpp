@@ -82,7 +82,7 @@ std::unique_ptr<CSpectralTrace> Spectral() {
 
 void ExpectSameTrace(const CTrace& a, const CTrace& b) {
     EXPECT_EQ(a.Kind(), b.Kind());
-    EXPECT_EQ(a.name, b.name.substr(0, 25).size() == b.name.size() ? b.name : b.name.substr(0, 25));
+    EXPECT_EQ(a.name, b.name);
     EXPECT_EQ(a.units, b.units);
     EXPECT_EQ(a.depths, b.depths);
     EXPECT_EQ(a.scaleMin, b.scaleMin);
@@ -195,7 +195,7 @@ TEST(DocumentFile, RoundTripOfAllKinds) {
         EXPECT_EQ(back.TraceAt(i)->track, &back.tracks[static_cast<size_t>(back.TraceAt(i)->trackIndex)]);
         EXPECT_EQ(back.header.entries[i], back.TraceAt(i));
     }
-    EXPECT_EQ(back.TraceAt(1)->name, std::string(25, 'L'));
+    EXPECT_EQ(back.TraceAt(1)->name, std::string(30, 'L'));  // whole, from the text record
     auto* s = dynamic_cast<CSonicTrace*>(back.TraceAt(3));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->toolType, "2SAF-1000 full waveform probe");  // the file keeps it whole
@@ -214,7 +214,11 @@ TEST(DocumentFile, RefusesBadFilesAndKeepsTheDocument) {
     CStrataquillDoc good;
     good.AddTrace(Line("GR", 1, 2), kLineTraceKind, 0);
     good.AddTrace(Sonic(), kSonicTraceKind, 1);
-    const std::vector<uint8_t> bytes = SerializeDocument(good);
+    // The fixed records; the sonic trace's long name follows them in an optional record.
+    const std::vector<uint8_t> full = SerializeDocument(good);
+    const size_t optional = std::string(full.begin(), full.end()).find("SQWellHdr");
+    ASSERT_NE(optional, std::string::npos);
+    const std::vector<uint8_t> bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(optional));
 
     auto patched = [&](size_t at, std::vector<uint8_t> with) {
         auto b = bytes;
@@ -259,6 +263,15 @@ TEST(DocumentFile, RefusesBadFilesAndKeepsTheDocument) {
         std::string error;
         EXPECT_FALSE(DeserializeDocument(std::span<const uint8_t>(bytes.data(), n), doc, error)) << n;
         EXPECT_EQ(doc.TraceCount(), 0u);
+    }
+    // A truncation inside the optional record opens the document without it, and says so.
+    for (size_t n = optional + 1; n < full.size(); ++n) {
+        CStrataquillDoc doc;
+        std::string error;
+        std::vector<std::string> warnings;
+        EXPECT_TRUE(DeserializeDocument(std::span<const uint8_t>(full.data(), n), doc, error, &warnings)) << n;
+        EXPECT_EQ(doc.TraceCount(), 2u);
+        EXPECT_EQ(warnings.size(), 1u) << n;
     }
 }
 
@@ -503,4 +516,114 @@ TEST(DocumentFile, ExampleDocumentIsWrittenBackByteForByte) {
     CStrataquillDoc doc;
     ASSERT_TRUE(DeserializeDocument(original, doc, error)) << error;
     EXPECT_EQ(SerializeDocument(doc), original);
+}
+
+namespace {
+// A document with the texts the fixed fields cannot hold: two long names that share
+// their first 25 bytes, one whose 25th byte falls inside a character, a long unit, a
+// description, and a well header.
+void UseLongTexts(CStrataquillDoc& doc) {
+    doc.AddTrace(Line("Resistivity_deep_induction_1", 1.5f, 4.0f), kLineTraceKind, 0);
+    doc.AddTrace(Line("Resistivity_deep_induction_2", 1.5f, 5.0f), kLineTraceKind, 1);
+    // 24 bytes of "Temp\xC3\xA9rature_formations_", then a two-byte character.
+    doc.AddTrace(Line("Temp\xC3\xA9rature_formations_\xC3\xA9t\xC3\xA9", 1.5f, 6.0f), kLineTraceKind, 0);
+    doc.TraceAt(2)->units = "degrees Celsius at the bottom of the hole";
+    doc.TraceAt(0)->description = "Deep induction resistivity";
+    doc.wellHeader.well = {{"COMP", "", "ANY OIL COMPANY", "COMPANY"}, {"WELL", "", "BH-7", "WELL"}};
+    doc.wellHeader.parameters = {{"BHT", "DEGC", "35.5", "BOTTOM HOLE TEMPERATURE"}};
+}
+}  // namespace
+
+TEST(DocumentFile, LongNamesAndTheWellHeaderFollowTheHeaderRecord) {
+    CStrataquillDoc doc;
+    UseLongTexts(doc);
+    const std::vector<uint8_t> bytes = SerializeDocument(doc);
+    CStrataquillDoc back;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(DeserializeDocument(bytes, back, error, &warnings)) << error;
+    EXPECT_TRUE(warnings.empty());
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.TraceAt(i)->name, doc.TraceAt(i)->name);
+        EXPECT_EQ(back.TraceAt(i)->units, doc.TraceAt(i)->units);
+        EXPECT_EQ(back.TraceAt(i)->description, doc.TraceAt(i)->description);
+    }
+    EXPECT_EQ(back.wellHeader, doc.wellHeader);
+    EXPECT_EQ(SerializeDocument(back), bytes);
+
+    // A reader that stops after the header record gets the fixed fields: cut at a
+    // character boundary, so still UTF-8.
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t record = text.find("SQWellHdr");
+    ASSERT_NE(record, std::string::npos);
+    CStrataquillDoc older;
+    ASSERT_TRUE(DeserializeDocument(std::span<const uint8_t>(bytes.data(), record), older, error)) << error;
+    EXPECT_EQ(older.TraceAt(0)->name, "Resistivity_deep_inductio");
+    EXPECT_EQ(older.TraceAt(2)->name, "Temp\xC3\xA9rature_formations_");
+    EXPECT_EQ(older.TraceAt(2)->units, "degrees Celsius at the bo");
+    EXPECT_TRUE(older.wellHeader.Empty());
+
+    // Without any such text there is no record: the bytes are what they always were.
+    CStrataquillDoc plain;
+    plain.AddTrace(Line(std::string(25, 'N'), 1.5f, 4.0f), kLineTraceKind, 0);
+    const std::vector<uint8_t> plainBytes = SerializeDocument(plain);
+    EXPECT_EQ(std::string(plainBytes.begin(), plainBytes.end()).find("SQ"), std::string::npos);
+}
+
+// A record after the header that cannot be read is ignored with a warning; the document
+// opens with its traces.
+TEST(DocumentFile, DamagedOptionalRecordsAreIgnoredWithAWarning) {
+    CStrataquillDoc doc;
+    UseLongTexts(doc);
+    static_cast<CLineTrace*>(doc.TraceAt(1))->scaleType = kScaleLogarithmic;  // a display record too
+    const std::vector<uint8_t> bytes = SerializeDocument(doc);
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t display = text.find("SQDisplay"), record = text.find("SQWellHdr");
+    ASSERT_LT(display, record);
+    const std::string kDisplayLost =
+        "Warning: the document's record of the display settings (scales, fills, track widths) cannot be read and was "
+        "ignored.";
+    const std::string kTextLost =
+        "Warning: the document's record of the well header and long trace names cannot be read and was ignored.";
+    auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        std::vector<std::string> warnings;
+        bool longNames, logScale;
+    } cases[] = {
+        {"text record cut short", [&](std::vector<uint8_t>& b) { b.resize(b.size() - 3); }, {kTextLost}, false, true},
+        {"text record longer than the file", [&](std::vector<uint8_t>& b) { put32(b, record + 11, 0x7FFFFFFF); },
+         {kTextLost}, false, true},
+        {"item count beyond the record", [&](std::vector<uint8_t>& b) { put32(b, record + 15, 0x10000000); },
+         {kTextLost}, false, true},
+        {"display record longer than the file", [&](std::vector<uint8_t>& b) { put32(b, display + 11, 0x7FFFFFFF); },
+         {kDisplayLost}, false, false},
+        {"bytes after the records that are no record",
+         [&](std::vector<uint8_t>& b) { b.insert(b.end(), {'x', 'y', 'z'}); },
+         {"Warning: the document's record of data after the document's header cannot be read and was ignored."}, true,
+         true},
+        {"an entry for a trace the document does not have",
+         [&](std::vector<uint8_t>& b) {
+             // The first entry's position: after the two item lists.
+             const size_t entries = text.find("Resistivity_deep_induction_1", record) - 4 - 4;
+             put32(b, entries, 77);
+         },
+         {"Warning: the document's record of long trace names names traces it does not have; those entries were "
+          "ignored."},
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> b = bytes;
+        c.damage(b);
+        CStrataquillDoc back;
+        std::string error;
+        std::vector<std::string> warnings;
+        ASSERT_TRUE(DeserializeDocument(b, back, error, &warnings)) << error;
+        ASSERT_EQ(back.TraceCount(), 3u);
+        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_EQ(back.TraceAt(0)->name, c.longNames ? "Resistivity_deep_induction_1" : "Resistivity_deep_inductio");
+        EXPECT_EQ(static_cast<CLineTrace*>(back.TraceAt(1))->scaleType, c.logScale ? kScaleLogarithmic : kScaleLinear);
+    }
 }

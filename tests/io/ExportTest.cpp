@@ -563,7 +563,7 @@ TEST(IoLasExport, TestFilesRoundTrip) {
             const auto& want = dynamic_cast<const CLineTrace&>(*doc.TraceAt(t));
             const auto& got = dynamic_cast<const CLineTrace&>(*back.TraceAt(t));
             EXPECT_EQ(got.name, SpacesToUnderscores(ToUpper(want.name))) << name;
-            EXPECT_EQ(got.units, SpacesToUnderscores(want.units)) << name;
+            EXPECT_EQ(got.units, SpacesToUnderscores(want.units)) << name;  // units as stored
             EXPECT_EQ(got.verticalUnit, want.verticalUnit) << name;
             ExpectSameSamples(want, got, name + " " + want.name);
         }

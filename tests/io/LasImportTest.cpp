@@ -12,6 +12,7 @@
 #include "io/LasImport.h"
 #include "io/LineReader.h"
 #include "io/TextEncoding.h"
+#include "base/Text.h"
 
 using namespace sq;
 
@@ -118,11 +119,13 @@ TEST(IoLasImport, BothDepthOrdersGiveTheSameTraces) {
     }
 }
 
-TEST(IoLasImport, RepeatedAndOutOfOrderDepthsAreDropped) {
+// A row that runs back into the covered range is sorted in; a repeated depth keeps the
+// first row.
+TEST(IoLasImport, OutOfOrderDepthsAreSortedInAndRepeatsDropped) {
     CStrataquillDoc doc;
     Read(doc, "~C\nDEPT.M :\nA.X :\n~A\n10 1\n12 2\n11 3\n12 4\n9 5\n13 6\n9 7\n");
-    EXPECT_EQ(Line(doc, 0).depths, (std::vector<float>{9, 10, 12, 13}));
-    EXPECT_EQ(Line(doc, 0).values, (std::vector<float>{5, 1, 2, 6}));
+    EXPECT_EQ(Line(doc, 0).depths, (std::vector<float>{9, 10, 11, 12, 13}));
+    EXPECT_EQ(Line(doc, 0).values, (std::vector<float>{5, 1, 3, 2, 6}));
 }
 
 TEST(IoLasImport, WrappedRecordsCommentsAndBlankLines) {
@@ -390,7 +393,7 @@ std::vector<std::string> Names(const CStrataquillDoc& doc) {
 }
 
 const CWellItem* FindItem(const CStrataquillDoc& doc, const std::string& mnemonic) {
-    for (const auto& item : doc.wellItems)
+    for (const auto& item : doc.wellHeader.well)
         if (item.mnemonic == mnemonic) return &item;
     return nullptr;
 }
@@ -423,7 +426,7 @@ TEST(IoLasImport, WellItemsAndCurveDescriptions) {
     CRecordingSink sink;
     ASSERT_TRUE(ImportLas(doc, kCorpus + "sample_2.0.las", sink));
     EXPECT_EQ(doc.header.boreholeId, "AAAAA_2");
-    ASSERT_EQ(doc.wellItems.size(), 12u);
+    ASSERT_EQ(doc.wellHeader.well.size(), 12u);
     const CWellItem* strt = FindItem(doc, "STRT");
     ASSERT_TRUE(strt);
     EXPECT_EQ(strt->unit, "M");
@@ -585,7 +588,7 @@ TEST(IoLasImport, WellItemsAreBounded) {
     text += "~C\nDEPT.M :\nGR.API :\n";
     CStrataquillDoc doc;
     Read(doc, text);
-    EXPECT_EQ(doc.wellItems.size(), 1024u);
+    EXPECT_EQ(doc.wellHeader.well.size(), 1024u);
     EXPECT_EQ(doc.header.boreholeId, "FIRST");
 }
 
@@ -639,7 +642,7 @@ TEST(IoLasImport, NoCurvesFound) {
         EXPECT_EQ(r->sink.entries[0].kind, CRecordingSink::Kind::Warn);
         // The document is left as it was.
         EXPECT_EQ(r->doc.TraceCount(), 0u);
-        EXPECT_TRUE(r->doc.wellItems.empty());
+        EXPECT_TRUE(r->doc.wellHeader.well.empty());
         EXPECT_EQ(r->doc.header.boreholeId, "");
         EXPECT_EQ(r->doc.title, "Strataquill1");
         EXPECT_FALSE(r->doc.modified);
@@ -887,7 +890,13 @@ TEST(IoTextEncoding, ConvertsToUtf8) {
     // A high surrogate without its pair, then one at the end; a byte left over.
     EXPECT_EQ(readAll(std::string("~\0\x3D\xD8x\0\x3D\xD8", 8), 16), "~\xEF\xBF\xBDx\xEF\xBF\xBD");
     EXPECT_EQ(readAll(std::string("~\0A\0B", 5), 16), "~A");
-    // Single-byte text passes as it is (a Cyrillic code page, a NUL inside).
+    // Single-byte text that is not UTF-8 becomes UTF-8 (a Cyrillic code page, a NUL
+    // inside): each of its three letters two bytes, the rest as it was.
     const std::string cp1251("~W\n\xD1\xEA\xE2\0.", 8);
-    EXPECT_EQ(readAll(cp1251, 3), cp1251);
+    const std::string read = readAll(cp1251, 3);
+    ASSERT_EQ(read.size(), 11u);
+    EXPECT_EQ(read.substr(0, 3), "~W\n");
+    EXPECT_EQ(read.substr(9), std::string("\0.", 2));
+    uint32_t cp = 0;
+    for (size_t i = 3; i < 9; i += 2) EXPECT_EQ(Utf8SequenceAt(read, i, cp), 2u) << i;
 }

@@ -180,8 +180,10 @@ TEST(IoTextImport, PointsMode) {
     EXPECT_EQ(a.values, (std::vector<float>{7, 6, 2, 1, 4, 3}));
     CStrataquillDoc lines;
     Read(lines, text, kTracesVersusDepth);
-    EXPECT_EQ(Line(lines, 1).depths, (std::vector<float>{9, 10, 12}));
-    EXPECT_EQ(Line(lines, 1).values, (std::vector<float>{6, 1, 3}));
+    // Lines: a row inside the covered range is sorted in, a repeated depth keeps the
+    // first row.
+    EXPECT_EQ(Line(lines, 1).depths, (std::vector<float>{9, 10, 11, 12}));
+    EXPECT_EQ(Line(lines, 1).values, (std::vector<float>{6, 1, 4, 3}));
     EXPECT_FALSE(Line(lines, 1).pointData);
 }
 
@@ -261,14 +263,15 @@ TEST(IoTextImport, SmallBlocks) {
     }
 }
 
-// A data line that starts with a NUL byte and holds a double quote later is data, read
-// whole or in pieces alike (found by fuzzing: the NUL was taken for "nothing seen yet").
+// A data line that starts with a NUL byte and holds a double quote later is a data line
+// (one that does not start with a number, so it holds no row), read whole or in pieces
+// alike (found by fuzzing: the NUL was taken for "nothing seen yet").
 TEST(IoTextImport, LineStartingWithNulIsDataInPiecesToo) {
     const std::string text = std::string("Depth A\nMeters u\n2 5\n") + std::string("\0x \"y\" 6\n", 9);
     CStrataquillDoc whole;
     Read(whole, text);
     ASSERT_EQ(whole.TraceCount(), 1u);
-    ASSERT_EQ(Line(whole, 0).SampleCount(), 2u);
+    ASSERT_EQ(Line(whole, 0).SampleCount(), 1u);
     for (size_t block : {2, 3}) {
         CStrataquillDoc doc;
         CMemorySource src(text);
