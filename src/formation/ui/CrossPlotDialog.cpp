@@ -114,6 +114,28 @@ CCrossPlotDialog::CCrossPlotDialog(const CMethod& method, CStrataquillDoc* doc, 
     connect(buttons, &QDialogButtonBox::accepted, this, &CCrossPlotDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(model, &QComboBox::currentIndexChanged, this, [this] { ModelChosen(); });
+    // A curve chosen brings its own scale into the fields (its display scale, else the
+    // range of its values); at the start the untouched 0 to 1000 give way to it too.
+    auto curveScale = [this](QComboBox* trace, QLineEdit* min, QLineEdit* max, QCheckBox* log) {
+        if (!doc_ || trace->currentIndex() < 0) return;
+        const int i = doc_->FindTrace(S(trace->currentText()));
+        if (i < 0 || doc_->KindAt(size_t(i)) != kLineTraceKind) return;
+        float lo = 0, hi = 0;
+        bool logarithmic = false;
+        if (!CurvePlottingScale(*static_cast<const CLineTrace*>(doc_->TraceAt(size_t(i))), lo, hi, logarithmic)) return;
+        min->setText(Number(lo));
+        max->setText(Number(hi));
+        if (log) log->setChecked(logarithmic);
+    };
+    struct Axis {
+        QComboBox* trace;
+        QLineEdit *min, *max;
+        QCheckBox* log;
+    };
+    for (const Axis& a : {Axis{hTrace, hMin, hMax, hLog}, Axis{vTrace, vMin, vMax, vLog}, Axis{zTrace, zMin, zMax, nullptr}}) {
+        connect(a.trace, &QComboBox::currentIndexChanged, this, [=] { curveScale(a.trace, a.min, a.max, a.log); });
+        if (a.min->text() == Number(0.0) && a.max->text() == Number(1000.0)) curveScale(a.trace, a.min, a.max, a.log);
+    }
     ModelChosen();
 }
 
