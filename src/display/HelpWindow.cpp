@@ -1,6 +1,8 @@
 #include "display/HelpWindow.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -27,6 +29,7 @@ CHelpWindow* CHelpWindow::Instance(bool create) {
 bool CHelpWindow::ShowPage(const QUrl& page) {
     if (!page.isLocalFile() || !QFileInfo(page.toLocalFile()).isFile()) return false;
     CHelpWindow* w = Instance();
+    w->FollowModalDialog();
     w->Open(page);
     w->show();
     w->raise();
@@ -81,6 +84,33 @@ CHelpWindow::CHelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(browser_, 1);
+}
+
+void CHelpWindow::FollowModalDialog() {
+    // A modal dialog blocks every window but its own: while one is open, help is a
+    // window of that dialog, in front of it and taking input beside it.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == this || modal == parentWidget()) return;
+    const QRect frame = geometry();
+    const bool placed = isVisible() || testAttribute(Qt::WA_Moved);
+    if (parentWidget()) parentWidget()->removeEventFilter(this);
+    setParent(modal, Qt::Window);
+    if (placed) setGeometry(frame);
+    if (modal) modal->installEventFilter(this);
+}
+
+bool CHelpWindow::eventFilter(QObject* watched, QEvent* e) {
+    // The dialog closes: help stays open on its own (it would go with the dialog).
+    if (watched == parentWidget() && (e->type() == QEvent::Hide || e->type() == QEvent::Close)) {
+        // Hidden with the dialog, but not by the reader: shown again on its own.
+        const bool shown = !isHidden();
+        const QRect frame = geometry();
+        watched->removeEventFilter(this);
+        setParent(nullptr, Qt::Window);
+        setGeometry(frame);
+        if (shown) show();
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void CHelpWindow::Open(const QUrl& page) {

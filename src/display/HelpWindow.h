@@ -22,8 +22,14 @@ public:
     QTextBrowser* Browser() const { return browser_; }
     QUrl Page() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     explicit CHelpWindow(QWidget* parent = nullptr);
+    // While a modal dialog is open the window belongs to it (else it could take no
+    // input); afterwards it is a window of its own again.
+    void FollowModalDialog();
     void Open(const QUrl& page);
 
     QTextBrowser* browser_ = nullptr;

@@ -53,29 +53,34 @@ void CStrataquillView::DetachDocument() {
 }
 
 // ---- mapping -------------------------------------------------------------------------------
-// The page is 800 units wide and always fills the window width; y grows upward and the
-// top of the window is page y 0.
+// The page is 800 units wide and always fills the window width; down the page a unit is
+// a hundredth of an inch at the screen's logical resolution, so that the depth scale
+// holds on screen as on paper. y grows upward and the top of the window is page y 0.
 
 double CStrataquillView::PixelsPerUnit() const {
     const int w = viewport()->width();
     return w > 0 ? w / double(CLogPage::kPageWidth) : 1.0;
 }
 
+double CStrataquillView::PixelsPerUnitY() const {
+    const int dpi = viewport()->logicalDpiY();
+    return dpi > 0 ? dpi / 100.0 : PixelsPerUnit();
+}
+
 CPoint CStrataquillView::ToPage(QPoint pixel) const {
-    const double s = PixelsPerUnit();
-    return CPoint{static_cast<int32_t>(std::lround(pixel.x() / s)), static_cast<int32_t>(std::lround(-pixel.y() / s))};
+    const double sx = PixelsPerUnit(), sy = PixelsPerUnitY();
+    return CPoint{static_cast<int32_t>(std::lround(pixel.x() / sx)), static_cast<int32_t>(std::lround(-pixel.y() / sy))};
 }
 
 QPoint CStrataquillView::ToPixel(CPoint p) const {
-    const double s = PixelsPerUnit();
-    return QPoint(static_cast<int>(std::lround(p.x * s)), static_cast<int>(std::lround(-p.y * s)));
+    const double sx = PixelsPerUnit(), sy = PixelsPerUnitY();
+    return QPoint(static_cast<int>(std::lround(p.x * sx)), static_cast<int>(std::lround(-p.y * sy)));
 }
 
 void CStrataquillView::UpdateWindowHeight() {
     if (!doc_) return;
-    const int w = std::max(1, viewport()->width());
     const int h = std::max(1, viewport()->height());
-    const auto height = static_cast<int32_t>(CLogPage::kPageWidth * double(h) / w);
+    const auto height = static_cast<int32_t>(double(h) / PixelsPerUnitY());
     // Many curves: the header band keeps to a third of the window and scrolls.
     page_->headerRowLimit = CLogPage::HeaderRowLimitFor(height);
     page_->SetWindowHeight(height);
@@ -146,7 +151,7 @@ void CStrataquillView::paintEvent(QPaintEvent*) {
     if (!doc_) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CLogPage::CDrawOptions o;
-    CQtCanvas canvas(painter, CQtCanvas::ScreenTransform(viewport()->width()), false);
+    CQtCanvas canvas(painter, CQtCanvas::ScreenTransform(viewport()->width(), viewport()->logicalDpiY()), false);
     const bool pageChanged = page_->Draw(canvas, o);
     if (pointer_) {
         const CDepthCursorReading r = DepthCursor();
@@ -183,12 +188,25 @@ void CStrataquillView::OnScrollAction(int action) {
     case QAbstractSlider::SliderMove: changed = page_->Scroll(ScrollCode::ThumbTrack, sb->sliderPosition()); break;
     default: break;
     }
-    // The thumb lands where the page put it (on a grid depth), not where Qt moved it.
+    // The thumb lands where the page put it (on a grid depth), not where Qt moved it;
+    // moving it is no new action of the scroll bar.
+    syncing_ = true;
     sb->setSliderPosition(page_->scrollPos);
+    syncing_ = false;
     if (changed) {
         doc_->UpdateAllViews(kHintRedraw);
         FollowPointer();
     }
+}
+
+bool CStrataquillView::WheelBy(int notches) {
+    if (!doc_ || notches == 0) return false;
+    const int lines = std::max(1, QApplication::wheelScrollLines());
+    if (!page_->ScrollLines(-notches * lines)) return false;
+    SyncScrollBar();
+    doc_->UpdateAllViews(kHintRedraw);
+    FollowPointer();
+    return true;
 }
 
 void CStrataquillView::FollowPointer() {
@@ -282,16 +300,12 @@ void CStrataquillView::wheelEvent(QWheelEvent* e) {
         e->accept();
         return;
     }
-    // One notch of the wheel scrolls one major interval, as the arrow buttons do.
+    // One notch of the wheel scrolls the desktop's wheel lines (three) of one major
+    // interval each.
     wheelDelta_ += e->angleDelta().y();
-    while (wheelDelta_ >= 120) {
-        wheelDelta_ -= 120;
-        OnScrollAction(QAbstractSlider::SliderSingleStepSub);
-    }
-    while (wheelDelta_ <= -120) {
-        wheelDelta_ += 120;
-        OnScrollAction(QAbstractSlider::SliderSingleStepAdd);
-    }
+    const int notches = wheelDelta_ / 120;
+    wheelDelta_ -= notches * 120;
+    if (doc_ && notches != 0) WheelBy(notches);
     e->accept();
 }
 

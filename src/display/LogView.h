@@ -44,7 +44,13 @@ public:
     // Page point of a widget pixel, and back.
     CPoint ToPage(QPoint pixel) const;
     QPoint ToPixel(CPoint p) const;
+    // Pixels of one page unit across (the page fills the window's width) and down (a
+    // hundredth of an inch at the screen's logical resolution).
     double PixelsPerUnit() const;
+    double PixelsPerUnitY() const;
+    // Scrolls by wheel notches (positive: up), three grid intervals a notch; true when
+    // the view moved.
+    bool WheelBy(int notches);
 
     // ---- zoom ----------------------------------------------------------------------------
     // Steps the document's scale (positive: finer) around the depth at page point `at`

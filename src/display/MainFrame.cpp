@@ -35,6 +35,7 @@
 #include "document/AutoScale.h"
 #include "document/DocumentFile.h"
 #include "document/StrataquillDoc.h"
+#include "render/LogPageRender.h"
 
 namespace sq::ui {
 
@@ -787,6 +788,30 @@ void CMainFrame::PrintActive(int id) {
     if (!view) return;
     if (id == ID_FILE_PRINT) view->PrintWithDialog(*printer_);
     else view->PrintPreview(*printer_);
+}
+
+void CMainFrame::PrintActiveToFile() {
+    CDocumentView* active = ActiveView();
+    auto* plot = dynamic_cast<CCrossPlotView*>(active);
+    auto* view = dynamic_cast<CStrataquillView*>(active);
+    if (!plot && !view) return;
+    QString suggested = active->Document() ? QString::fromStdString(active->Document()->header.fileName) : QString();
+    suggested = QFileInfo(suggested).completeBaseName();
+    if (suggested.isEmpty()) suggested = "Strataquill";
+    const QString path = services_->GetSaveFileName("Print to File", suggested + ".pdf", "PDF files (*.pdf)");
+    if (path.isEmpty()) return;
+    const QPageSize::PageSizeId paper = printer_ ? printer_->pageLayout().pageSize().id() : QPageSize::Letter;
+    bool written = false;
+    if (view) {
+        written = view->PrintToPdf(path, nullptr, paper);
+    } else {
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(path);
+        pdf.setPageLayout(printer_ ? printer_->pageLayout() : StandardPageLayout(paper));
+        written = plot->PrintOn(pdf);
+    }
+    if (!written) services_->Sink().Warn("Error: The file " + path.toStdString() + " could not be written.");
 }
 
 }  // namespace sq::ui

@@ -163,6 +163,9 @@ private:
     void ShowActiveHelp();
     QString HelpFolder() const;
     void PrintActive(int id);
+    // File > Print to File: the active view's pages as a PDF file on the paper Print
+    // Setup chose.
+    void PrintActiveToFile();
 
     std::unique_ptr<CUiServices> services_;
     QMdiArea* mdi_ = nullptr;

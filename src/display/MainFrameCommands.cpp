@@ -46,7 +46,7 @@ const std::vector<CMainFrame::CFrameCommand>& CMainFrame::CommandTable() {
     {ID_FILE_PRINT, "&Print...\tCtrl+P", "", "Ctrl+P", E::View, "", [](CMainFrame& f, CStrataquillDoc*) { f.PrintActive(ID_FILE_PRINT); }},
     {ID_FILE_PRINT_PREVIEW, "Print Pre&view", "", "", E::View, "", [](CMainFrame& f, CStrataquillDoc*) { f.PrintActive(ID_FILE_PRINT_PREVIEW); }},
     {ID_FILE_PRINT_SETUP, "P&rint Setup...", "", "", E::Always, "", [](CMainFrame& f, CStrataquillDoc*) { f.PageSetup(); }},
-    {ID_FILE_PRINT_TO_FILE, "Print to F&ile", "", "", E::Never, "", nullptr},
+    {ID_FILE_PRINT_TO_FILE, "Print to F&ile...", "Print the active window's pages to a PDF file", "", E::View, "", [](CMainFrame& f, CStrataquillDoc*) { f.PrintActiveToFile(); }},
     {ID_APP_EXIT, "E&xit", "", "", E::Always, "", [](CMainFrame& f, CStrataquillDoc*) { f.close(); }},
     {ID_EDIT_UNDO, "&Undo\tCtrl+Z", "", "Ctrl+Z|Alt+Backspace", E::Document, "", [](CMainFrame&, CStrataquillDoc* doc) { UndoOrRedo(doc, false); }},
     {ID_EDIT_REDO, "&Redo\tCtrl+Y", "", "Ctrl+Y|Ctrl+Shift+Z", E::Document, "", [](CMainFrame&, CStrataquillDoc* doc) { UndoOrRedo(doc, true); }},

@@ -153,6 +153,27 @@ void CrossPlotWindow(const CLineTrace& t, int32_t index, float interval, size_t&
     last = k;
 }
 
+bool CurvePlottingScale(const CLineTrace& t, float& min, float& max, bool& logarithmic) {
+    float lo = std::min(t.scaleMin, t.scaleMax), hi = std::max(t.scaleMin, t.scaleMax);
+    bool log = t.DrawsLogarithmic();
+    if (!(hi > lo) || !std::isfinite(lo) || !std::isfinite(hi)) {
+        // No usable display scale: the values' own range.
+        bool any = false;
+        for (float v : t.values) {
+            if (IsNull(v) || !std::isfinite(v)) continue;
+            lo = any ? std::min(lo, v) : v;
+            hi = any ? std::max(hi, v) : v;
+            any = true;
+        }
+        if (!any || !(hi > lo)) return false;
+        log = false;
+    }
+    min = lo;
+    max = hi;
+    logarithmic = log;
+    return true;
+}
+
 CCrossPlotSettings CrossPlotSettingsFromValues(const CStrataquillDoc* doc, const CParamValues& v) {
     CCrossPlotSettings s;
     auto traceName = [&](const char* key) -> std::string {

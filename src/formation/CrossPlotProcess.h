@@ -61,6 +61,10 @@ std::vector<std::string> ValidateCrossPlotSettings(const CCrossPlotSettings& s);
 void AdjustCrossPlotScales(CCrossPlotSettings& s);
 // A logarithmic axis's decades: 200 and 0.2 give 1000 and 0.1.
 void WidenToDecades(float& min, float& max);
+// The plotting scale a curve brings: its own display scale (the lower value first,
+// logarithmic when the curve is drawn so), else the range of its values; false when
+// neither has a width.
+bool CurvePlottingScale(const CLineTrace& t, float& min, float& max, bool& logarithmic);
 
 // The least-squares line log10(vertical) = a log10(horizontal) + b and what the
 // Pickett plot reads from it: m = 1 / a, Rw = 10^(-b / a).

@@ -39,6 +39,11 @@ QTransform CQtCanvas::ScreenTransform(int widthPx) {
     return QTransform(s, 0, 0, -s, 0, 0);
 }
 
+QTransform CQtCanvas::ScreenTransform(int widthPx, double dpiY) {
+    const double sx = double(widthPx) / 800.0, sy = dpiY > 0.0 ? dpiY / 100.0 : sx;
+    return QTransform(sx, 0, 0, -sy, 0, 0);
+}
+
 QTransform CQtCanvas::PaperTransform(double dpi) {
     const double s = dpi / 100.0;
     return QTransform(s, 0, 0, -s, 0, 0);
@@ -46,6 +51,11 @@ QTransform CQtCanvas::PaperTransform(double dpi) {
 
 double CQtCanvas::UnitPixels() const {
     double s = std::sqrt(xf_.m21() * xf_.m21() + xf_.m22() * xf_.m22());
+    return s > 0 ? s : 1.0;
+}
+
+double CQtCanvas::UnitPixelsX() const {
+    double s = std::sqrt(xf_.m11() * xf_.m11() + xf_.m12() * xf_.m12());
     return s > 0 ? s : 1.0;
 }
 
@@ -215,7 +225,7 @@ void CQtCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
 CSize CQtCanvas::TextExtent(const std::string& text) {
     QFontMetricsF fm(qfont_);
     const double u = UnitPixels();
-    return {static_cast<int32_t>(std::lround(fm.horizontalAdvance(QString::fromStdString(text)) / u)),
+    return {static_cast<int32_t>(std::lround(fm.horizontalAdvance(QString::fromStdString(text)) / UnitPixelsX())),
             static_cast<int32_t>(std::lround((fm.ascent() + fm.descent()) / u))};
 }
 

@@ -25,6 +25,10 @@ public:
 
     // Screen mapping: the page's 800 units fill `widthPx`, y up from the top edge.
     static QTransform ScreenTransform(int widthPx);
+    // The log view's mapping: the 800 units fill `widthPx` across, and down the page a
+    // unit is a hundredth of an inch at `dpiY` (the screen's logical resolution), so
+    // that a depth scale holds on screen whatever the window's width.
+    static QTransform ScreenTransform(int widthPx, double dpiY);
     // Paper mapping: one hundredth of an inch per unit at `dpi`, y up from the top edge.
     static QTransform PaperTransform(double dpi);
 
@@ -60,8 +64,10 @@ public:
     static QColor ToQColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 private:
-    // Device-pixel size of one page unit vertically (font sizes).
+    // Device-pixel size of one page unit vertically (font sizes) and across (widths of
+    // text).
     double UnitPixels() const;
+    double UnitPixelsX() const;
     QRectF ToRectF(const CRect& r) const;
 
     QPainter& p_;

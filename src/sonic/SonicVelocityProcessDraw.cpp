@@ -2,6 +2,7 @@
 // the grid, the ray-traced windows of receiver 1 and the picks; the pick by key.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
@@ -148,13 +149,40 @@ void CSonicVelocityProcess::Draw(CCanvas& dc) {
         }
     }
 
-    // 4. The picks.
-    dc.SetPen(CPen{kPenSolid, 0, ColorRef(46260)});
-    for (int pick : {picks.P, picks.S, picks.Stoneley}) {
-        if (pick == 0) continue;
-        const int32_t y = Round(double(pick) * 450.0 / ns - 475.0);
+    // 4. The picks: a line of its own colour on a white band per wave, so that it shows
+    // over any colour of the image, with its slowness and velocity written above its
+    // right end.
+    const bool metres = params.offsetUnits == 1;
+    struct Wave {
+        int pick;
+        const char* name;
+        ColorRef colour;
+    };
+    const Wave waves[] = {{picks.P, "P", Rgb(200, 0, 0)}, {picks.S, "S", Rgb(0, 0, 200)},
+                          {picks.Stoneley, "Stoneley", Rgb(120, 0, 140)}};
+    CFont font;
+    font.height = 14;
+    font.weight = 700;
+    for (const Wave& w : waves) {
+        if (w.pick <= 0) continue;
+        const int32_t y = Round(double(w.pick) * 450.0 / ns - 475.0);
+        dc.SetPen(CPen{kPenSolid, 6, Rgb(255, 255, 255)});
         dc.MoveTo(50, y);
         dc.LineTo(750, y);
+        dc.SetPen(CPen{kPenSolid, 2, w.colour});
+        dc.MoveTo(50, y);
+        dc.LineTo(750, y);
+        const double slowness = double(w.pick) * s.maxSlownessDisplay / ns;
+        if (!(slowness > 0.0) || !std::isfinite(slowness)) continue;
+        char text[96];
+        std::snprintf(text, sizeof text, "%s  %.1f %s  %.0f %s", w.name, slowness, metres ? "us/m" : "us/ft",
+                      1.0e6 / slowness, metres ? "m/s" : "ft/s");
+        dc.SetFont(font);
+        dc.SetTextColor(w.colour);
+        dc.SetBackground(true, Rgb(255, 255, 255));
+        dc.SetTextAlign(kAlignRight | kAlignBottom);
+        dc.TextOut(748, y + 4, text);
+        dc.SetBackground(false, Rgb(255, 255, 255));
     }
     dc.SetPen(CPen{});
 }

@@ -1,6 +1,7 @@
 #include "view/DepthCursor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "canvas/TraceDrawing.h"
@@ -34,7 +35,31 @@ CFont CursorFont() {
     return f;
 }
 
+// Decimals that show a step of `step` units and no finer (0 to 6).
+int DecimalsFor(double step) {
+    if (!(step > 0.0) || !std::isfinite(step)) return 2;
+    return std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)), 0, 6);
+}
+
+std::string Fixed(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
 }  // namespace
+
+int ReadoutDecimals(const CLineTrace& t, float value) {
+    // The value that one page unit across the curve's track stands for at this value.
+    const CRect tr = t.TrackRect();
+    const double width = std::max(1, tr.right - tr.left);
+    const CValueAxis axis(t);
+    double step = axis.span / width;
+    if (axis.log) step *= std::fabs(double(value)) * std::log(10.0);
+    return DecimalsFor(step);
+}
+
+int DepthReadoutDecimals(float depthScale) { return DecimalsFor(double(depthScale) / 100.0); }
 
 CDepthCursorReading ReadDepthCursor(const CLogPage& page, CPoint p) {
     CDepthCursorReading r;
@@ -45,7 +70,9 @@ CDepthCursorReading ReadDepthCursor(const CLogPage& page, CPoint p) {
     r.depth = page.DepthAtY(p.y);
     char buf[64];
     const int32_t unit = doc.traces.front()->verticalUnit;
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(r.depth));
+    // As many digits as a page unit of the scale holds.
+    std::snprintf(buf, sizeof buf, "%.*f", DepthReadoutDecimals(doc.depthScale > 0 ? doc.depthScale : 10.0f),
+                  static_cast<double>(r.depth));
     std::string head = std::string(unit >= kSeconds ? "Time  " : "Depth  ") + buf;
     if (*DepthUnitText(unit)) head += std::string(" ") + DepthUnitText(unit);
     r.lines.push_back({head, 0});
@@ -53,7 +80,8 @@ CDepthCursorReading ReadDepthCursor(const CLogPage& page, CPoint p) {
         const auto* line = dynamic_cast<const CLineTrace*>(t.get());
         if (!line || line->hidden) continue;
         const float v = line->ValueAtDepth(r.depth);
-        std::string text = line->name + "  " + (IsNull(v) ? std::string("--") : ShortestFloatText(v));
+        std::string text =
+            line->name + "  " + (IsNull(v) ? std::string("--") : Fixed(double(v), ReadoutDecimals(*line, v)));
         if (!IsNull(v) && !line->units.empty()) text += " " + line->units;
         r.lines.push_back({text, line->color});
     }

@@ -26,6 +26,13 @@ struct CDepthCursorReading {
     std::vector<CLine> lines;
 };
 
+class CLineTrace;
+
+// The decimals of a readout: as many as one page unit of the curve's track (at that
+// value, on a logarithmic scale) or of the depth scale can tell apart.
+int ReadoutDecimals(const CLineTrace& t, float value);
+int DepthReadoutDecimals(float depthScale);
+
 // What the cursor reads at a page point of the page as laid out and scrolled.
 CDepthCursorReading ReadDepthCursor(const CLogPage& page, CPoint p);
 

@@ -48,6 +48,16 @@ int32_t ClampTo32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, -0x7FFFFFFF, 0x7FFFFFFF));
 }
 
+// trunc(depthScale x majorSpacing), the divisor of whole-unit snapping. A float scale
+// such as 16.666666 (1:200 in feet) times 120 falls just short of 2000: a product
+// within a thousandth of a whole number is that number, else the grid would drift
+// off its own lines.
+int64_t GridQuantum(float depthScale, int32_t spacing) {
+    const double p = double(depthScale) * spacing;
+    const double r = std::round(p);
+    return std::fabs(p - r) < 1e-3 ? TruncTo64(r) : TruncTo64(p);
+}
+
 // Samples drawn beyond the window's bottom edge are invisible; grid loops stop this
 // far below it.
 constexpr int32_t kClipMargin = 100;
@@ -62,20 +72,66 @@ static int32_t SpacingOf(const CStrataquillDoc& doc) { return doc.majorSpacing >
 float CLogPage::MajorInterval() const { return static_cast<float>(GridIntervalOf(doc_)); }
 
 double CLogPage::GridSpacing() const {
-    if (!HasMetricGrid(doc_)) return SpacingOf(doc_);
+    if (!DividedGrid()) return SpacingOf(doc_);
     return GridIntervalOf(doc_) * 100.0 / DepthScaleOf(doc_);
 }
 
-float CLogPage::SnapToGrid(float d) const {
-    if (HasMetricGrid(doc_)) {
-        // Intervals that are no whole number (0.2 m, 0.5 m) snap by division; the
-        // tolerance forgives the float error of depths on a grid line.
-        const double I = GridIntervalOf(doc_);
-        return float(std::floor(double(d) / I + 1e-5) * I);
+bool CLogPage::DividedGrid() const {
+    if (HasMetricGrid(doc_)) return true;
+    // The whole-unit scales of the list snap by whole units; any other scale (Zoom to
+    // Fit's, or one a file brought) by division, which holds for every interval.
+    const float ds = DepthScaleOf(doc_);
+    const int32_t unit = doc_.VerticalUnit();
+    if (unit == kMeters) {
+        for (const CScaleEntry& e : kMetricScaleEntries)
+            if (e.depthScale == ds) return false;
+        return true;
     }
-    int64_t q = TruncTo64(double(DepthScaleOf(doc_)) * SpacingOf(doc_));
+    for (const CScaleEntry& e : kScaleEntries)
+        if (e.depthScale == ds) return false;
+    return true;
+}
+
+std::string CLogPage::ScaleText() const {
+    const double ds = DepthScaleOf(doc_);
+    const int32_t unit = doc_.VerticalUnit();
+    char buf[64];
+    if (unit == kFeet || unit == kMeters) {
+        // Display units per inch: a foot holds 12 inches, a metre 1 / 0.0254.
+        const double ratio = unit == kFeet ? ds * 12.0 : ds / 0.0254;
+        std::snprintf(buf, sizeof buf, "1:%.0f", std::min(ratio, 1e12));
+        return buf;
+    }
+    const char* per = unit == kSeconds ? "s" : unit == kMinutes ? "min" : unit == kHours ? "h" : "d";
+    return ShortestFloatText(static_cast<float>(ds)) + " " + per + "/in";
+}
+
+float CLogPage::SnapToGrid(float d) const {
+    if (DividedGrid()) {
+        // Intervals that are no whole number (0.2 m, 0.5 m) snap by division; the
+        // tolerance forgives the float error of depths on a grid line (a float depth is
+        // off by up to a few parts in ten million of itself).
+        const double I = GridIntervalOf(doc_);
+        if (!(I > 0.0)) return d;
+        const double tol = std::max(1e-5, std::fabs(double(d)) * 2.4e-7 / I);
+        return float(std::floor(double(d) / I + tol) * I);
+    }
+    int64_t q = GridQuantum(DepthScaleOf(doc_), SpacingOf(doc_));
     if (q <= 0) return d;
     return float(TruncDepth(d) * 100 / q) * MajorInterval();
+}
+
+int64_t CLogPage::GridIndex(float d) const {
+    const double I = DividedGrid() ? GridIntervalOf(doc_) : double(MajorInterval());
+    if (!(I > 0.0)) return 0;
+    return static_cast<int64_t>(std::llround(std::clamp(double(d) / I, -9.0e15, 9.0e15)));
+}
+
+float CLogPage::GridDepth(int64_t n) const {
+    // The same arithmetic as SnapToGrid, so that a depth reached by any move is the
+    // very float that snapping gives (a top one bit off would be "another" depth).
+    if (DividedGrid()) return float(double(n) * GridIntervalOf(doc_));
+    return float(n) * MajorInterval();
 }
 
 float CLogPage::RangeTop() const { return SnapToGrid(doc_.FirstDepthMin()); }
@@ -152,7 +208,7 @@ void CLogPage::DrawHeaderScrollMarks(CCanvas& dc) const {
     dc.SetBackground(true, Rgb(255, 255, 255));
     dc.SetPen(CPen{kPenSolid, 0, Rgb(0, 0, 0)});
     dc.SetBrush(CBrush{false, Rgb(0, 0, 0)});
-    const int32_t cx = (kDepthColumnLeft + kDepthColumnRight) / 2;
+    const int32_t cx = (DepthColumnLeft() + DepthColumnRight()) / 2;
     if (above > 0) {
         const int32_t y = h.titleLineY - 4;
         dc.Polygon({{cx - 6, y - 8}, {cx + 6, y - 8}, {cx, y}});
@@ -288,9 +344,20 @@ void CLogPage::DrawHeaderBand(CCanvas& dc, bool printing) {
     dc.SetTextAlign(kAlignLeft | kAlignBaseline);
     const CTextMetrics tm = dc.TextMetrics();
     const int32_t baseline = (tm.ascent - tm.internalLeading) / -2 - 12;
+    // The unit label stands in the depth column and the file name right of it, where
+    // ever a drag of a track border has put the column.
+    const int32_t cl = DepthColumnLeft(), cr = DepthColumnRight();
     dc.TextOut(5, baseline, "Borehole ID:  " + h.boreholeId);
-    dc.TextOut(305, baseline, "Filename:  " + h.fileName);
-    dc.TextOut(265, baseline, VerticalUnitLabel(doc_.VerticalUnit()));
+    dc.TextOut(cr + 5, baseline, "Filename:  " + h.fileName);
+    dc.TextOut(cl + 16, baseline, VerticalUnitLabel(doc_.VerticalUnit()));
+    // The scale at the foot of the depth column's box, left of its diagonal.
+    CFont small;
+    small.height = 10;
+    dc.SetFont(small);
+    dc.SetTextAlign(kAlignLeft | kAlignBottom);
+    dc.TextOut(cl + 3, box.bottom + 3, ScaleText());
+    dc.SetFont(font);
+    dc.SetTextAlign(kAlignLeft | kAlignBaseline);
 
     // Rows exist (K > 0) when any trace is visible.
     const bool rows = std::any_of(doc_.traces.begin(), doc_.traces.end(), [](const auto& t) { return !t->hidden; });
@@ -303,7 +370,6 @@ void CLogPage::DrawHeaderBand(CCanvas& dc, bool printing) {
     dc.Polyline({{box.left, box.bottom}, {box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom},
                  {box.left, box.bottom}});
     if (rows) {
-        const int32_t cl = DepthColumnLeft(), cr = DepthColumnRight();
         dc.MoveTo(cl, box.top);
         dc.LineTo(cr, box.bottom);
         dc.MoveTo(cl, box.top);
@@ -412,7 +478,9 @@ void CLogPage::DrawTrackGrid(CCanvas& dc, const CTrack& track, bool printing, co
     const int32_t ph = doc_.pageHeight;
     const int64_t stop = std::max<int64_t>(5 * int64_t(r.bottom), int64_t(-windowHeight) - kClipMargin);
     const ColorRef black = Rgb(0, 0, 0);
-    const CPen minorPen{kPenSolid, 0, printing ? black : Rgb(200, 200, 200)};
+    // On paper the minor lines are grey, so that the major ones and the curves stand
+    // out (the narrowest printed line is already as wide as a major one).
+    const CPen minorPen{kPenSolid, 0, printing ? Rgb(170, 170, 170) : Rgb(200, 200, 200)};
     const CPen majorPen{kPenSolid, 1, printing ? black : Rgb(100, 100, 100)};
     const CPen outlinePen{kPenSolid, 1, black};
     std::vector<CSegment> segs;
@@ -496,8 +564,8 @@ float CLogPage::ClampTop(float wanted) const {
     const float dmax = d1 - float(visibleHeight) * ds / 100.0f;
     float top = wanted;
     if (top > dmax) {
-        int64_t q = TruncTo64(double(ds) * SpacingOf(doc_));
-        if (HasMetricGrid(doc_)) top = SnapToGrid(dmax) + MajorInterval();
+        int64_t q = GridQuantum(ds, SpacingOf(doc_));
+        if (DividedGrid()) top = GridDepth(GridIndex(SnapToGrid(dmax)) + 1);
         else top = q > 0 ? MajorInterval() * float(1 + TruncDepth(dmax) * 100 / q) : dmax;
     }
     // A document shorter than the window: the top never rises above D0.
@@ -510,9 +578,9 @@ bool CLogPage::Scroll(ScrollCode code, int32_t thumb) {
     const float ds = DepthScaleOf(doc_);
     float wanted = topDepth;
     switch (code) {
-    case ScrollCode::LineUp: wanted = topDepth - I; break;
+    case ScrollCode::LineUp: wanted = GridDepth(GridIndex(topDepth) - 1); break;
     case ScrollCode::PageUp: wanted = SnapToGrid(topDepth - PageStep() + 0.5f * I); break;
-    case ScrollCode::LineDown: wanted = topDepth + I; break;
+    case ScrollCode::LineDown: wanted = GridDepth(GridIndex(topDepth) + 1); break;
     case ScrollCode::PageDown: wanted = SnapToGrid(topDepth + PageStep() + 0.5f * I); break;
     case ScrollCode::ThumbTrack:
     case ScrollCode::ThumbPosition: {
@@ -520,9 +588,12 @@ bool CLogPage::Scroll(ScrollCode code, int32_t thumb) {
         if (d <= d0 || I <= 0.0f) {
             wanted = d0;
         } else {
-            // The first grid depth at or below d (a small tolerance absorbs rounding).
-            double k = std::ceil((d - d0) / I - 1e-4);
-            wanted = float(double(d0) + k * I);
+            // The first grid depth at or below d. The thumb of a grid depth is rounded
+            // to a whole page unit: up to half a unit past the depth still means it
+            // (else the scroll bar, told where the thumb now is, would step on).
+            const double slack = 0.5 * ds / 100.0;
+            double k = std::ceil((d - d0 - slack) / I - 1e-3);
+            wanted = GridDepth(GridIndex(d0) + static_cast<int64_t>(std::clamp(k, 0.0, 9.0e15)));
         }
         break;
     }
@@ -547,8 +618,21 @@ float CLogPage::PageStep() const {
     return float(k * I);
 }
 
+bool CLogPage::ScrollLines(int lines) {
+    const double I = MajorInterval();
+    if (lines == 0 || !(I > 0.0)) return false;
+    const float top = ClampTop(GridDepth(GridIndex(topDepth) + lines));
+    const bool changed = top != topDepth;
+    topDepth = top;
+    PlaceThumb();
+    return changed;
+}
+
 void CLogPage::ScrollTo(float d) {
-    topDepth = d;
+    // A depth off the grid (the document's rounded first depth at a metric ratio) goes
+    // to the grid depth at or above it, so that every step from it lands on the grid.
+    // Only scrolling clamps: a view may open above the data's first grid depth.
+    topDepth = SnapToGrid(d + 1e-4f * MajorInterval());
     PlaceThumb();
 }
 
@@ -609,23 +693,32 @@ bool CLogPage::Zoom(int steps, std::optional<float> anchor) {
 }
 
 bool CLogPage::ZoomToFit() {
-    const std::vector<float> scales = ZoomScales();
-    if (scales.empty()) return false;
-    const double span = double(doc_.LastDepthMax()) - double(RangeTop());
-    float pick = scales.back();
-    for (float s : scales) {
-        // The data and one interval of room below fit the window at this scale.
-        const std::vector<CScaleEntry> list = ScaleListFor(doc_.VerticalUnit());
-        const int i = FindScaleEntry(list, s);
-        const double I = i >= 0 && list[size_t(i)].interval > 0.0f ? list[size_t(i)].interval
-                                                                    : double(s) * list[size_t(std::max(i, 0))].spacing / 100.0;
-        if (double(visibleHeight) * s / 100.0 >= span + I) {
-            pick = s;
-            break;
+    const double first = doc_.FirstDepthMin(), last = doc_.LastDepthMax();
+    const double V = double(visibleHeight);
+    if (!(last > first) || !(V > 0.0)) return false;
+    // The round intervals from fine to coarse: the first whose lines lie far enough
+    // apart at the scale that shows the whole scroll range (from the grid depth at or
+    // above the first depth to one interval below the grid depth of the last).
+    double interval = 0.0, scale = 0.0;
+    for (int e = -1; e <= 9 && interval == 0.0; ++e)
+        for (double m : {1.0, 2.0, 5.0}) {
+            const double I = m * std::pow(10.0, e);
+            const double range = (std::floor(last / I + 1e-9) + 1.0 - std::floor(first / I + 1e-9)) * I;
+            const double spacing = std::floor(V * I / range);  // page units per interval
+            if (spacing >= kFitLabelSpacing) {
+                interval = I;
+                scale = I * 100.0 / spacing;
+                break;
+            }
         }
-    }
-    const bool changed = pick != DepthScaleOf(doc_);
-    SetScale(pick, RangeTop());
+    if (interval == 0.0 || !(scale > 0.0) || scale > 1e7) return false;
+    const float ds = float(scale);
+    const bool changed = ds != DepthScaleOf(doc_);
+    CScaleEntry e{"", ds, static_cast<int32_t>(std::lround(interval * 100.0 / scale))};
+    SetDocumentScale(doc_, e);
+    LayoutHeader();
+    visibleHeight = windowHeight + TrackTop();
+    UpdateScrollRange();
     topDepth = RangeTop();
     PlaceThumb();
     return changed;

@@ -9,6 +9,7 @@
 // wide; y 0 is the top of the header band, the tracks start at its bottom.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "canvas/Canvas.h"
@@ -67,6 +68,9 @@ public:
     double GridSpacing() const;
     // trunc(d) x 100 div trunc(depthScale x majorSpacing), times I.
     float SnapToGrid(float d) const;
+    // The scale as a reader names it: the ratio of a depth document ("1:200"), the time
+    // per inch of a time document ("10 s/in").
+    std::string ScaleText() const;
     // Scroll range ends: D0 = snapped FirstDepthMin, D1 = snapped LastDepthMax + I.
     float RangeTop() const;
     float RangeBottom() const;
@@ -112,11 +116,15 @@ public:
     // ---- scrolling -----------------------------------------------------------------
     // Applies a scroll bar action (thumb: position in page units below D0). Returns
     // true when topDepth changed (the caller redraws). scrollPos is updated.
+    // A thumb position that came from a top depth leads back to that depth.
     bool Scroll(ScrollCode code, int32_t thumb = 0);
+    // Moves the top by `lines` grid intervals (positive: deeper), clamped as scrolling
+    // is (the wheel: three lines a notch). Returns true when topDepth changed.
+    bool ScrollLines(int lines);
     // What Page Down and Page Up move: the visible depth less one major interval,
     // rounded down to whole intervals (at least one).
     float PageStep() const;
-    // Puts `d` at the top, clamped and snapped as scrolling does; the thumb follows.
+    // Puts `d` at the top, snapped to the grid as scrolling does; the thumb follows.
     void ScrollTo(float d);
     // The new top for a wanted top: clamped to D0 and to the deepest top that still
     // fills the window (snapped one interval down).
@@ -131,8 +139,12 @@ public:
     // middle of the window) where it is in the window as far as the grid allows.
     // Returns true when the scale changed (the caller redraws every view).
     bool Zoom(int steps, std::optional<float> anchor = std::nullopt);
-    // The finest scale at which the whole depth range fits the window, from its top.
+    // A scale at which the whole depth range fills the window's height, from its top,
+    // with a round grid interval (1, 2 or 5 times a power of ten) whose lines lie far
+    // enough apart for their depth labels.
     bool ZoomToFit();
+    // The least distance of two depth labels after Zoom to Fit, in page units.
+    static constexpr int32_t kFitLabelSpacing = 60;
     // Sets a scale (an entry of the document's list, else the spacing is kept) and
     // puts `top` at the top, snapped and clamped.
     void SetScale(float depthScale, float top);
@@ -186,6 +198,13 @@ private:
     void MoveTracksTo(int32_t top);
     void PlaceThumb();
     void DrawHeaderScrollMarks(CCanvas& dc) const;
+    // True when the grid is snapped by division (metric ratios, and scales of no list
+    // entry such as Zoom to Fit's); false for the list's whole-unit scales.
+    bool DividedGrid() const;
+    // The grid depth nearest d as an index, and the depth of an index (as snapping
+    // gives it).
+    int64_t GridIndex(float d) const;
+    float GridDepth(int64_t n) const;
     CStrataquillDoc& doc_;
     int32_t trackTop_ = -61;
     bool printing_ = false;  // laying out or drawing printed pages: every header row

@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextBrowser>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <set>
 
@@ -225,6 +227,63 @@ private slots:
             }
         }
         SetHelpFolder(help_.path());
+    }
+
+    void helpFromAModalDialogTakesInputBesideIt() {
+        // A modal dialog blocks every other window: help opened from it comes in front
+        // and takes the mouse and keys while the dialog stays open, and stays open on
+        // its own after the dialog closes.
+        SetHelpOpener({});
+        QWidget main;
+        main.resize(400, 300);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QDialog dialog(&main);
+        QPushButton* help = MakeHelpButton(&dialog, 131219);
+        bool checked = false;
+        auto check = [&] {
+            QVERIFY(QApplication::activeModalWidget() == &dialog);
+            QTest::mouseClick(help, Qt::LeftButton);
+            CHelpWindow* window = CHelpWindow::Instance(false);
+            QVERIFY(window);
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QVERIFY(window->isVisible());
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QCOMPARE(QApplication::activeWindow(), window);
+            // A click through the window system reaches the browser (a blocked window's
+            // input is dropped there).
+            int presses = 0;
+            struct Filter : QObject {
+                int* n;
+                explicit Filter(int* count) : n(count) {}
+                bool eventFilter(QObject*, QEvent* e) override {
+                    if (e->type() == QEvent::MouseButtonPress) ++*n;
+                    return false;
+                }
+            } filter(&presses);
+            window->Browser()->viewport()->installEventFilter(&filter);
+            const QPoint at = window->Browser()->viewport()->mapTo(window, QPoint(20, 20));
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+            window->Browser()->viewport()->removeEventFilter(&filter);
+            QCOMPARE(presses, 1);
+            checked = true;
+        };
+        QTimer::singleShot(0, &dialog, [&] {
+            check();
+            dialog.reject();
+        });
+        dialog.exec();
+        QVERIFY(checked);
+        CHelpWindow* window = CHelpWindow::Instance(false);
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QVERIFY(window->parentWidget() == nullptr);
+        window->close();
+        QApplication::processEvents();
+        SetHelpOpener([this](const QUrl& url) {
+            opened_ << url;
+            return true;
+        });
     }
 
     void helpWindowShowsATopicInsideTheProgram() {

@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QtTest>
 #include <cmath>
+#include <functional>
 
 #include "UiTestSupport.h"
 #include "display/ChildFrame.h"
@@ -217,6 +218,112 @@ private slots:
         frame_->ExecuteCommand(ID_VIEW_ZOOM_FIT);
         QCOMPARE(view->TopDepth(), 100.0f);
         QVERIFY(view->Page()->visibleHeight * doc->depthScale / 100.0f >= 300.0f);
+    }
+
+    void navigationAtEveryScaleSeesEveryDepthBothWays() {
+        // The arrows, the page keys and the wheel, from Home to End and from End to
+        // Home, at every scale the zoom reaches in a metre document starting at 0.1 m.
+        CStrataquillDoc* doc = frame_->NewDocument();
+        doc->AddTrace(MakeLine("GR", kMeters, 0.1f, 0.1f, 5123), kLineTraceKind, 0);
+        doc->PositionViews();
+        doc->UpdateAllViews(kHintRedraw);
+        CStrataquillView* view = LogViewOf(*frame_);
+        QVERIFY(view);
+        view->setFocus();
+        while (view->ZoomBy(1)) {}
+        auto wheel = [view](int notches) {
+            const QPoint at = view->ToPixel(CPoint{120, view->Page()->TrackTop() - 100});
+            QWheelEvent e(QPointF(at), QPointF(view->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view->viewport(), &e);
+        };
+        struct Mover {
+            const char* what;
+            std::function<void(bool down)> step;
+        };
+        const Mover movers[] = {
+            {"arrows", [view](bool down) { QTest::keyClick(view, down ? Qt::Key_Down : Qt::Key_Up); }},
+            {"page keys", [view](bool down) { QTest::keyClick(view, down ? Qt::Key_PageDown : Qt::Key_PageUp); }},
+            {"wheel", [&wheel](bool down) { wheel(down ? -1 : 1); }},
+        };
+        int scales = 0;
+        do {
+            ++scales;
+            const double visible = view->Page()->visibleHeight * double(doc->depthScale) / 100.0;
+            const double last = doc->LastDepthMax(), first = view->Page()->RangeTop();
+            for (const Mover& m : movers) {
+                const QString where = QString("%1 at %2").arg(m.what, QString::fromStdString(view->Page()->ScaleText()));
+                QTest::keyClick(view, Qt::Key_Home);
+                QCOMPARE(double(view->TopDepth()), first);
+                double seenTo = view->TopDepth() + visible;
+                for (int n = 0;; ++n) {
+                    QVERIFY2(n < 5000, qPrintable(where));
+                    const float was = view->TopDepth();
+                    m.step(true);
+                    if (view->TopDepth() == was) break;
+                    QVERIFY2(view->TopDepth() > was, qPrintable(where + ": down went up"));
+                    QVERIFY2(view->TopDepth() <= seenTo + 1e-3, qPrintable(where + QString(": gap below %1").arg(seenTo)));
+                    QCOMPARE(view->verticalScrollBar()->value(), view->Page()->scrollPos);
+                    seenTo = view->TopDepth() + visible;
+                }
+                QVERIFY2(seenTo >= last, qPrintable(where + QString(": stuck at %1").arg(view->TopDepth())));
+                QTest::keyClick(view, Qt::Key_End);
+                QVERIFY(view->TopDepth() + visible >= last);
+                double seenFrom = view->TopDepth();
+                for (int n = 0;; ++n) {
+                    QVERIFY2(n < 5000, qPrintable(where));
+                    const float was = view->TopDepth();
+                    m.step(false);
+                    if (view->TopDepth() == was) break;
+                    QVERIFY2(view->TopDepth() < was, qPrintable(where + ": up went down"));
+                    QVERIFY2(view->TopDepth() + visible >= seenFrom - 1e-3, qPrintable(where + QString(": gap above %1").arg(seenFrom)));
+                    seenFrom = view->TopDepth();
+                }
+                QVERIFY2(double(view->TopDepth()) == first, qPrintable(where + QString(": stuck at %1").arg(view->TopDepth())));
+            }
+        } while (view->ZoomBy(-1));
+        QVERIFY(scales >= 8);
+    }
+
+    void theScaleHoldsOnScreenAtEveryWidth() {
+        // A depth ratio means the same depth per pixel down the screen whatever the
+        // window's width: a hundredth of an inch at the screen's logical resolution is a
+        // page unit. The depth column's header box names the ratio.
+        CStrataquillDoc* doc = frame_->NewDocument();
+        doc->AddTrace(MakeLine("GR", kMeters, 0.1f, 0.1f, 5123), kLineTraceKind, 0);
+        doc->PositionViews();
+        CStrataquillView* view = LogViewOf(*frame_);
+        QVERIFY(view);
+        view->ZoomBy(-1);  // 10 m per inch to 1:500
+        view->ZoomBy(1);   // and in again: 1:200
+        QCOMPARE(doc->depthScale, 5.08f);
+        QCOMPARE(view->Page()->ScaleText(), std::string("1:200"));
+        std::vector<double> perPixel;
+        std::vector<int> printedPages;
+        for (int width : {700, 1300}) {
+            frame_->resize(width, 800);
+            QApplication::processEvents();
+            QCOMPARE(view->viewport()->height() > 200, true);
+            const int y0 = 300, y1 = view->viewport()->height() - 5;
+            const double d0 = view->Page()->DepthAtY(view->ToPage(QPoint(100, y0)).y);
+            const double d1 = view->Page()->DepthAtY(view->ToPage(QPoint(100, y1)).y);
+            perPixel.push_back((d1 - d0) / (y1 - y0));
+            // The window's visible depth is its height at the ratio.
+            const double visible = view->Page()->visibleHeight * double(doc->depthScale) / 100.0;
+            const double trackPixels = view->viewport()->height() - view->ToPixel(CPoint{0, view->Page()->TrackTop()}).y();
+            QVERIFY(std::fabs(visible - trackPixels * double(doc->depthScale) / view->viewport()->logicalDpiY()) < 0.2);
+            // Paper keeps its own scale, a hundredth of an inch per unit, at any window:
+            // the same pages whatever the width.
+            int pages = 0;
+            QVERIFY(view->PrintToPdf(dir_.filePath(QString("scale-%1.pdf").arg(width)), &pages));
+            printedPages.push_back(pages);
+        }
+        const double expected = double(doc->depthScale) / view->viewport()->logicalDpiY();
+        QVERIFY2(std::fabs(perPixel[0] - perPixel[1]) < expected * 0.02,
+                 qPrintable(QString("%1 and %2 m per pixel").arg(perPixel[0]).arg(perPixel[1])));
+        QVERIFY(std::fabs(perPixel[0] - expected) < expected * 0.02);
+        QCOMPARE(printedPages[0], printedPages[1]);
+        QVERIFY(printedPages[0] > 1);
     }
 
     void dragATrackBorder() {

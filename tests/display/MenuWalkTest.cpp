@@ -49,7 +49,6 @@ namespace {
 const std::map<QString, QString>& NeverOffered() {
     static const std::map<QString, QString> never = {
         {"&File/&Export/&Image/SEG-2", "SEG-2 image export is not provided"},
-        {"&File/Print to F&ile", "printing to a file goes through the print dialog"},
         {"&Process/&Common Logs/&Lithology (Z/A Ratio)", "not provided"},
     };
     return never;

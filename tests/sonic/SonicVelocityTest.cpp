@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstdio>
 #include <random>
 
+#include "canvas/RecordingCanvas.h"
 #include "document/ImageTrace.h"
 #include "document/LineTrace.h"
 #include "base/MessageSink.h"
@@ -361,6 +364,43 @@ TEST(SonicVelocity, GridFollowsTheWindowAndSlownessRules) {
     kv.push_back({"Processing Mode", "Automatic (all depths)"});
     ASSERT_EQ(ReadMethodValues(Mode(), &doc, kv, v).status, CMethodRunOutcome::Status::Ok);
     EXPECT_FALSE(SonicVelocityParamsFrom(v).automatic);
+}
+
+TEST(SonicVelocity, PicksAreDrawnWithTheirSlownessAndVelocity) {
+    CStrataquillDoc doc;
+    LoadSynthetic(doc);
+    CParamValues v;
+    ASSERT_EQ(ReadMethodValues(Mode(), &doc, SyntheticParams(), v).status, CMethodRunOutcome::Status::Ok);
+    CSonicVelocityProcess p(&doc);
+    p.SetValues(v);
+    CRecordingSink sink;
+    ASSERT_TRUE(p.Accept(sink));
+    ASSERT_TRUE(p.ProcessDepth(0, sink));
+    ASSERT_GT(p.picks.P, 0);
+    CRecordingCanvas dc;
+    p.Draw(dc);
+    // Each picked wave: its name, slowness and velocity (1e6 / slowness) as text, and a
+    // line wider than a hairline across the plot at the pick.
+    const double S = p.setup.maxSlownessDisplay, ns = p.setup.ns;
+    struct Wave {
+        int pick;
+        const char* name;
+    } waves[] = {{p.picks.P, "P"}, {p.picks.S, "S"}, {p.picks.Stoneley, "Stoneley"}};
+    for (const Wave& w : waves) {
+        if (w.pick <= 0) continue;
+        SCOPED_TRACE(w.name);
+        const double slowness = w.pick * S / ns;
+        char want[96];
+        std::snprintf(want, sizeof want, "%s  %.1f us/m  %.0f m/s", w.name, slowness, 1e6 / slowness);
+        const auto texts = dc.Texts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), std::string(want)), texts.end()) << want;
+        const int32_t y = int32_t(std::lround(w.pick * 450.0 / ns - 475.0));
+        bool line = false;
+        for (const auto& item : dc.items)
+            line = line || (item.op == CRecordingCanvas::Op::LineTo && item.pen.width >= 2 && item.points[0].y == y &&
+                            item.points[1].y == y && item.points[1].x - item.points[0].x == 700);
+        EXPECT_TRUE(line);
+    }
 }
 
 TEST(SonicVelocity, RepickKeepsAStrongerStoredPickAndFillsMissingOnes) {

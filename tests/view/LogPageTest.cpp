@@ -132,10 +132,24 @@ TEST(LogPageGrid, TrackGridPensAndLines) {
             EXPECT_GT(i->points[0].y, -400 - 101);
         }
     }
-    // On paper every pen is black.
+    // On paper the major lines are black and the minor ones a light grey, fainter
+    // than any major line; both kinds are drawn.
     CRecordingCanvas paper;
     page.DrawTrackGrid(paper, track, true);
-    for (const auto* i : paper.Of(Op::LineTo)) EXPECT_EQ(i->pen.color, Rgb(0, 0, 0));
+    int printedMinor = 0, printedMajor = 0;
+    for (const auto* i : paper.Of(Op::LineTo)) {
+        const bool dotted = std::abs(i->points[1].x - i->points[0].x) + std::abs(i->points[1].y - i->points[0].y) <= 2;
+        if (dotted) {
+            ++printedMinor;
+            EXPECT_GE(RedOf(i->pen.color), 150);
+            EXPECT_EQ(RedOf(i->pen.color), GreenOf(i->pen.color));
+        } else {
+            ++printedMajor;
+            EXPECT_EQ(i->pen.color, Rgb(0, 0, 0));
+        }
+    }
+    EXPECT_GT(printedMinor, 0);
+    EXPECT_GT(printedMajor, 0);
     // An invisible track draws nothing.
     track.visible = 0;
     CRecordingCanvas none;
@@ -610,10 +624,10 @@ TEST(LogPageDepthCursor, ReadsEveryVisibleCurveAtThePointersDepth) {
     EXPECT_NEAR(r.depth, 46.5f, 1e-4f);
     EXPECT_EQ(r.y, p.y);
     ASSERT_EQ(r.lines.size(), 4u);
-    EXPECT_EQ(r.lines[0].text, "Depth  46.50 m");
-    EXPECT_EQ(r.lines[1].text, "GR  93 API");
+    EXPECT_EQ(r.lines[0].text, "Depth  46.5 m");  // 10 m per inch: a unit is 0.1 m
+    EXPECT_EQ(r.lines[1].text, "GR  93.0 API");  // 0 to 100 over 250 units
     EXPECT_EQ(r.lines[1].color, ColorOfIndex(1));
-    EXPECT_EQ(r.lines[2].text, "RES  23.25 API");
+    EXPECT_EQ(r.lines[2].text, "RES  23.2 API");
     EXPECT_EQ(r.lines[3].text, "SHORT  --");  // no value this deep
 
     CRecordingCanvas dc;
@@ -621,7 +635,7 @@ TEST(LogPageDepthCursor, ReadsEveryVisibleCurveAtThePointersDepth) {
     const auto lines = dc.Of(Op::LineTo);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0]->points, (std::vector<CPoint>{{0, p.y}, {799, p.y}}));
-    EXPECT_EQ(dc.Texts(), (std::vector<std::string>{"Depth  46.50 m", "GR  93 API", "RES  23.25 API", "SHORT  --"}));
+    EXPECT_EQ(dc.Texts(), (std::vector<std::string>{"Depth  46.5 m", "GR  93.0 API", "RES  23.2 API", "SHORT  --"}));
     // Over the header band the cursor reads nothing.
     EXPECT_FALSE(ReadDepthCursor(page, CPoint{400, -10}).valid);
 }
@@ -885,15 +899,16 @@ TEST(LogPageZoom, StepsThroughTheRatiosAroundTheAnchor) {
     while (page.Zoom(-1)) {}
     EXPECT_FLOAT_EQ(doc.depthScale, 254.0f);
     EXPECT_FALSE(page.Zoom(-1));
-    // Zoom to fit: the finest ratio that shows the 2000 m whole, from the top.
-    page.ZoomToFit();
+    // Zoom to fit: the 2000 m whole from the top, filling the window (no list ratio
+    // need fit it), and zooming goes on from there through the list.
+    EXPECT_TRUE(page.ZoomToFit());
     EXPECT_FLOAT_EQ(page.topDepth, 0.0f);
-    EXPECT_GE(double(page.visibleHeight) * doc.depthScale / 100.0, 2000.0);
+    const double visible = double(page.visibleHeight) * doc.depthScale / 100.0;
+    EXPECT_GE(visible, 2000.0);
+    EXPECT_LE(visible, 2000.0 * 1.05 + page.MajorInterval());
+    ASSERT_TRUE(page.Zoom(1));
     const auto z = page.ZoomScales();
-    const auto at = std::find(z.begin(), z.end(), doc.depthScale);
-    ASSERT_NE(at, z.end());
-    ASSERT_NE(at, z.begin());
-    EXPECT_LT(double(page.visibleHeight) * *(at - 1) / 100.0, 2000.0);
+    EXPECT_NE(std::find(z.begin(), z.end(), doc.depthScale), z.end());
 }
 
 TEST(LogPageFill, BetweenTwoCurvesEachSideItsColour) {
@@ -958,4 +973,156 @@ TEST(LogPageFill, ToACutOffAndToAnEdge) {
     EXPECT_EQ(polys[1]->points, (std::vector<CPoint>{{125, yc}, {225, y1}, {125, y1}, {125, yc}}));
     // The SP fill runs from the Right track's left edge (300) to the curve (400).
     EXPECT_EQ(polys[2]->points, (std::vector<CPoint>{{400, y0}, {400, y1}, {300, y1}, {300, y0}}));
+}
+
+// Every way of moving through the log, at every scale a zoom reaches (and Zoom to Fit's),
+// in depth and time documents: from Home down to End and from End up to Home, each
+// step moves by its amount, the windows seen on the way leave no depth out, and the
+// scroll bar's thumb, set where the page put it, leads back to the same top.
+TEST(LogPageScroll, EveryMoveAtEveryScaleSeesEveryDepthBothWays) {
+    struct Mover {
+        const char* what;
+        std::function<bool(CLogPage&, bool down)> step;
+        std::function<double(const CLogPage&)> amount;
+    };
+    const Mover movers[] = {
+        {"arrows", [](CLogPage& p, bool down) { return p.Scroll(down ? ScrollCode::LineDown : ScrollCode::LineUp); },
+         [](const CLogPage& p) { return double(p.MajorInterval()); }},
+        {"page keys", [](CLogPage& p, bool down) { return p.Scroll(down ? ScrollCode::PageDown : ScrollCode::PageUp); },
+         [](const CLogPage& p) { return double(p.PageStep()); }},
+        {"wheel", [](CLogPage& p, bool down) { return p.ScrollLines(down ? 3 : -3); },
+         [](const CLogPage& p) { return 3.0 * p.MajorInterval(); }},
+    };
+    struct Case {
+        const char* what;
+        int32_t unit;
+        float from, to;
+        int32_t window;
+    } cases[] = {
+        {"metres from 0.1 m", kMeters, 0.1f, 512.3f, 760},
+        {"metres, short window", kMeters, 12.0f, 95.0f, 330},
+        {"feet", kFeet, 1000.0f, 3333.0f, 700},
+        {"seconds", kSeconds, 0.0f, 1800.0f, 800},
+    };
+    for (const Case& c : cases) {
+        CStrataquillDoc doc;
+        AddLine(doc, 0, "GR", c.unit, c.from, c.to, 0.5f);
+        CLogPage page(doc);
+        page.SetWindowHeight(c.window);
+        page.ScrollTo(doc.RoundedTopDepth());
+        // Every listed scale, reached by zooming out from the finest, then Zoom to Fit.
+        while (page.Zoom(1)) {}
+        std::vector<float> scales;
+        do scales.push_back(doc.depthScale);
+        while (page.Zoom(-1));
+        size_t visits = 0;
+        for (size_t si = 0; si <= scales.size(); ++si) {
+            if (si < scales.size()) {
+                // Up again to this scale from the coarsest, around the middle of the window.
+                while (doc.depthScale != scales[si] && page.Zoom(1)) {}
+            } else {
+                page.ZoomToFit();
+            }
+            const double last = doc.LastDepthMax(), first = page.RangeTop();
+            const double visible = double(page.visibleHeight) * doc.depthScale / 100.0;
+            for (const Mover& m : movers) {
+                SCOPED_TRACE(std::string(c.what) + ", scale " + page.ScaleText() + ", " + m.what);
+                auto thumbKeepsTop = [&] {
+                    const float top = page.topDepth;
+                    EXPECT_FALSE(page.Scroll(ScrollCode::ThumbPosition, page.scrollPos)) << "thumb moved the top " << top;
+                    EXPECT_FLOAT_EQ(page.topDepth, top);
+                };
+                page.Scroll(ScrollCode::Top);
+                ASSERT_FLOAT_EQ(page.topDepth, float(first));
+                double seenTo = page.topDepth + visible;
+                int steps = 0;
+                for (;; ++steps) {
+                    ASSERT_LT(steps, 100000);
+                    const double was = page.topDepth, amount = m.amount(page);
+                    if (!m.step(page, true)) break;
+                    ++visits;
+                    thumbKeepsTop();
+                    EXPECT_LE(double(page.topDepth), seenTo + 1e-3) << "a gap below " << seenTo;
+                    // A whole step, or less only where the end stops it.
+                    if (std::fabs(page.topDepth - was - amount) > 1e-3 * amount)
+                        EXPECT_GE(double(page.topDepth) + visible, last) << "short step from " << was;
+                    seenTo = page.topDepth + visible;
+                }
+                EXPECT_GE(seenTo, last) << "stuck above the end at " << page.topDepth;
+                // Up from End to Home.
+                page.Scroll(ScrollCode::Bottom);
+                EXPECT_GE(double(page.topDepth) + visible, last);
+                double seenFrom = page.topDepth;
+                for (steps = 0;; ++steps) {
+                    ASSERT_LT(steps, 100000);
+                    if (!m.step(page, false)) break;
+                    ++visits;
+                    thumbKeepsTop();
+                    EXPECT_GE(double(page.topDepth) + visible, seenFrom - 1e-3) << "a gap above " << seenFrom;
+                    seenFrom = page.topDepth;
+                }
+                EXPECT_FLOAT_EQ(page.topDepth, float(first)) << "stuck below the top";
+            }
+        }
+        EXPECT_GT(visits, 0u);
+    }
+}
+
+TEST(LogPageZoom, ToFitShowsTheWholeRangeWithReadableLabels) {
+    struct Case {
+        int32_t unit;
+        float from, to;
+        int32_t window;
+    } cases[] = {{kMeters, 0.1f, 512.3f, 700}, {kMeters, 100.0f, 112.0f, 900}, {kFeet, 1000.0f, 9000.0f, 500}};
+    for (const Case& c : cases) {
+        CStrataquillDoc doc;
+        AddLine(doc, 0, "GR", c.unit, c.from, c.to, 0.5f);
+        CLogPage page(doc);
+        page.SetWindowHeight(c.window);
+        page.ScrollTo(page.RangeTop());
+        page.ZoomToFit();
+        SCOPED_TRACE(page.ScaleText());
+        const double visible = double(page.visibleHeight) * doc.depthScale / 100.0;
+        const double span = double(page.RangeBottom()) - page.RangeTop();
+        EXPECT_FLOAT_EQ(page.topDepth, page.RangeTop());
+        EXPECT_GE(visible, span - 1e-3);
+        EXPECT_LE(visible, span * 1.05 + page.MajorInterval()) << "the range fills the window";
+        // A round interval (1, 2 or 5 times a power of ten), labels at least 0.6 inch apart.
+        const double I = page.MajorInterval(), mant = I / std::pow(10.0, std::floor(std::log10(I) + 1e-9));
+        EXPECT_TRUE(std::fabs(mant - 1) < 1e-4 || std::fabs(mant - 2) < 1e-4 || std::fabs(mant - 5) < 1e-4) << I;
+        EXPECT_GE(page.GridSpacing(), double(CLogPage::kFitLabelSpacing) - 0.5);
+        CRecordingCanvas dc;
+        page.Draw(dc);
+        int labels = 0;
+        for (const auto* t : dc.Of(Op::Text)) labels += t->font.height == 17;
+        EXPECT_GE(labels, 4);
+    }
+}
+
+TEST(LogPageHeader, TitleRowAndScaleFollowTheDepthColumn) {
+    struct Case {
+        int32_t border;  // the Left track's right edge after a drag
+    } cases[] = {{200}, {400}, {120}};
+    for (const Case& c : cases) {
+        FeetDoc f;
+        ASSERT_TRUE(MoveTrackBorder(f.doc, 0, c.border));
+        CRecordingCanvas dc;
+        f.page.Draw(dc);
+        const int32_t cl = f.page.DepthColumnLeft(), cr = f.page.DepthColumnRight();
+        SCOPED_TRACE(cl);
+        auto textAt = [&](const std::string& prefix) -> const CRecordingCanvas::Item* {
+            for (const auto* t : dc.Of(Op::Text))
+                if (t->text.rfind(prefix, 0) == 0) return t;
+            return nullptr;
+        };
+        const auto* unit = textAt("Ft");
+        const auto* file = textAt("Filename:");
+        const auto* scale = textAt("1:120");  // 10 ft per inch
+        ASSERT_TRUE(unit && file && scale);
+        EXPECT_GT(unit->points[0].x, cl);
+        EXPECT_LT(unit->points[0].x, cr);
+        EXPECT_GT(file->points[0].x, cr);
+        EXPECT_GT(scale->points[0].x, cl);
+        EXPECT_LT(scale->points[0].x, cr);
+    }
 }

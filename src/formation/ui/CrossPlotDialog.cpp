@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <memory>
+#include <utility>
 
 #include <QAction>
 #include "display/HelpPages.h"
@@ -114,6 +116,36 @@ CCrossPlotDialog::CCrossPlotDialog(const CMethod& method, CStrataquillDoc* doc, 
     connect(buttons, &QDialogButtonBox::accepted, this, &CCrossPlotDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(model, &QComboBox::currentIndexChanged, this, [this] { ModelChosen(); });
+    // A curve chosen brings its own scale into the fields (its display scale, else the
+    // range of its values) while they hold the untouched 0 to 1000 or the previous
+    // curve's scale; a scale the user typed stays.
+    struct Axis {
+        QComboBox* trace;
+        QLineEdit *min, *max;
+        QCheckBox* log;
+        std::shared_ptr<std::pair<QString, QString>> filled;
+    };
+    auto curveScale = [this](const Axis& a) {
+        if (!doc_ || a.trace->currentIndex() < 0) return;
+        const bool untouched = (a.min->text() == Number(0.0) && a.max->text() == Number(1000.0)) ||
+                               (a.min->text() == a.filled->first && a.max->text() == a.filled->second);
+        if (!untouched) return;
+        const int i = doc_->FindTrace(S(a.trace->currentText()));
+        if (i < 0 || doc_->KindAt(size_t(i)) != kLineTraceKind) return;
+        float lo = 0, hi = 0;
+        bool logarithmic = false;
+        if (!CurvePlottingScale(*static_cast<const CLineTrace*>(doc_->TraceAt(size_t(i))), lo, hi, logarithmic)) return;
+        a.min->setText(Number(lo));
+        a.max->setText(Number(hi));
+        *a.filled = {a.min->text(), a.max->text()};
+        if (a.log) a.log->setChecked(logarithmic);
+    };
+    for (const Axis& a : {Axis{hTrace, hMin, hMax, hLog, std::make_shared<std::pair<QString, QString>>()},
+                          Axis{vTrace, vMin, vMax, vLog, std::make_shared<std::pair<QString, QString>>()},
+                          Axis{zTrace, zMin, zMax, nullptr, std::make_shared<std::pair<QString, QString>>()}}) {
+        connect(a.trace, &QComboBox::currentIndexChanged, this, [=] { curveScale(a); });
+        curveScale(a);
+    }
     ModelChosen();
 }
 

@@ -155,6 +155,13 @@ void CFormulaLogDialog::ShowReading() {
     const QString notice = Q(FormulaOrderNotice(formula));
     notice_->setText(notice);
     notice_->setVisible(!notice.isEmpty());
+    // A window keeps the height it opened with: a wrapped notice that needs more would
+    // be cut, so the dialog grows to hold all its lines.
+    if (layout() && isVisible()) {
+        layout()->activate();
+        const int need = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+        if (need > height()) resize(width(), need);
+    }
 }
 
 void CFormulaLogDialog::InsertTrace(int index) {

@@ -160,6 +160,47 @@ private slots:
         QCOMPARE(s.hMin, 0.1f);
         QCOMPARE(s.hMax, 1000.0f);
     }
+
+    void crossPlotScalesComeFromTheChosenCurves() {
+        CStrataquillDoc doc;
+        struct Curve {
+            const char* name;
+            float min, max;
+            bool log;
+        } curves[] = {{"RES", 0.2f, 2000.0f, true}, {"GR", 0.0f, 150.0f, false}, {"NPHI", 0.45f, -0.15f, false}};
+        for (const Curve& c : curves) {
+            auto t = std::make_unique<CLineTrace>(c.name, 0, 0, 0, c.min, c.max, "");
+            if (c.log) t->scaleType = kScaleLogarithmic;
+            t->AppendSample(10.0f, 1.0f);
+            doc.AddTrace(std::move(t), kLineTraceKind, 0);
+        }
+        const CMethod& method = *FindMethod("cross-plot");
+        CRecordingSink sink;
+        ui::CCrossPlotDialog d(method, &doc, DefaultParamValues(method.Params(&doc), &doc), sink);
+        struct Case {
+            QComboBox* trace;
+            QLineEdit *min, *max;
+            QCheckBox* log;
+            const char* name;
+            const char *wantMin, *wantMax;
+            bool wantLog;
+        } cases[] = {
+            {d.hTrace, d.hMin, d.hMax, d.hLog, "RES", "0.2", "2000", true},
+            {d.vTrace, d.vMin, d.vMax, d.vLog, "GR", "0", "150", false},
+            {d.hTrace, d.hMin, d.hMax, d.hLog, "NPHI", "-0.15", "0.45", false},  // reversed: lower first
+        };
+        for (const Case& c : cases) {
+            c.trace->setCurrentText(c.name);
+            QCOMPARE(c.min->text(), QString(c.wantMin));
+            QCOMPARE(c.max->text(), QString(c.wantMax));
+            QCOMPARE(c.log->isChecked(), c.wantLog);
+        }
+        // A scale the user typed stays when another curve is chosen.
+        d.vMin->setText("10");
+        d.vTrace->setCurrentText("RES");
+        QCOMPARE(d.vMin->text(), QString("10"));
+        QCOMPARE(d.vMax->text(), QString("150"));
+    }
 };
 
 QTEST_MAIN(FormationDialogsTest)

@@ -111,6 +111,11 @@ private slots:
         QCOMPARE(dlg.ReadingLabel()->text(), QString("Read as: ((0.35 - {Gamma}) / 600)"));
         QVERIFY(dlg.NoticeLabel()->isVisible());
         QVERIFY(dlg.NoticeLabel()->text().startsWith("Note: operators are applied strictly from left to right"));
+        // Every line of the wrapped notice is inside the dialog, none cut.
+        QApplication::processEvents();
+        const QLabel* note = dlg.NoticeLabel();
+        QVERIFY(note->height() >= note->heightForWidth(note->width()));
+        QVERIFY(dlg.rect().contains(QRect(note->mapTo(&dlg, QPoint(0, 0)), note->size())));
         dlg.FormulaEdit()->setText("0.35-({Gamma}/600)");
         QCOMPARE(dlg.ReadingLabel()->text(), QString("Read as: (0.35 - ({Gamma} / 600))"));
         QVERIFY(!dlg.NoticeLabel()->isVisible());
