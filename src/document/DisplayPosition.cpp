@@ -75,21 +75,40 @@ double DisplayPosition(int32_t unit, float stored) {
     if (unit != kFeet && unit != kSeconds && unit != kHours && unit != kDays) return ShortestDouble(stored);
     const double exact = ExactDisplay(unit, stored);
     if (exact == 0.0) return 0.0;
-    for (int digits = 1; digits <= 17; ++digits) {
+    // The decimal of `digits` significant digits nearest `exact` that maps to `stored`:
+    // the nearest one, else its neighbour on the other side of `exact` (the decimals that
+    // map to `stored` form an interval around `exact`). 0 when neither maps.
+    const auto probe = [&](int digits, double& out) {
         const double nearest = RoundedToDigits(exact, digits);
-        // One unit of the last digit kept, for the neighbours on either side.
-        const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(nearest))));
-        const double unit10 = std::pow(10.0, exponent - (digits - 1));
-        double best = 0.0;
-        bool found = false;
-        for (double c : {nearest, RoundedToDigits(nearest - unit10, digits), RoundedToDigits(nearest + unit10, digits)}) {
-            if (StoredPosition(unit, c) != stored) continue;
-            if (!found || std::fabs(c - exact) < std::fabs(best - exact)) best = c;
-            found = true;
+        if (StoredPosition(unit, nearest) == stored) {
+            out = nearest;
+            return true;
         }
-        if (found) return best;
+        const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(nearest))));
+        const double step = std::pow(10.0, exponent - (digits - 1));
+        const double other = RoundedToDigits(nearest < exact ? nearest + step : nearest - step, digits);
+        if (StoredPosition(unit, other) == stored) {
+            out = other;
+            return true;
+        }
+        return false;
+    };
+    // A decimal that maps at some number of digits maps with more digits too: the fewest
+    // is found by halving.
+    double best = exact;
+    int lo = 1, hi = 17;
+    if (!probe(hi, best)) return exact;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        double found = 0.0;
+        if (probe(mid, found)) {
+            hi = mid;
+            best = found;
+        } else {
+            lo = mid + 1;
+        }
     }
-    return exact;
+    return best;
 }
 
 }  // namespace sq
