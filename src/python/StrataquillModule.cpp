@@ -248,7 +248,8 @@ bool WantsFloat32(const py::object& dtype) {
     const py::dtype dt = py::dtype::from_args(dtype);
     if (dt.kind() == 'f' && dt.itemsize() == 4) return true;
     if (dt.kind() == 'f' && dt.itemsize() == 8) return false;
-    throw py::value_error("dtype must be float64 or float32, not " + py::str(static_cast<const py::object&>(dt)).cast<std::string>());
+    throw py::value_error("dtype must be float64 or float32, not " +
+                          py::str(static_cast<const py::object&>(dt)).cast<std::string>());
 }
 
 // A vertical unit by one of its names ("m", "ft", "Meters", "Ft", ...); -1 when unknown.
@@ -529,7 +530,8 @@ DoubleArray DoublesIn(const py::handle& obj, const char* what) {
         PyErr_Clear();
         throw py::type_error(std::string(what) + " must be a 1-D array of numbers, not " + TypeName(obj));
     }
-    if (a.ndim() != 1) throw py::value_error(std::string(what) + " must be 1-D, not " + std::to_string(a.ndim()) + "-D");
+    if (a.ndim() != 1)
+        throw py::value_error(std::string(what) + " must be 1-D, not " + std::to_string(a.ndim()) + "-D");
     return a;
 }
 
@@ -595,7 +597,8 @@ size_t AddLine(CStrataquillDoc& doc, const std::string& name, const py::handle& 
     const std::string of = "\"" + EscapeForMessage(name) + "\": ";
     if (moved) warnings.push_back(of + std::to_string(moved) + " rows were not in depth order and were sorted");
     if (repeated)
-        warnings.push_back(of + std::to_string(repeated) + " rows repeat a depth; the first row of each depth was kept");
+        warnings.push_back(of + std::to_string(repeated) +
+                           " rows repeat a depth; the first row of each depth was kept");
     if (nonFinite)
         warnings.push_back(of + std::to_string(nonFinite) + " values that are not finite (or beyond a float) are "
                            "stored as missing");
@@ -607,7 +610,8 @@ size_t AddLine(CStrataquillDoc& doc, const std::string& name, const py::handle& 
 py::tuple FrameData(const CStrataquillDoc& doc) {
     std::vector<float> all;
     for (size_t i = 0; i < doc.TraceCount(); ++i)
-        if (doc.KindAt(i) == kLineTraceKind) all.insert(all.end(), doc.TraceAt(i)->depths.begin(), doc.TraceAt(i)->depths.end());
+        if (doc.KindAt(i) == kLineTraceKind)
+            all.insert(all.end(), doc.TraceAt(i)->depths.begin(), doc.TraceAt(i)->depths.end());
     std::sort(all.begin(), all.end());
     all.erase(std::unique(all.begin(), all.end()), all.end());
     const int32_t unit = doc.VerticalUnit();
@@ -621,7 +625,8 @@ py::tuple FrameData(const CStrataquillDoc& doc) {
         double* p = col.mutable_data();
         std::fill(p, p + all.size(), std::numeric_limits<double>::quiet_NaN());
         for (size_t s = 0; s < line->SampleCount(); ++s) {
-            const size_t k = static_cast<size_t>(std::lower_bound(all.begin(), all.end(), line->depths[s]) - all.begin());
+            const size_t k =
+                static_cast<size_t>(std::lower_bound(all.begin(), all.end(), line->depths[s]) - all.begin());
             const float v = line->ValueAt(s);
             if (k < all.size() && v != NullValue) p[k] = ShortestDouble(v);
         }
@@ -812,8 +817,9 @@ PYBIND11_MODULE(_strataquill, m) {
         "set_repository",
         [](const py::object& pathArg) {
             // An empty path goes back to the environment's.
-            const std::string path =
-                py::isinstance<py::str>(pathArg) && pathArg.cast<std::string>().empty() ? std::string() : PathArg(pathArg);
+            const std::string path = py::isinstance<py::str>(pathArg) && pathArg.cast<std::string>().empty()
+                                         ? std::string()
+                                         : PathArg(pathArg);
             std::lock_guard lock(RepositoryMutex());
             RepositoryPathSetting() = path;
         },
@@ -845,39 +851,50 @@ PYBIND11_MODULE(_strataquill, m) {
                         "A trace of a document (doc[\"GR\"], doc[3], doc.traces). It follows its trace: name, "
                         "values and track are read as they are now; RuntimeError once the trace has left the "
                         "document. t[\"name\"] and the like give the same fields as the attributes.")
-        .def_property_readonly("name", [](const PyTrace& t) { return Text(t.Get().name); }, "The trace's name.")
-        .def_property_readonly("units", [](const PyTrace& t) { return Text(t.Get().units); }, "The unit text of its values.")
-        .def_property_readonly("description", [](const PyTrace& t) { return Text(t.Get().description); },
-                               "What the file the trace came from says of it (a LAS curve's description).")
-        .def_property_readonly("kind", [](const PyTrace& t) { return t.Kind(); },
-                               "'line', 'image', 'sonic' or 'spectral'.")
-        .def_property_readonly("index", [](const PyTrace& t) { return t.Index(); },
-                               "Its position in the document's trace list (changes when traces before it go).")
-        .def_property_readonly("track", [](const PyTrace& t) { return t.Get().trackIndex; },
-                               "Its track: 0 Left, 1 Right, 2 RLeft, 3 RRight.")
-        .def_property_readonly("samples", [](const PyTrace& t) { return t.Get().SampleCount(); },
-                               "The number of samples.")
-        .def_property_readonly("depth_unit", [](const PyTrace& t) { return VerticalUnitShort(t.Get().verticalUnit); },
-                               "The unit of depths: 'm', 'ft', or for time axes 's', 'min', 'h', 'd'.")
-        .def_property_readonly("vertical_unit",
-                               [](const PyTrace& t) { return std::string(VerticalUnitLabel(t.Get().verticalUnit)); },
-                               "The unit of depths as the log view's header names it ('Mtrs', 'Ft', ...).")
-        .def_property_readonly("depths", [](const PyTrace& t) { return DepthsOut(t.Get()); },
-                               "The positions of its samples (float64): each the shortest decimal that maps to the "
-                               "stored position, in depth_unit.")
-        .def_property_readonly("values", [](const PyTrace& t) { return ValuesOut(t.Line("values"), false); },
-                               "The values of a line trace (float64, each the shortest decimal of the stored "
-                               "number), NaN where missing. to_numpy(np.float32) gives the stored floats.")
+        .def_property_readonly(
+            "name", [](const PyTrace& t) { return Text(t.Get().name); }, "The trace's name.")
+        .def_property_readonly(
+            "units", [](const PyTrace& t) { return Text(t.Get().units); }, "The unit text of its values.")
+        .def_property_readonly(
+            "description", [](const PyTrace& t) { return Text(t.Get().description); },
+            "What the file the trace came from says of it (a LAS curve's description).")
+        .def_property_readonly(
+            "kind", [](const PyTrace& t) { return t.Kind(); }, "'line', 'image', 'sonic' or 'spectral'.")
+        .def_property_readonly(
+            "index", [](const PyTrace& t) { return t.Index(); },
+            "Its position in the document's trace list (changes when traces before it go).")
+        .def_property_readonly(
+            "track", [](const PyTrace& t) { return t.Get().trackIndex; },
+            "Its track: 0 Left, 1 Right, 2 RLeft, 3 RRight.")
+        .def_property_readonly(
+            "samples", [](const PyTrace& t) { return t.Get().SampleCount(); }, "The number of samples.")
+        .def_property_readonly(
+            "depth_unit", [](const PyTrace& t) { return VerticalUnitShort(t.Get().verticalUnit); },
+            "The unit of depths: 'm', 'ft', or for time axes 's', 'min', 'h', 'd'.")
+        .def_property_readonly(
+            "vertical_unit", [](const PyTrace& t) { return std::string(VerticalUnitLabel(t.Get().verticalUnit)); },
+            "The unit of depths as the log view's header names it ('Mtrs', 'Ft', ...).")
+        .def_property_readonly(
+            "depths", [](const PyTrace& t) { return DepthsOut(t.Get()); },
+            "The positions of its samples (float64): each the shortest decimal that maps to the "
+            "stored position, in depth_unit.")
+        .def_property_readonly(
+            "values", [](const PyTrace& t) { return ValuesOut(t.Line("values"), false); },
+            "The values of a line trace (float64, each the shortest decimal of the stored "
+            "number), NaN where missing. to_numpy(np.float32) gives the stored floats.")
         .def(
             "to_numpy",
-            [](const PyTrace& t, const py::object& dtype) { return ValuesOut(t.Line("to_numpy()"), WantsFloat32(dtype)); },
+            [](const PyTrace& t, const py::object& dtype) {
+                return ValuesOut(t.Line("to_numpy()"), WantsFloat32(dtype));
+            },
             py::arg("dtype") = py::none(), "The values as float64 (default) or float32 (dtype=numpy.float32).")
         .def(
             "to_series",
             [](const PyTrace& t) {
                 const CLineTrace& line = t.Line("to_series()");
                 py::object pd = py::module_::import("pandas");
-                py::object index = pd.attr("Index")(DepthsOut(line), py::arg("name") = "DEPT");
+                const char* axis = IsTimeUnit(line.verticalUnit) ? "TIME" : "DEPT";
+                py::object index = pd.attr("Index")(DepthsOut(line), py::arg("name") = axis);
                 return pd.attr("Series")(ValuesOut(line, false), py::arg("index") = index, py::arg("name") = line.name);
             },
             "The values as a pandas Series indexed by depth (float64 both).")
@@ -945,7 +962,8 @@ PYBIND11_MODULE(_strataquill, m) {
             "the document is empty).")
         .def_property_readonly(
             "title", [](PyDocument& self) { return Text(self.Doc().title); }, "The document's title.")
-        .def("__len__", [](PyDocument& self) { return self.Doc().TraceCount(); }, "The number of traces.")
+        .def(
+            "__len__", [](PyDocument& self) { return self.Doc().TraceCount(); }, "The number of traces.")
         .def("__repr__", &DocumentRepr)
         .def("__getitem__", &TraceObject, py::arg("trace"),
              "A trace by name or index: the exact name first (the last trace of that name), else the one name "
@@ -959,14 +977,13 @@ PYBIND11_MODULE(_strataquill, m) {
                 return LookUpTrace(self.Doc(), key.cast<std::string>()).Found();
             },
             py::arg("trace"), "True when doc[name] finds a trace.")
-        .def(
-            "__iter__",
-            [](const py::object& self) {
-                py::list out;
-                for (size_t i = 0; i < self.cast<PyDocument&>().Doc().TraceCount(); ++i)
-                    out.append(TraceObject(self, py::int_(i)));
-                return out.attr("__iter__")();
-            })
+        .def("__iter__",
+             [](const py::object& self) {
+                 py::list out;
+                 for (size_t i = 0; i < self.cast<PyDocument&>().Doc().TraceCount(); ++i)
+                     out.append(TraceObject(self, py::int_(i)));
+                 return out.attr("__iter__")();
+             })
         .def("__enter__", [](const py::object& self) { return self; })
         .def(
             "__exit__", [](const py::object&, const py::args&) { return false; },
@@ -1093,7 +1110,8 @@ PYBIND11_MODULE(_strataquill, m) {
                 return d;
             },
             py::arg("trace"),
-            "An image, sonic or spectral trace as a dict: depths (float64 as depths() gives them, one per row), data (uint16, rows x "
+            "An image, sonic or spectral trace as a dict: depths (float64 as depths() gives them, one per row), data "
+            "(uint16, rows x "
             "columns: one waveform or spectrum per sample; shorter vectors are padded with 0), axis (float64, one "
             "per column: the time in microseconds of each waveform sample for sonic traces, the channel for "
             "spectral traces, the element index otherwise), axis_name and kind.")
@@ -1122,17 +1140,18 @@ PYBIND11_MODULE(_strataquill, m) {
                 bool yes = false;
                 for (auto item : keywords) {
                     const std::string key = item.first.cast<std::string>();
-                    if (key == "index") index = py::reinterpret_borrow<py::object>(item.second);
+                    if (key == "index")
+                        index = py::reinterpret_borrow<py::object>(item.second);
                     else if (key == "yes") {
                         if (!py::isinstance<py::bool_>(item.second) && !PyIndex_Check(item.second.ptr()))
                             throw py::type_error("yes must be True or False");
                         yes = PyObject_IsTrue(item.second.ptr()) == 1;
-                    } else kw[item.first] = item.second;
+                    } else
+                        kw[item.first] = item.second;
                 }
                 return self.Run(name, params, kw, index, yes);
             },
-            py::arg("name"), py::arg("params") = py::none(), py::pos_only(),
-            RunDoc().c_str())
+            py::arg("name"), py::arg("params") = py::none(), py::pos_only(), RunDoc().c_str())
         .def(
             "_run_recipe_json",
             [](PyDocument& self, const std::string& json, bool yes, bool restore) {
@@ -1179,7 +1198,8 @@ PYBIND11_MODULE(_strataquill, m) {
         "import_las",
         [](const py::object& pathArg) {
             const std::string path = PathArg(pathArg);
-            return Imported("LAS import failed", [&](CStrataquillDoc& d, CMessageSink& s) { return ImportLas(d, path, s); });
+            return Imported("LAS import failed",
+                            [&](CStrataquillDoc& d, CMessageSink& s) { return ImportLas(d, path, s); });
         },
         py::arg("path"), "Imports a LAS file into a new Document (every curve but the depth curve is a line trace).");
     m.def(
