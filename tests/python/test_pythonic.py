@@ -288,6 +288,10 @@ def test_numpy_numbers_are_numbers(example_stv):
     a.run("depth-shift", {"Select Trace": "Gamma", "Enter amount to depth shift trace": 0.1})
     b.run("depth-shift", {"Select Trace": "Gamma", "Enter amount to depth shift trace": np.float32(0.1)})
     assert np.array_equal(a.depths("Gamma"), b.depths("Gamma"))
+    c = sq.Document.open(example_stv)
+    c.run_recipe([{"method": "depth-shift",
+                   "params": {"Select Trace": "Gamma", "Enter amount to depth shift trace": np.float32(0.1)}}])
+    assert np.array_equal(a.depths("Gamma"), c.depths("Gamma"))
 
 
 # (call, the exception, a text it names)

@@ -64,11 +64,23 @@ def open(path):  # noqa: A001  (the module's own open: a document)
     return Document.open(path)
 
 
+def _json_value(value):
+    """NumPy's numbers and paths in a recipe, as run() takes them: a float32 by its
+    shortest text, the others by their Python value."""
+    if isinstance(value, os.PathLike):
+        return os.fsdecode(value)
+    if type(value).__module__ == "numpy" and hasattr(value, "item"):
+        if getattr(value, "dtype", None) is not None and value.dtype.kind == "f" and value.dtype.itemsize < 8:
+            return float(str(value))
+        return value.item()
+    raise TypeError("a recipe value must be a str, int, float or bool, not %s" % type(value).__name__)
+
+
 def recipe_json(recipe):
     """A recipe as its JSON text. recipe: a list of {"method": name, "params": {key: value}},
     JSON text (a str starting with "["), or the path of a recipe file."""
     if isinstance(recipe, (list, tuple)):
-        return json.dumps(list(recipe))
+        return json.dumps(list(recipe), default=_json_value)
     if isinstance(recipe, str) and recipe.lstrip().startswith("["):
         return recipe
     if isinstance(recipe, (str, os.PathLike)):
