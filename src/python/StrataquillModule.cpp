@@ -216,6 +216,18 @@ void WarnAll(const std::vector<std::string>& texts) {
     for (const auto& text : texts) warn(Text(text), WarningType(), 1);
 }
 
+// Raises a sink's messages as warnings with the text the command line prints (a
+// question with the answer it got).
+void WarnSink(const CRecordingSink& sink) {
+    std::vector<std::string> texts;
+    for (const auto& e : sink.entries) {
+        std::string text = EscapeForMessage(e.text, true);
+        if (e.kind == CRecordingSink::Kind::Ask) text += sink.defaultAnswer ? " [Yes]" : " [No]";
+        texts.push_back(std::move(text));
+    }
+    WarnAll(texts);
+}
+
 // A path argument: str, bytes or os.PathLike, as the file system takes it.
 std::string PathArg(const py::handle& path, const char* what = "path") {
     if (!py::isinstance<py::str>(path) && !py::isinstance<py::bytes>(path) &&
@@ -368,7 +380,7 @@ public:
         case S::Refused: Raise(RefusedType(), Joined(out.messages) + NoAnswerHint(sink, yes), out.messages);
         case S::Failed: Raise(FailedType(), Joined(sink.Texts()) + NoAnswerHint(sink, yes), sink.Texts());
         }
-        WarnAll(sink.Texts());
+        WarnSink(sink);
         return RunDict(name, true, out.result, sink.Texts());
     }
 
@@ -405,7 +417,7 @@ public:
                   out.stoppedAt);
         }
         py::list steps;
-        WarnAll(sink.Texts());
+        WarnSink(sink);
         for (size_t i = 0; i < out.results.size(); ++i)
             steps.append(RunDict(recipe[i].method, true, out.results[i], out.stepMessages[i]));
         return steps;
@@ -446,7 +458,7 @@ std::unique_ptr<PyDocument> OpenDocument(const py::object& pathArg) {
         PyErr_SetString(PyExc_OSError, error.c_str());
         throw py::error_already_set();
     }
-    WarnAll(sink.Texts());
+    WarnSink(sink);
     return d;
 }
 
@@ -455,7 +467,7 @@ std::unique_ptr<PyDocument> Imported(const std::string& what, F&& import) {
     auto d = std::make_unique<PyDocument>();
     CRecordingSink sink;
     if (!import(d->Doc(), sink)) RaiseIo(what, sink);
-    WarnAll(sink.Texts());
+    WarnSink(sink);
     return d;
 }
 
@@ -473,7 +485,7 @@ void Exported(const std::string& what, bool yes, F&& exportFn) {
                 }
         throw std::runtime_error(what + (texts.empty() ? std::string() : ": " + Joined(texts)));
     }
-    WarnAll(sink.Texts());
+    WarnSink(sink);
 }
 
 // NullValue <-> NaN at the module's edge. float64: each value the shortest decimal that

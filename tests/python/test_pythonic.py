@@ -327,7 +327,8 @@ def test_a_question_answered_no_hints_at_yes(tmp_path):
     with pytest.raises((sq.MethodRefused, sq.MethodFailed), match="yes=True"):
         doc.run("create-log", ramp)
     assert doc.trace_names == ["G"]
-    assert doc.run("create-log", ramp, yes=True)["added"] == ["Ramp"]
+    with pytest.warns(sq.StrataquillWarning, match=r"Add them anyway\? \[Yes\]$"):  # as the command line says it
+        assert doc.run("create-log", ramp, yes=True)["added"] == ["Ramp"]
 
 
 def test_messages_are_warnings(tmp_path):
