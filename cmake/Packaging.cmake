@@ -71,7 +71,8 @@ install(FILES "${CMAKE_SOURCE_DIR}/README.md" "${CMAKE_SOURCE_DIR}/LICENSE" "${C
 if(TARGET sq_python)
   set(SQ_PYTHON_INSTALL_DIR "lib/python3/dist-packages/strataquill")
   install(TARGETS sq_python LIBRARY DESTINATION "${SQ_PYTHON_INSTALL_DIR}" COMPONENT Runtime)
-  file(GLOB _sq_python_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/python/strataquill/*.py")
+  file(GLOB _sq_python_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/python/strataquill/*.py"
+       "${CMAKE_SOURCE_DIR}/src/python/strataquill/*.pyi" "${CMAKE_SOURCE_DIR}/src/python/strataquill/py.typed")
   install(FILES ${_sq_python_files} DESTINATION "${SQ_PYTHON_INSTALL_DIR}" COMPONENT Runtime)
 endif()
 

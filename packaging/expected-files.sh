@@ -9,7 +9,7 @@ build="${2:-}"
 {
     if [ -n "$build" ] && [ -d "$build/python/strataquill" ]; then
         (cd "$build/python/strataquill" && ls _strataquill*.so) | sed 's|^|lib/python3/dist-packages/strataquill/|'
-        (cd "$src/src/python/strataquill" && ls *.py) | sed 's|^|lib/python3/dist-packages/strataquill/|'
+        (cd "$src/src/python/strataquill" && ls *.py *.pyi py.typed) | sed 's|^|lib/python3/dist-packages/strataquill/|'
     fi
     for p in strataquill strataquill-cli SQInstallHelper SQUninstallHelper setup-repository; do
         echo "lib/strataquill/$p"

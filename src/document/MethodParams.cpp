@@ -10,6 +10,7 @@
 #include "base/Text.h"
 #include "document/StrataquillDoc.h"
 #include "document/Trace.h"
+#include "document/TraceLookup.h"
 
 namespace sq {
 
@@ -319,15 +320,16 @@ EParamRead ReadParam(const CParamSpec& spec, const std::string& text, const CStr
             out.text = doc->TraceAt(static_cast<size_t>(k))->name;
             return EParamRead::Ok;
         }
-        // By name: the last listed trace of that name, as a list of names selects it.
-        for (size_t i = doc->TraceCount(); i-- > 0;) {
-            if (doc->TraceAt(i)->name == t && TraceKindListed(spec.traceKinds, doc->KindAt(i))) {
-                out.index = static_cast<int64_t>(i);
-                return EParamRead::Ok;
-            }
+        // By name: the last listed trace of that name, as a list of names selects it;
+        // otherwise the one name that matches without regard to case.
+        const CTraceLookup found =
+            LookUpTrace(*doc, t, [&](size_t i) { return TraceKindListed(spec.traceKinds, doc->KindAt(i)); });
+        if (found.Found()) {
+            out.index = found.index;
+            out.text = doc->TraceAt(static_cast<size_t>(found.index))->name;
+            return EParamRead::Ok;
         }
-        message = "the document has no " + KindList(spec.traceKinds) + " named \"" +
-                  EscapeForMessage(ShortenForMessage(t)) + "\"";
+        message = TraceLookupMessage(found, t, KindList(spec.traceKinds));
         return EParamRead::Unusable;
     }
     case EParamKind::Model:

@@ -70,7 +70,8 @@ TEST(MethodParams, ValuesAreReadAsTheDialogReadsThem) {
         {line, "#1", EParamRead::Ok, 0, 1, ""},
         {line, "#3", EParamRead::Unusable, 0, -1, "trace #3 (\"RX1\") is a sonic trace; this list offers line traces"},
         {line, "#9", EParamRead::Unusable, 0, -1, "the document has no trace #9"},
-        {line, "gr", EParamRead::Unusable, 0, -1, "the document has no line traces named \"gr\""},
+        {line, "gr", EParamRead::Ok, 0, 2, ""},  // without regard to case when only one name matches
+        {line, "gm", EParamRead::Unusable, 0, -1, "the document has no line traces named \"gm\""},
         {line, "", EParamRead::Ok, 0, -1, ""},
         {text, "abcde", EParamRead::Ok, 0, -1, ""},
         {text, "abcdef", EParamRead::OutOfRange, 0, -1, "Enter no more than 5 characters."},

@@ -45,8 +45,9 @@ def test_missing_values_are_nan_out_and_null_in(tmp_path):
     dumped = json.loads(cli("dump", path, "--trace", 0, "--json").stdout)
     assert dumped["values"][1] == pytest.approx(sq.NULL_VALUE) and dumped["values"][3] == pytest.approx(sq.NULL_VALUE)
     assert dumped["values"][0] == 3.0
-    with pytest.raises(ValueError):
-        doc.add_line("Y", [2.0, 1.0], [0.0, 0.0])  # depths must increase
+    with pytest.warns(sq.StrataquillWarning, match="not in depth order"):
+        doc.add_line("Y", [2.0, 1.0], [5.0, 4.0])  # sorted by depth, with a word
+    assert doc.depths("Y").tolist() == [1.0, 2.0] and doc.values("Y").tolist() == [4.0, 5.0]
     with pytest.raises(ValueError):
         doc.add_line("Y", [1.0, 2.0], [0.0])
 
