@@ -1045,11 +1045,21 @@ PYBIND11_MODULE(_strataquill, m) {
             [](PyDocument& self) {
                 self.CheckIdle();
                 py::list out;
-                for (const auto& w : self.Doc().wellItems)
+                for (const auto& w : self.Doc().wellHeader.well)
                     out.append(py::make_tuple(Text(w.mnemonic), Text(w.unit), Text(w.value), Text(w.description)));
                 return out;
             },
             "The well section's items as (mnemonic, unit, value, description) tuples, in file order.")
+        .def(
+            "_parameter_items",
+            [](PyDocument& self) {
+                self.CheckIdle();
+                py::list out;
+                for (const auto& w : self.Doc().wellHeader.parameters)
+                    out.append(py::make_tuple(Text(w.mnemonic), Text(w.unit), Text(w.value), Text(w.description)));
+                return out;
+            },
+            "The parameter section's items as (mnemonic, unit, value, description) tuples, in file order.")
         .def(
             "_frame_data",
             [](PyDocument& self) {

@@ -372,3 +372,13 @@ def test_a_name_stored_in_another_code_page_reaches_python_escaped(tmp_path):
     old = sq.open(tmp_path / "b.stv")
     assert old.trace_names == ["T\\xb0"] and old[0].units == "\\xb0C"
     assert list(old.to_pandas().columns) == ["T\\xb0"] and repr(old[0]).startswith(r"<strataquill.Trace 'T\\xb0'")
+
+
+def test_the_well_header_survives_save_and_reopen(example_las, tmp_path):
+    doc = sq.import_las(example_las)
+    saved = tmp_path / "kept.stv"
+    doc.save(saved)
+    again = sq.Document.open(saved)
+    assert [(i.mnemonic, i.value) for i in again.well.values()] == [(i.mnemonic, i.value) for i in doc.well.values()]
+    assert again["Gamma"].description == doc["Gamma"].description == "Gamma"
+    assert dict(again.parameters) == dict(doc.parameters)

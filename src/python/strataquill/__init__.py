@@ -238,4 +238,13 @@ Document.from_pandas = staticmethod(from_pandas)
 Document.well = property(_well)
 
 
+def _parameters(self):
+    """The parameter header (the ~Parameter section of an imported LAS file) as a mapping
+    of mnemonic -> WellItem(mnemonic, unit, value, description)."""
+    return WellHeader(self._parameter_items())
+
+
+Document.parameters = property(_parameters)
+
+
 from ._batch import batch  # noqa: E402
