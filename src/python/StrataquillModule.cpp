@@ -381,11 +381,13 @@ PYBIND11_MODULE(_strataquill, m) {
             const CMethod* method = FindMethod(name);
             if (!method) throw py::key_error("unknown method \"" + name + "\" (see strataquill.methods())");
             if (doc) doc->CheckIdle();
-            return MethodHelpText(*method, doc ? &doc->Doc() : nullptr);
+            return PyOfJson(MethodHelpJson(*method, doc ? &doc->Doc() : nullptr));
         },
         py::arg("name"), py::arg("doc") = nullptr,
-        "The parameters of a method as `strataquill-cli run METHOD --help` lists them: key, kind, default, range or "
-        "choices. With doc, choices that follow the document (its traces) are listed as that document offers them.");
+        "The parameters of a method as `strataquill-cli run METHOD --help --json` gives them: a dict with method, "
+        "title and params, a list of dicts with id (the key run() takes), label (the dialog's label, also a key), "
+        "kind, default, min, max, choices, units and help. With doc, choices that follow the document (its traces) "
+        "are listed as that document offers them.");
     m.def(
         "set_repository",
         [](const std::string& path) {
@@ -578,7 +580,7 @@ PYBIND11_MODULE(_strataquill, m) {
                bool yes) { return self.Run(name, params, index, yes); },
             py::arg("name"), py::arg("params") = py::none(), py::arg("index") = py::none(), py::arg("yes") = false,
             "Runs a method of the registry on the document, exactly as `strataquill-cli run NAME --set KEY=VALUE` "
-            "does: params maps the command line's keys (the dialog's labels, see method_help(name)) to values "
+            "does: params maps the parameters' ids (or the dialogs' labels, see method_help(name)) to values "
             "(str, int, float; bool for check boxes); traces are given by name. index: the one depth sample of a "
             "plot-view method (None: all depths). yes: the answer to the method's questions (default No).\n\n"
             "Returns the `--json` object as a dict (method, ok, added, changed, messages, results). Raises KeyError "

@@ -8,13 +8,13 @@ or export it::
     import strataquill as sq
     doc = sq.import_las("well.las")            # or sq.Document.open("well.stv")
     depths, gamma = doc.depths("Gamma"), doc.values("Gamma")   # NaN where missing
-    doc.run("filter", {"Select Trace": "Gamma", "Enter number of points in half filter": 3})
+    doc.run("filter", {"trace": "Gamma", "half_width": 3})
     doc.run_recipe("chain.json")               # the same steps as strataquill-cli recipe
     frame = doc.to_pandas()                    # line traces on their depths
     doc.save("well.stv")
 
 Methods: strataquill.methods() lists them, strataquill.method_help(name) gives their
-keys, ranges and choices (as `strataquill-cli run NAME --help`). A method's answer is
+parameters' ids, labels, ranges and choices (as `strataquill-cli run NAME --help --json`). A method's answer is
 the same, bit for bit, through the program's dialog, the command line, this module
 and a batch task.
 
