@@ -2,7 +2,7 @@
 // dialog reads them.
 //
 //   run --list
-//   run METHOD --help
+//   run METHOD [DOC.stv] --help [--json]
 //   run METHOD DOC.stv [-o OUT.stv] [--set KEY=VALUE]... [--params P.json] [--json]
 //                      [--index I] [--yes|--no]
 #include <fstream>
@@ -62,7 +62,7 @@ int RunMethod(const std::vector<std::string>& words) {
     }
     const CMethod* method = FindMethod(words[0]);
     if (!method) throw CCliError{"unknown method " + Quoted(words[0]) + " (try: strataquill-cli run --list)", 2};
-    const std::string helpHint = "see: strataquill-cli run " + words[0] + " --help";
+    const std::string helpHint = "see: strataquill-cli run " + method->Info().name + " --help";
 
     CMethodArgs a = ParseMethodArgs(words, 1, helpHint, /*plot=*/false);
     if (a.help) {
@@ -70,11 +70,19 @@ int RunMethod(const std::vector<std::string>& words) {
         // are listed as that document offers them.
         CStrataquillDoc helpDoc;
         if (!a.document.empty()) LoadOrFail(helpDoc, a.document);
+        if (a.json) {
+            CJson j(std::cout);
+            WriteJsonValue(j, MethodHelpJson(*method, a.document.empty() ? nullptr : &helpDoc));
+            std::cout << "\n";
+            return 0;
+        }
         std::cout << MethodHelpText(*method, a.document.empty() ? nullptr : &helpDoc);
-        std::cout << "\nUsage: strataquill-cli run " << words[0]
+        const std::string name = method->Info().name;
+        std::cout << "\nUsage: strataquill-cli run " << name
                   << " DOC.stv [-o OUT.stv] [--set KEY=VALUE]... [--params P.json] [--json] [--index I] [--yes|--no]\n"
-                  << "       strataquill-cli run " << words[0]
-                  << " DOC.stv --help   (the choices as that document offers them)\n";
+                  << "       strataquill-cli run " << name
+                  << " DOC.stv --help   (the choices as that document offers them)\n"
+                  << "       strataquill-cli run " << name << " --help --json   (the parameters as one JSON object)\n";
         return 0;
     }
     if (a.document.empty()) throw CCliError{"missing document (" + helpHint + ")", 2};
@@ -107,10 +115,11 @@ int RunMethod(const std::vector<std::string>& words) {
     return out.status == S::Ok ? 0 : 1;
 }
 
-CCommandRegistrar reg{CCommand::Raw("run",
-                       "--list | METHOD --help | METHOD DOC.stv [-o OUT.stv] [--set KEY=VALUE]... [--params P.json] "
-                       "[--json] [--index I] [--yes|--no]",
-                       RunMethod)};
+CCommandRegistrar reg{CCommand::Raw(
+    "run",
+    "--list | METHOD --help [--json] | METHOD DOC.stv [-o OUT.stv] [--set KEY=VALUE]... [--params P.json] "
+    "[--json] [--index I] [--yes|--no]",
+    RunMethod)};
 
 }  // namespace
 }  // namespace sq::cli

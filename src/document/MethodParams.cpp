@@ -94,6 +94,42 @@ std::string NormalizeParamKey(const std::string& text) { return Lower(Trim(Witho
 
 std::string CParamSpec::Key() const { return Trim(WithoutAmpersands(label)); }
 
+bool CParamSpec::Answers(const std::string& key) const {
+    const std::string k = NormalizeParamKey(key);
+    if (k.empty()) return false;
+    if (k == NormalizeParamKey(id) || k == NormalizeParamKey(label)) return true;
+    for (const auto& a : aliases)
+        if (k == NormalizeParamKey(a)) return true;
+    return false;
+}
+
+bool IsParamId(const std::string& id) {
+    if (id.empty() || !(id[0] >= 'a' && id[0] <= 'z') || id.back() == '_') return false;
+    for (size_t i = 0; i < id.size(); ++i) {
+        const char c = id[i];
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c == '_' && id[i - 1] != '_');
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> ParamKeyFaults(const std::vector<CParamSpec>& specs) {
+    std::vector<std::string> faults;
+    for (size_t i = 0; i < specs.size(); ++i) {
+        const CParamSpec& s = specs[i];
+        const std::string who = "\"" + s.Key() + "\"";
+        if (!IsParamId(s.id)) faults.push_back(who + ": id \"" + s.id + "\" is not snake_case");
+        // Every name of this parameter against every name of the ones after it.
+        std::vector<std::string> names{s.id, s.label};
+        names.insert(names.end(), s.aliases.begin(), s.aliases.end());
+        for (size_t j = i + 1; j < specs.size(); ++j)
+            for (const auto& n : names)
+                if (specs[j].Answers(n))
+                    faults.push_back(who + " and \"" + specs[j].Key() + "\" both answer to \"" + n + "\"");
+    }
+    return faults;
+}
+
 std::string FormatParamNumber(double v) {
     char buf[64];
     for (int precision = 6; precision <= 17; ++precision) {
@@ -105,9 +141,10 @@ std::string FormatParamNumber(double v) {
     return buf;
 }
 
-CParamSpec CParamSpec::Number(std::string label, double def, std::optional<double> min, std::optional<double> max,
-                              std::string units) {
+CParamSpec CParamSpec::Number(std::string id, std::string label, double def, std::optional<double> min,
+                              std::optional<double> max, std::string units) {
     CParamSpec s;
+    s.id = std::move(id);
     s.label = std::move(label);
     s.kind = EParamKind::Number;
     s.defaultValue = FormatParamNumber(def);
@@ -120,9 +157,10 @@ CParamSpec CParamSpec::Number(std::string label, double def, std::optional<doubl
     return s;
 }
 
-CParamSpec CParamSpec::Integer(std::string label, int64_t def, std::optional<int64_t> min,
+CParamSpec CParamSpec::Integer(std::string id, std::string label, int64_t def, std::optional<int64_t> min,
                                std::optional<int64_t> max) {
     CParamSpec s;
+    s.id = std::move(id);
     s.label = std::move(label);
     s.kind = EParamKind::Integer;
     s.defaultValue = std::to_string(def);
@@ -134,8 +172,9 @@ CParamSpec CParamSpec::Integer(std::string label, int64_t def, std::optional<int
     return s;
 }
 
-CParamSpec CParamSpec::Text(std::string label, std::string def, int maxLength) {
+CParamSpec CParamSpec::Text(std::string id, std::string label, std::string def, int maxLength) {
     CParamSpec s;
+    s.id = std::move(id);
     s.label = std::move(label);
     s.kind = EParamKind::Text;
     s.defaultValue = std::move(def);
@@ -143,8 +182,9 @@ CParamSpec CParamSpec::Text(std::string label, std::string def, int maxLength) {
     return s;
 }
 
-CParamSpec CParamSpec::Choice(std::string label, std::vector<std::string> choices, int def) {
+CParamSpec CParamSpec::Choice(std::string id, std::string label, std::vector<std::string> choices, int def) {
     CParamSpec s;
+    s.id = std::move(id);
     s.label = std::move(label);
     s.kind = EParamKind::Choice;
     if (def >= 0 && static_cast<size_t>(def) < choices.size()) s.defaultValue = choices[static_cast<size_t>(def)];
@@ -153,22 +193,24 @@ CParamSpec CParamSpec::Choice(std::string label, std::vector<std::string> choice
     return s;
 }
 
-CParamSpec CParamSpec::Radio(std::string label, std::vector<std::string> choices, int def) {
-    CParamSpec s = Choice(std::move(label), std::move(choices), def);
+CParamSpec CParamSpec::Radio(std::string id, std::string label, std::vector<std::string> choices, int def) {
+    CParamSpec s = Choice(std::move(id), std::move(label), std::move(choices), def);
     s.kind = EParamKind::Radio;
     return s;
 }
 
-CParamSpec CParamSpec::Flag(std::string label, bool def) {
+CParamSpec CParamSpec::Flag(std::string id, std::string label, bool def) {
     CParamSpec s;
+    s.id = std::move(id);
     s.label = std::move(label);
     s.kind = EParamKind::Flag;
     s.defaultValue = def ? "1" : "0";
     return s;
 }
 
-CParamSpec CParamSpec::Trace(std::string label, unsigned kinds, bool optional) {
+CParamSpec CParamSpec::Trace(std::string id, std::string label, unsigned kinds, bool optional) {
     CParamSpec s;
+    s.id = std::move(id);
     s.label = std::move(label);
     s.kind = EParamKind::Trace;
     s.traceKinds = kinds;
@@ -176,8 +218,9 @@ CParamSpec CParamSpec::Trace(std::string label, unsigned kinds, bool optional) {
     return s;
 }
 
-CParamSpec CParamSpec::Model(std::string label, std::string table, bool optional) {
+CParamSpec CParamSpec::Model(std::string id, std::string label, std::string table, bool optional) {
     CParamSpec s;
+    s.id = std::move(id);
     s.label = std::move(label);
     s.kind = EParamKind::Model;
     s.table = std::move(table);
@@ -185,8 +228,9 @@ CParamSpec CParamSpec::Model(std::string label, std::string table, bool optional
     return s;
 }
 
-CParamSpec CParamSpec::File(std::string label, std::string def) {
+CParamSpec CParamSpec::File(std::string id, std::string label, std::string def) {
     CParamSpec s;
+    s.id = std::move(id);
     s.label = std::move(label);
     s.kind = EParamKind::File;
     s.defaultValue = std::move(def);
@@ -197,6 +241,44 @@ const CParamValue& CParamValues::Get(const std::string& key) const {
     auto it = values_.find(NormalizeParamKey(key));
     if (it == values_.end()) throw std::out_of_range("no parameter \"" + key + "\"");
     return it->second;
+}
+
+bool ResolveParamKeys(const std::vector<CParamSpec>& specs,
+                      const std::vector<std::pair<std::string, std::string>>& given, std::vector<CGivenParam>& out,
+                      std::string& badKey) {
+    out.clear();
+    badKey.clear();
+    std::vector<std::pair<std::string, std::string>> last(specs.size());  // the last key and value of each
+    std::vector<bool> seen(specs.size(), false);
+    for (const auto& [key, text] : given) {
+        const CParamSpec* spec = FindParam(specs, key);
+        std::pair<std::string, std::string> kv{key, text};
+        if (!spec) {
+            const std::string whole = key + "=" + text;
+            size_t best = 0;
+            for (const auto& s : specs) {
+                std::vector<std::string> names{s.Key()};
+                for (const auto& a : s.aliases) names.push_back(Trim(WithoutAmpersands(a)));
+                for (const auto& n : names)
+                    if (n.size() > best && whole.size() > n.size() && whole[n.size()] == '=' &&
+                        NormalizeParamKey(whole.substr(0, n.size())) == NormalizeParamKey(n)) {
+                        best = n.size();
+                        spec = &s;
+                    }
+            }
+            if (!spec) {
+                badKey = key;
+                return false;
+            }
+            kv = {whole.substr(0, best), whole.substr(best + 1)};
+        }
+        const auto at = static_cast<size_t>(spec - specs.data());
+        last[at] = std::move(kv);
+        seen[at] = true;
+    }
+    for (size_t i = 0; i < specs.size(); ++i)
+        if (seen[i]) out.push_back({&specs[i], std::move(last[i].first), std::move(last[i].second)});
+    return true;
 }
 
 std::string NumberRangeMessage(double min, double max) {
@@ -356,9 +438,8 @@ CParamValues DefaultParamValues(const std::vector<CParamSpec>& specs, const CStr
 }
 
 const CParamSpec* FindParam(const std::vector<CParamSpec>& specs, const std::string& key) {
-    const std::string k = NormalizeParamKey(key);
     for (const auto& s : specs)
-        if (NormalizeParamKey(s.label) == k) return &s;
+        if (s.Answers(key)) return &s;
     return nullptr;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The parameters of an interpretation method, described once: the dialog's labels,
-// kinds, defaults, ranges and choices. The generated dialog, the command line's --set
-// and --params, --help and the stored defaults all read the same description.
+// The parameters of an interpretation method, described once: a stable snake_case id
+// for scripts, the dialog's labels, kinds, defaults, ranges and choices. The generated
+// dialog, the command line's --set and --params, recipes, --help and the stored
+// defaults all read the same description.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -37,7 +38,11 @@ enum ETraceKinds : unsigned {
 };
 
 struct CParamSpec {
+    std::string id;            // the script name: snake_case, unique within the method ("half_width")
     std::string label;         // as the dialog shows it ("&" allowed)
+    // Labels the parameter had before (a corrected spelling): still accepted as keys,
+    // so that saved recipes and scripts keep running.
+    std::vector<std::string> aliases;
     EParamKind kind = EParamKind::Number;
     std::string defaultValue;  // the text the dialog opens with ("" for none)
     bool hasRange = false;
@@ -51,20 +56,25 @@ struct CParamSpec {
     std::string settingName;           // value name of a stored default ("" when not stored)
     std::string help;                  // one line for --help
 
-    // The command-line key: the label without "&", trimmed.
+    // The label without "&", trimmed: the dialog's control name and the key under which
+    // a read value is kept (CParamValues).
     std::string Key() const;
+    // True when a given key names this parameter: its id, its label or an earlier
+    // label, compared as NormalizeParamKey compares.
+    bool Answers(const std::string& key) const;
 
-    static CParamSpec Number(std::string label, double def, std::optional<double> min = {},
+    // Every factory takes the id first, then the label.
+    static CParamSpec Number(std::string id, std::string label, double def, std::optional<double> min = {},
                              std::optional<double> max = {}, std::string units = "");
-    static CParamSpec Integer(std::string label, int64_t def, std::optional<int64_t> min = {},
+    static CParamSpec Integer(std::string id, std::string label, int64_t def, std::optional<int64_t> min = {},
                               std::optional<int64_t> max = {});
-    static CParamSpec Text(std::string label, std::string def = "", int maxLength = 0);
-    static CParamSpec Choice(std::string label, std::vector<std::string> choices, int def = 0);
-    static CParamSpec Radio(std::string label, std::vector<std::string> choices, int def = 0);
-    static CParamSpec Flag(std::string label, bool def = false);
-    static CParamSpec Trace(std::string label, unsigned kinds = kAnyTraces, bool optional = false);
-    static CParamSpec Model(std::string label, std::string table, bool optional = false);
-    static CParamSpec File(std::string label, std::string def = "");
+    static CParamSpec Text(std::string id, std::string label, std::string def = "", int maxLength = 0);
+    static CParamSpec Choice(std::string id, std::string label, std::vector<std::string> choices, int def = 0);
+    static CParamSpec Radio(std::string id, std::string label, std::vector<std::string> choices, int def = 0);
+    static CParamSpec Flag(std::string id, std::string label, bool def = false);
+    static CParamSpec Trace(std::string id, std::string label, unsigned kinds = kAnyTraces, bool optional = false);
+    static CParamSpec Model(std::string id, std::string label, std::string table, bool optional = false);
+    static CParamSpec File(std::string id, std::string label, std::string def = "");
 
     CParamSpec& Help(std::string text) {
         help = std::move(text);
@@ -78,7 +88,20 @@ struct CParamSpec {
         units = std::move(u);
         return *this;
     }
+    CParamSpec& Alias(std::string oldLabel) {
+        aliases.push_back(std::move(oldLabel));
+        return *this;
+    }
 };
+
+// True for a usable id: lower-case letters, digits and single underscores, starting
+// with a letter, not ending with an underscore.
+bool IsParamId(const std::string& id);
+
+// What is wrong with a method's parameter list as a set of keys: a missing or
+// malformed id, an id or label given twice, an id that is another parameter's label,
+// an earlier label that names another parameter. Empty when nothing is.
+std::vector<std::string> ParamKeyFaults(const std::vector<CParamSpec>& specs);
 
 // Normalises a label or a key the way keys are compared: "&" removed, blanks at both
 // ends trimmed, lower case.
@@ -137,11 +160,28 @@ EParamRead ReadParam(const CParamSpec& spec, const std::string& text, const CStr
 // The values the dialog opens with (defaults), read against the document.
 CParamValues DefaultParamValues(const std::vector<CParamSpec>& specs, const CStrataquillDoc* doc);
 
-// The spec whose key matches (compared without regard to case); null when none.
+// The one resolution of a given key: the spec whose id, label or earlier label matches
+// (compared without regard to case); null when none.
 const CParamSpec* FindParam(const std::vector<CParamSpec>& specs, const std::string& key);
 // The result points into the list: a list that dies at the end of the call (a method's
 // Params(doc) straight in) would leave it dangling. Keep the list in a variable.
 const CParamSpec* FindParam(std::vector<CParamSpec>&& specs, const std::string& key) = delete;
+
+// Given keys and value texts, each resolved to the parameter it names.
+struct CGivenParam {
+    const CParamSpec* spec = nullptr;  // points into the list the keys were resolved against
+    std::string key;                   // as given (the last of the parameter's keys)
+    std::string text;
+};
+
+// Resolves every given key with FindParam. KEY=VALUE split at its first "=" gives no
+// key where a label holds "=" itself ("(0 = none)"): the longest label (or earlier
+// label) that the whole text starts with, followed by "=", takes it. A parameter given
+// more than once keeps its last value; the result is in the order of the specs. False
+// at the first key that names no parameter, with that key in badKey.
+bool ResolveParamKeys(const std::vector<CParamSpec>& specs,
+                      const std::vector<std::pair<std::string, std::string>>& given, std::vector<CGivenParam>& out,
+                      std::string& badKey);
 
 // The dialog's range messages, as the edit controls give them.
 std::string NumberRangeMessage(double min, double max);

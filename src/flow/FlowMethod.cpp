@@ -15,26 +15,30 @@ namespace sq {
 std::vector<CParamSpec> FlowParamSpecs() {
     using namespace flowkeys;
     return {
-        CParamSpec::Radio(kModelType, {kFitFlow, kEstimateLevel}, 0),
-        CParamSpec::Flag(kTransmissivity, true).Help("always written (the check box is disabled)"),
-        CParamSpec::Flag(kStorageOut, false).Help("invert for storage too and write a Storage trace; off: storage held fixed"),
-        CParamSpec::Flag(kRmsOut, false).Help("write an RMS Error trace"),
-        CParamSpec::Trace(kFlowTrace, kLineTraces, true).Help("flowmeter readings (a flow unit)"),
-        CParamSpec::Trace(kTimeTrace, kLineTraces, true).Help("time of each reading (a time unit)"),
-        CParamSpec::Trace(kLevelTrace, kLineTraces, true).Help("depth to water at each reading (a length unit)"),
-        CParamSpec::Trace(kDelimiterTrace, kLineTraces, true).Help("positive inside a flow unit, 0 between units"),
-        CParamSpec::Trace(kDiameterTrace, kLineTraces, true).Help("borehole diameter (a length unit)"),
-        CParamSpec::Text(kBeginTime, "00:00:00").Help("h:m:s, or seconds"),
-        CParamSpec::Number(kStorage, 0.001, 0.0, 1000.0).Help("fixed storage, or the start of its inversion"),
-        CParamSpec::Number(kYMax, 10.0, 0.001, 1000000.0),
-        CParamSpec::Number(kXMax, 1000000.0, 0.001, 1000000.0, "s"),
-        CParamSpec::Integer(kYDecades, 6, 1, 10),
-        CParamSpec::Integer(kXDecades, 6, 1, 10),
-        CParamSpec::Flag(kSlugCurves, false),
-        CParamSpec::Number(kSlugSize, 0.1, 0.0, 1000000.0, "m3"),
-        CParamSpec::Flag(kPumpCurves, false),
-        CParamSpec::Number(kPumpRate, 0.001, 0.0, 1000000.0, "m3/s"),
-        CParamSpec::Radio(kMode, {kViewOnly, kAutomatic}, 0),
+        CParamSpec::Radio("model_type", kModelType, {kFitFlow, kEstimateLevel}, 0),
+        CParamSpec::Flag("transmissivity", kTransmissivity, true).Help("always written (the check box is disabled)"),
+        CParamSpec::Flag("storage_output", kStorageOut, false)
+            .Help("invert for storage too and write a Storage trace; off: storage held fixed"),
+        CParamSpec::Flag("rms_output", kRmsOut, false).Help("write an RMS Error trace"),
+        CParamSpec::Trace("flow", kFlowTrace, kLineTraces, true).Help("flowmeter readings (a flow unit)"),
+        CParamSpec::Trace("time", kTimeTrace, kLineTraces, true).Help("time of each reading (a time unit)"),
+        CParamSpec::Trace("water_level", kLevelTrace, kLineTraces, true)
+            .Help("depth to water at each reading (a length unit)"),
+        CParamSpec::Trace("unit_delimiter", kDelimiterTrace, kLineTraces, true)
+            .Help("positive inside a flow unit, 0 between units"),
+        CParamSpec::Trace("diameter", kDiameterTrace, kLineTraces, true).Help("borehole diameter (a length unit)"),
+        CParamSpec::Text("begin_time", kBeginTime, "00:00:00").Help("h:m:s, or seconds"),
+        CParamSpec::Number("storage", kStorage, 0.001, 0.0, 1000.0)
+            .Help("fixed storage, or the start of its inversion"),
+        CParamSpec::Number("y_max", kYMax, 10.0, 0.001, 1000000.0),
+        CParamSpec::Number("x_max", kXMax, 1000000.0, 0.001, 1000000.0, "s"),
+        CParamSpec::Integer("y_decades", kYDecades, 6, 1, 10),
+        CParamSpec::Integer("x_decades", kXDecades, 6, 1, 10).Alias("X axix decades"),
+        CParamSpec::Flag("slug_curves", kSlugCurves, false),
+        CParamSpec::Number("slug_size", kSlugSize, 0.1, 0.0, 1000000.0, "m3"),
+        CParamSpec::Flag("pump_curves", kPumpCurves, false),
+        CParamSpec::Number("pump_rate", kPumpRate, 0.001, 0.0, 1000000.0, "m3/s"),
+        CParamSpec::Radio("mode", kMode, {kViewOnly, kAutomatic}, 0),
     };
 }
 

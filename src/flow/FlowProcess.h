@@ -39,7 +39,7 @@ inline constexpr const char* kStorage = "Storage coefficient";
 inline constexpr const char* kYMax = "Y axis max. scale";
 inline constexpr const char* kXMax = "X axis max. scale";
 inline constexpr const char* kYDecades = "Y axis decades";
-inline constexpr const char* kXDecades = "X axix decades";
+inline constexpr const char* kXDecades = "X axis decades";
 inline constexpr const char* kSlugCurves =
     "Plot standard wellhead slug test curves (only applies to entire well or single flow unit)";
 inline constexpr const char* kSlugSize = "Slug size (cubic meters)";

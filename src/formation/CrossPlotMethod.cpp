@@ -32,23 +32,25 @@ public:
 
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         return {
-            CParamSpec::Trace(kCrossHTraceKey, kLineTraces, true).Help("the horizontal (X) trace"),
-            CParamSpec::Number(kCrossHMinKey, 0.0),
-            CParamSpec::Number(kCrossHMaxKey, 1000.0),
-            CParamSpec::Flag(kCrossHLogKey, false),
-            CParamSpec::Trace(kCrossVTraceKey, kLineTraces, true).Help("the vertical (Y) trace"),
-            CParamSpec::Number(kCrossVMinKey, 0.0),
-            CParamSpec::Number(kCrossVMaxKey, 1000.0),
-            CParamSpec::Flag(kCrossVLogKey, false),
-            CParamSpec::Number(kCrossIntervalKey, 0.0, 0.0, 10000.0)
+            CParamSpec::Trace("x_trace", kCrossHTraceKey, kLineTraces, true).Help("the horizontal (X) trace"),
+            CParamSpec::Number("x_min", kCrossHMinKey, 0.0),
+            CParamSpec::Number("x_max", kCrossHMaxKey, 1000.0),
+            CParamSpec::Flag("x_logarithmic", kCrossHLogKey, false),
+            CParamSpec::Trace("y_trace", kCrossVTraceKey, kLineTraces, true).Help("the vertical (Y) trace"),
+            CParamSpec::Number("y_min", kCrossVMinKey, 0.0),
+            CParamSpec::Number("y_max", kCrossVMaxKey, 1000.0),
+            CParamSpec::Flag("y_logarithmic", kCrossVLogKey, false),
+            CParamSpec::Number("depth_interval", kCrossIntervalKey, 0.0, 0.0, 10000.0)
                 .Help("height of the depth window of plotted samples (display units); with --index only"),
-            CParamSpec::Choice(kCrossModeKey, CrossPlotModeNames(), 0)
+            CParamSpec::Choice("mode", kCrossModeKey, CrossPlotModeNames(), 0)
                 .Help("0 X-Y, 1 Pickett (X: resistivity, Y: porosity), 2 X-Y-Z, 3 graphical model"),
-            CParamSpec::Trace(kCrossZTraceKey, kLineTraces, true).Help("the colouring trace of the X-Y-Z plot"),
-            CParamSpec::Number(kCrossZMinKey, 0.0),
-            CParamSpec::Number(kCrossZMaxKey, 1000.0),
-            CParamSpec::Model(kCrossModelKey, "GraphicalModels", true).Help("the graphical model of mode 3"),
-            CParamSpec::Flag(kCrossGenerateKey, false).Help("mode 3: add one fraction log per constituent"),
+            CParamSpec::Trace("z_trace", kCrossZTraceKey, kLineTraces, true)
+                .Help("the colouring trace of the X-Y-Z plot"),
+            CParamSpec::Number("z_min", kCrossZMinKey, 0.0),
+            CParamSpec::Number("z_max", kCrossZMaxKey, 1000.0),
+            CParamSpec::Model("model", kCrossModelKey, "GraphicalModels", true).Help("the graphical model of mode 3"),
+            CParamSpec::Flag("generate_logs", kCrossGenerateKey, false)
+                .Help("mode 3: add one fraction log per constituent"),
         };
     }
 

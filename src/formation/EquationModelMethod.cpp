@@ -67,27 +67,35 @@ namespace {
 
 std::vector<CParamSpec> EquationParams() {
     std::vector<CParamSpec> s;
-    CParamSpec eq = CParamSpec::Choice(kEquationKey, EquationListTexts(), 0);
+    CParamSpec eq = CParamSpec::Choice("equation", kEquationKey, EquationListTexts(), 0);
     eq.optional = true;
     eq.defaultValue.clear();
     s.push_back(eq.Help("the equation (its list text or 0-based index)"));
-    s.push_back(CParamSpec::Flag(kEquationGenerateKey, true).Help("Done adds the new log"));
+    s.push_back(CParamSpec::Flag("generate_log", kEquationGenerateKey, true).Help("Done adds the new log"));
     for (int k = 1; k <= 3; ++k)
-        s.push_back(CParamSpec::Trace(EquationLogKey(k), kLineTraces, true).Help(k == 1 ? "the logs L1 to L3" : ""));
-    for (int k = 1; k <= 4; ++k) s.push_back(CParamSpec::Number(EquationCoefKey(k), 0.0).Help(k == 1 ? "c1 to c4" : ""));
+        s.push_back(CParamSpec::Trace("log_" + std::to_string(k), EquationLogKey(k), kLineTraces, true)
+                        .Help(k == 1 ? "the logs L1 to L3" : ""));
     for (int k = 1; k <= 4; ++k)
-        s.push_back(CParamSpec::Flag(EquationMarkKey(k), false)
+        s.push_back(CParamSpec::Number("coefficient_" + std::to_string(k), EquationCoefKey(k), 0.0)
+                        .Help(k == 1 ? "c1 to c4" : ""));
+    for (int k = 1; k <= 4; ++k)
+        s.push_back(CParamSpec::Flag("calculate_" + std::to_string(k), EquationMarkKey(k), false)
                         .Help(k == 1 ? "marking coefficient k marks every one after it" : ""));
     for (int k = 1; k <= 4; ++k) {
-        s.push_back(CParamSpec::Text(EquationDepthKey(k)).Help(k == 1 ? "ground-truth depths (display units)" : ""));
-        s.push_back(CParamSpec::Text(EquationValueKey(k)).Help(k == 1 ? "known results at those depths" : ""));
+        s.push_back(CParamSpec::Text("depth_" + std::to_string(k), EquationDepthKey(k))
+                        .Help(k == 1 ? "ground-truth depths (display units)" : ""));
+        s.push_back(CParamSpec::Text("ground_truth_" + std::to_string(k), EquationValueKey(k))
+                        .Help(k == 1 ? "known results at those depths" : ""));
     }
-    s.push_back(CParamSpec::Model(kEquationModelKey, "EquationModels", true)
-                    .Help("a stored model (Save, Delete); without Basic Equation it also gives the equation and coefficients"));
-    s.push_back(CParamSpec::Text(kEquationDescriptionKey, "", 255).Help("Save: the selected model's description"));
-    s.push_back(CParamSpec::Text(kEquationNewNameKey, "", 255).Help("New: the new model's name"));
-    s.push_back(CParamSpec::Text(kEquationNewDescriptionKey, "", 255).Help("New: the new model's description"));
-    s.push_back(CParamSpec::Choice(kEquationButtonKey, EquationModelButtons(), 0)
+    s.push_back(
+        CParamSpec::Model("model", kEquationModelKey, "EquationModels", true)
+            .Help("a stored model (Save, Delete); without Basic Equation it also gives the equation and coefficients"));
+    s.push_back(CParamSpec::Text("description", kEquationDescriptionKey, "", 255)
+                    .Help("Save: the selected model's description"));
+    s.push_back(CParamSpec::Text("new_name", kEquationNewNameKey, "", 255).Help("New: the new model's name"));
+    s.push_back(CParamSpec::Text("new_description", kEquationNewDescriptionKey, "", 255)
+                    .Help("New: the new model's description"));
+    s.push_back(CParamSpec::Choice("button", kEquationButtonKey, EquationModelButtons(), 0)
                     .Help("the dialog's button: Done (the new log when asked for), Save, New or Delete"));
     return s;
 }

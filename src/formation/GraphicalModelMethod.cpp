@@ -57,22 +57,24 @@ public:
 
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         std::vector<CParamSpec> s;
-        CParamSpec type = CParamSpec::Radio(kModelTypeKey, GraphicalModelTypeNames(), 0);
+        CParamSpec type = CParamSpec::Radio("model_type", kModelTypeKey, GraphicalModelTypeNames(), 0);
         type.optional = true;
         type.defaultValue.clear();
         s.push_back(type.Help("none chosen at start"));
         for (int k = 1; k <= 3; ++k) {
-            s.push_back(CParamSpec::Text(ConstituentNameKey(k), "", 255));
-            s.push_back(CParamSpec::Number(ConstituentXKey(k), 0.0));
-            s.push_back(CParamSpec::Number(ConstituentYKey(k), 0.0));
+            s.push_back(CParamSpec::Text("constituent_" + std::to_string(k), ConstituentNameKey(k), "", 255));
+            s.push_back(CParamSpec::Number("x_" + std::to_string(k), ConstituentXKey(k), 0.0));
+            s.push_back(CParamSpec::Number("y_" + std::to_string(k), ConstituentYKey(k), 0.0));
         }
-        s.push_back(CParamSpec::Text(ModelLogNameKey(1), "", 255).Help("the X log's name"));
-        s.push_back(CParamSpec::Text(ModelLogNameKey(2), "", 255).Help("the Y log's name"));
-        s.push_back(CParamSpec::Model(kModelSelectKey, "GraphicalModels", true).Help("Save, Delete: the model"));
-        s.push_back(CParamSpec::Text(kModelDescriptionKey, "", 255).Help("Save: the description"));
-        s.push_back(CParamSpec::Text(kModelNewNameKey, "", 255).Help("New: the new model's name"));
-        s.push_back(CParamSpec::Text(kModelNewDescriptionKey, "", 255).Help("New: the new model's description"));
-        s.push_back(CParamSpec::Choice(kModelButtonKey, GraphicalModelButtons(), 0));
+        s.push_back(CParamSpec::Text("x_log", ModelLogNameKey(1), "", 255).Help("the X log's name"));
+        s.push_back(CParamSpec::Text("y_log", ModelLogNameKey(2), "", 255).Help("the Y log's name"));
+        s.push_back(
+            CParamSpec::Model("model", kModelSelectKey, "GraphicalModels", true).Help("Save, Delete: the model"));
+        s.push_back(CParamSpec::Text("description", kModelDescriptionKey, "", 255).Help("Save: the description"));
+        s.push_back(CParamSpec::Text("new_name", kModelNewNameKey, "", 255).Help("New: the new model's name"));
+        s.push_back(CParamSpec::Text("new_description", kModelNewDescriptionKey, "", 255)
+                        .Help("New: the new model's description"));
+        s.push_back(CParamSpec::Choice("button", kModelButtonKey, GraphicalModelButtons(), 0));
         return s;
     }
 

@@ -36,7 +36,7 @@ public:
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         std::vector<CParamSpec> specs;
         for (int k = 1; k <= 10; ++k)
-            specs.push_back(CParamSpec::Trace(LogKey(k), kLineTraces, true)
+            specs.push_back(CParamSpec::Trace("log_" + std::to_string(k), LogKey(k), kLineTraces, true)
                                 .Help(k == 1 ? "the logs, contiguous from Log 1" : ""));
         return specs;
     }

@@ -67,10 +67,10 @@ constexpr const char* kOffsetKey = "Depth offset to transmitter";
 std::vector<CParamSpec> ClpImportParamSpecs() {
     const CClpImportParams d;
     return {
-        CParamSpec::Integer(kHoldoffKey, d.holdoff, 0, 1000).Units("us"),
-        CParamSpec::Integer(kNearGainKey, d.nearGain, 1, 64),
-        CParamSpec::Integer(kFarGainKey, d.farGain, 1, 64),
-        CParamSpec::Number(kOffsetKey, d.depthOffset, -50.0, 50.0),
+        CParamSpec::Integer("holdoff", kHoldoffKey, d.holdoff, 0, 1000).Units("us"),
+        CParamSpec::Integer("near_gain", kNearGainKey, d.nearGain, 1, 64),
+        CParamSpec::Integer("far_gain", kFarGainKey, d.farGain, 1, 64),
+        CParamSpec::Number("depth_offset", kOffsetKey, d.depthOffset, -50.0, 50.0),
     };
 }
 

@@ -16,7 +16,7 @@ constexpr const char* kNameKey = "Log to add";
 constexpr const char* kOuterKey = "Outer diameter log";
 constexpr const char* kInnerKey = "Inner diameter log";
 constexpr const char* kMaxDepthKey = "Use maximum existing depth settings";
-constexpr const char* kTopKey = "Begining depth";
+constexpr const char* kTopKey = "Beginning depth";
 constexpr const char* kBottomKey = "Ending depth";
 constexpr const char* kDirectionKey = "Summing Direction";
 
@@ -59,13 +59,14 @@ public:
         std::vector<std::string> inner{"None"};
         for (int i : LineTraceIndexes(doc)) inner.push_back(doc->TraceAt(static_cast<size_t>(i))->name);
         return {
-            CParamSpec::Text(kNameKey).Help("name of the new volume log"),
-            CParamSpec::Trace(kOuterKey, kLineTraces, true).Help("the hole (or casing) diameter"),
-            CParamSpec::Choice(kInnerKey, inner, 0).Help("None, or a diameter whose area is taken away"),
-            CParamSpec::Flag(kMaxDepthKey, false).Help("the whole outer log"),
-            CParamSpec::Number(kTopKey, 0.0),
-            CParamSpec::Number(kBottomKey, 0.0),
-            CParamSpec::Radio(kDirectionKey, {"Top to Bottom", "Bottom to Top"}, 0),
+            CParamSpec::Text("name", kNameKey).Help("name of the new volume log"),
+            CParamSpec::Trace("outer_diameter", kOuterKey, kLineTraces, true).Help("the hole (or casing) diameter"),
+            CParamSpec::Choice("inner_diameter", kInnerKey, inner, 0)
+                .Help("None, or a diameter whose area is taken away"),
+            CParamSpec::Flag("whole_depth_range", kMaxDepthKey, false).Help("the whole outer log"),
+            CParamSpec::Number("start_depth", kTopKey, 0.0).Alias("Begining depth"),
+            CParamSpec::Number("end_depth", kBottomKey, 0.0),
+            CParamSpec::Radio("direction", kDirectionKey, {"Top to Bottom", "Bottom to Top"}, 0),
         };
     }
 

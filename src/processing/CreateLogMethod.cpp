@@ -15,9 +15,9 @@ namespace {
 constexpr const char* kLogKey = "Log to create or change";
 constexpr const char* kUnitsKey = "Units for new trace";
 constexpr const char* kMaxDepthKey = "Use maximum existing depth settings";
-constexpr const char* kTopKey = "Begining depth";
+constexpr const char* kTopKey = "Beginning depth";
 constexpr const char* kBottomKey = "Ending depth";
-constexpr const char* kTopValueKey = "Begining log value";
+constexpr const char* kTopValueKey = "Beginning log value";
 constexpr const char* kBottomValueKey = "Ending log value";
 
 // The value change per sample of a ramp from `from` to `to` over |bottom - top|, for a
@@ -127,13 +127,13 @@ public:
 
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         return {
-            CParamSpec::Text(kLogKey).Help("an existing line trace's name edits it; a new name creates a log"),
-            CParamSpec::Text(kUnitsKey, "", 20),
-            CParamSpec::Flag(kMaxDepthKey, false).Help("the document's whole depth range"),
-            CParamSpec::Number(kTopKey, 0.0, -100.0, 1000000.0),
-            CParamSpec::Number(kBottomKey, 0.0, -100.0, 1000000.0),
-            CParamSpec::Number(kTopValueKey, 0.0),
-            CParamSpec::Number(kBottomValueKey, 0.0),
+            CParamSpec::Text("log", kLogKey).Help("an existing line trace's name edits it; a new name creates a log"),
+            CParamSpec::Text("units", kUnitsKey, "", 20),
+            CParamSpec::Flag("whole_depth_range", kMaxDepthKey, false).Help("the document's whole depth range"),
+            CParamSpec::Number("start_depth", kTopKey, 0.0, -100.0, 1000000.0).Alias("Begining depth"),
+            CParamSpec::Number("end_depth", kBottomKey, 0.0, -100.0, 1000000.0),
+            CParamSpec::Number("start_value", kTopValueKey, 0.0).Alias("Begining log value"),
+            CParamSpec::Number("end_value", kBottomValueKey, 0.0),
         };
     }
 

@@ -39,10 +39,10 @@ public:
 
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         return {
-            CParamSpec::Trace(kNearKey, kLineTraces, true),
-            CParamSpec::Trace(kFarKey, kLineTraces, true),
-            CParamSpec::Trace(kCaliperKey, kLineTraces, true),
-            CParamSpec::Radio(kToolKey, {"HLP/HFP", "2GDA-1000", "Four Pi"}, 0),
+            CParamSpec::Trace("near_density", kNearKey, kLineTraces, true),
+            CParamSpec::Trace("far_density", kFarKey, kLineTraces, true),
+            CParamSpec::Trace("caliper", kCaliperKey, kLineTraces, true),
+            CParamSpec::Radio("tool", kToolKey, {"HLP/HFP", "2GDA-1000", "Four Pi"}, 0),
         };
     }
 

@@ -29,9 +29,10 @@ public:
 
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         return {
-            CParamSpec::Trace(kTraceKey, kAnyTraces, true).Help("the trace to cut"),
-            CParamSpec::Number(kTopKey, 0.0).Help("samples shallower than this are removed (display units)"),
-            CParamSpec::Number(kBottomKey, 10000.0).Help("samples deeper than this are removed"),
+            CParamSpec::Trace("trace", kTraceKey, kAnyTraces, true).Help("the trace to cut"),
+            CParamSpec::Number("top_depth", kTopKey, 0.0)
+                .Help("samples shallower than this are removed (display units)"),
+            CParamSpec::Number("bottom_depth", kBottomKey, 10000.0).Help("samples deeper than this are removed"),
         };
     }
 

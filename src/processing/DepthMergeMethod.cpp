@@ -57,11 +57,11 @@ public:
 
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         return {
-            CParamSpec::Trace(kFirstKey, kLineTraces, true).Help("the first log"),
-            CParamSpec::Trace(kSecondKey, kLineTraces, true).Help("the second log"),
-            CParamSpec::Text(kNameKey, "", 25),
-            CParamSpec::Radio(kOverlapKey, {"Use shallow log values", "Use deeper log values"}, 0),
-            CParamSpec::Radio(kOpenKey, {"Interpolate between values", "Leave interval open"}, 0),
+            CParamSpec::Trace("log_1", kFirstKey, kLineTraces, true).Help("the first log"),
+            CParamSpec::Trace("log_2", kSecondKey, kLineTraces, true).Help("the second log"),
+            CParamSpec::Text("name", kNameKey, "", 25),
+            CParamSpec::Radio("overlap", kOverlapKey, {"Use shallow log values", "Use deeper log values"}, 0),
+            CParamSpec::Radio("open_interval", kOpenKey, {"Interpolate between values", "Leave interval open"}, 0),
         };
     }
 

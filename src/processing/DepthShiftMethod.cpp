@@ -32,9 +32,10 @@ public:
 
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         return {
-            CParamSpec::Trace(kTraceKey, kAnyTraces, true).Help("the trace to shift"),
-            CParamSpec::Number(kShiftKey, 0.0, -10000.0, 10000.0).Help("added to every depth (display units)"),
-            CParamSpec::Number(kMultiplierKey, 1.0, -10000.0, 10000.0).Help("every depth is multiplied first"),
+            CParamSpec::Trace("trace", kTraceKey, kAnyTraces, true).Help("the trace to shift"),
+            CParamSpec::Number("shift", kShiftKey, 0.0, -10000.0, 10000.0).Help("added to every depth (display units)"),
+            CParamSpec::Number("multiplier", kMultiplierKey, 1.0, -10000.0, 10000.0)
+                .Help("every depth is multiplied first"),
         };
     }
 

@@ -38,8 +38,8 @@ public:
 
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         return {
-            CParamSpec::Trace(kTraceKey, kLineTraces, true).Help("the line trace to filter"),
-            CParamSpec::Integer(kHalfKey, 0, 0, 25).Help("n: the average runs over 2n + 1 samples"),
+            CParamSpec::Trace("trace", kTraceKey, kLineTraces, true).Help("the line trace to filter"),
+            CParamSpec::Integer("half_width", kHalfKey, 0, 0, 25).Help("n: the average runs over 2n + 1 samples"),
         };
     }
 

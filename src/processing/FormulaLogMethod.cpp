@@ -32,11 +32,11 @@ public:
 
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         return {
-            CParamSpec::Text(kNameKey, "", 15).Help("name of the new log"),
-            CParamSpec::Text(kUnitsKey, "", 15).Help("units of the new log"),
-            CParamSpec::Text(kFormulaKey, "", 250)
+            CParamSpec::Text("name", kNameKey, "", 15).Help("name of the new log"),
+            CParamSpec::Text("units", kUnitsKey, "", 15).Help("units of the new log"),
+            CParamSpec::Text("formula", kFormulaKey, "", 250)
                 .Help("e.g. ({RHOB}-1)*2.65; operators apply left to right without precedence"),
-            CParamSpec::Model(kStoredKey, "FormulaLogs", true)
+            CParamSpec::Model("stored_formula", kStoredKey, "FormulaLogs", true)
                 .Help("a stored formula: fills the new log's name and the formula where they are not given"),
         };
     }

@@ -36,12 +36,12 @@ public:
 
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         return {
-            CParamSpec::Trace(kTraceKey, kLineTraces, true),
-            CParamSpec::Number(kUpperKey, 0.0),
-            CParamSpec::Number(kLowerKey, 0.0),
-            CParamSpec::Number(kConcentrationKey, 0.0),
-            CParamSpec::Number(kKFactorKey, 0.0),
-            CParamSpec::Choice(kComputeKey, {"Concentration", "K Factor"}, 0)
+            CParamSpec::Trace("trace", kTraceKey, kLineTraces, true),
+            CParamSpec::Number("top_depth", kUpperKey, 0.0),
+            CParamSpec::Number("bottom_depth", kLowerKey, 0.0),
+            CParamSpec::Number("concentration", kConcentrationKey, 0.0),
+            CParamSpec::Number("k_factor", kKFactorKey, 0.0),
+            CParamSpec::Choice("compute", kComputeKey, {"Concentration", "K Factor"}, 0)
                 .Help("the dialog's button: what to compute (the result is in --json results)"),
         };
     }

@@ -26,6 +26,19 @@ std::map<std::string, std::unique_ptr<CMethod>>& Registry() {
     return r;
 }
 
+std::string LowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string WithoutAmpersands(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != '&') out += c;
+    return out;
+}
+
 void PushUnique(std::vector<std::string>& v, const std::string& name) {
     if (std::find(v.begin(), v.end(), name) == v.end()) v.push_back(name);
 }
@@ -92,7 +105,11 @@ std::vector<const CMethod*> AllMethods() {
 
 const CMethod* FindMethod(const std::string& name) {
     auto it = Registry().find(name);
-    return it == Registry().end() ? nullptr : it->second.get();
+    if (it != Registry().end()) return it->second.get();
+    const std::string wanted = LowerAscii(name);
+    for (const auto& [n, m] : Registry())
+        if (LowerAscii(n) == wanted) return m.get();
+    return nullptr;
 }
 
 const CMethod* FindMethodByCommand(int commandId) {
@@ -139,63 +156,40 @@ CMethodRunOutcome ReadMethodValues(const CMethod& method, const CStrataquillDoc*
     CMethodRunOutcome out;
     const std::vector<CParamSpec> specs = method.Params(doc);
     values = DefaultParamValues(specs, doc);
-    // A label may hold "=" itself ("(0 = none)"): KEY=VALUE split at its first "=" then
-    // gives no key; the longest key that the whole text starts with, followed by "=",
-    // takes it.
-    std::vector<std::pair<std::string, std::string>> given = givenText;
-    for (auto& [key, text] : given) {
-        if (FindParam(specs, key)) continue;
-        const std::string whole = key + "=" + text;
-        size_t best = 0;
-        for (const auto& spec : specs) {
-            const std::string k = spec.Key();
-            if (k.size() > best && whole.size() > k.size() && whole[k.size()] == '=' &&
-                NormalizeParamKey(whole.substr(0, k.size())) == NormalizeParamKey(k))
-                best = k.size();
-        }
-        if (best > 0) {
-            key = whole.substr(0, best);
-            text = whole.substr(best + 1);
-        }
-    }
     // Every key first, so that an unknown key is reported before any range.
-    for (const auto& [key, text] : given) {
-        if (!FindParam(specs, key)) {
-            out.status = CMethodRunOutcome::Status::BadInput;
-            out.badKey = key;
-            out.reason = "unknown key";
-            return out;
-        }
-    }
-    std::map<std::string, std::string> last;  // later values win
-    std::vector<std::string> order;
-    for (const auto& [key, text] : given) {
-        const std::string k = NormalizeParamKey(key);
-        if (!last.count(k)) order.push_back(key);
-        last[k] = text;
+    std::vector<CGivenParam> given;
+    if (!ResolveParamKeys(specs, givenText, given, out.badKey)) {
+        out.status = CMethodRunOutcome::Status::BadInput;
+        out.reason = "unknown key";
+        return out;
     }
     // In dialog order, as the dialog reads its controls.
-    for (const auto& spec : specs) {
-        auto it = last.find(NormalizeParamKey(spec.label));
-        if (it == last.end()) continue;
+    for (const auto& [spec, key, text] : given) {
         CParamValue v;
         std::string message;
-        switch (ReadParam(spec, it->second, doc, v, message)) {
-        case EParamRead::Ok: values.Set(spec.Key(), v); break;
+        switch (ReadParam(*spec, text, doc, v, message)) {
+        case EParamRead::Ok: values.Set(spec->Key(), v); break;
         case EParamRead::Unusable:
             out.status = CMethodRunOutcome::Status::BadInput;
-            out.badKey = spec.Key();
+            out.badKey = key;
             out.reason = message;
             return out;
         case EParamRead::OutOfRange:
             // The dialog stops at the first control it cannot accept.
             out.status = CMethodRunOutcome::Status::Refused;
-            out.badKey = spec.Key();
+            out.badKey = key;
             out.messages.push_back(message);
             return out;
         }
     }
     return out;
+}
+
+bool CheckMethodKeys(const CMethod& method, const std::vector<std::pair<std::string, std::string>>& given,
+                     std::string& badKey) {
+    const std::vector<CParamSpec> specs = method.Params(nullptr);
+    std::vector<CGivenParam> resolved;
+    return ResolveParamKeys(specs, given, resolved, badKey);
 }
 
 bool RunMethod(const CMethod& method, CMethodContext& ctx, const CParamValues& values, CMethodResult& result) {
@@ -291,14 +285,14 @@ std::string MethodHelpText(const CMethod& method, const CStrataquillDoc* doc) {
     const CMethodInfo info = method.Info();
     std::ostringstream os;
     os << info.name << ": " << info.summary << "\n";
-    os << "Menu: Process > " << (info.menuPlace.empty() ? "" : info.menuPlace + " > ");
-    for (char c : info.menuText)
-        if (c != '&') os << c;
+    os << "Menu: Process > " << (info.menuPlace.empty() ? "" : info.menuPlace + " > ")
+       << WithoutAmpersands(info.menuText);
     os << " (command " << info.commandId << ")";
     if (info.plotMode >= 0) os << ", plot view mode " << info.plotMode;
-    os << "\n\nParameters (--set KEY=VALUE; keys compare without regard to case):\n";
+    os << "\n\nParameters (--set ID=VALUE; the dialog's label in quotes is taken as a key too;\n"
+          "keys compare without regard to case):\n";
     for (const auto& spec : method.Params(doc)) {
-        os << "  " << spec.Key() << "  [" << ParamKindName(spec.kind) << "]";
+        os << "  " << spec.id << "  \"" << spec.Key() << "\"  [" << ParamKindName(spec.kind) << "]";
         switch (spec.kind) {
         case EParamKind::Number:
         case EParamKind::Integer:
@@ -315,12 +309,8 @@ std::string MethodHelpText(const CMethod& method, const CStrataquillDoc* doc) {
         case EParamKind::Choice:
         case EParamKind::Radio: {
             os << " one of:";
-            for (size_t i = 0; i < spec.choices.size(); ++i) {
-                os << (i ? " |" : "") << " \"";
-                for (char c : spec.choices[i])
-                    if (c != '&') os << c;
-                os << "\"";
-            }
+            for (size_t i = 0; i < spec.choices.size(); ++i)
+                os << (i ? " |" : "") << " \"" << WithoutAmpersands(spec.choices[i]) << "\"";
             os << (spec.kind == EParamKind::Choice ? " (or its 0-based index)" : "");
             os << "; default " << (spec.defaultValue.empty() ? "none" : "\"" + spec.defaultValue + "\"");
             break;
@@ -348,6 +338,63 @@ std::string MethodHelpText(const CMethod& method, const CStrataquillDoc* doc) {
         os << "\n";
     }
     return os.str();
+}
+
+CJsonValue MethodHelpJson(const CMethod& method, const CStrataquillDoc* doc) {
+    const CMethodInfo info = method.Info();
+    const CJsonValue null;
+    auto text = [&](const std::string& t) { return t.empty() ? null : JsonString(t); };
+    std::vector<CJsonValue> params;
+    for (const auto& spec : method.Params(doc)) {
+        CJsonValue def = null;
+        switch (spec.kind) {
+        case EParamKind::Number:
+        case EParamKind::Integer: {
+            CParamValue v;
+            std::string message;
+            if (!spec.defaultValue.empty() &&
+                ReadParam(spec, spec.defaultValue, doc, v, message) != EParamRead::Unusable)
+                def = JsonNumber(v.number);
+            break;
+        }
+        case EParamKind::Flag: {
+            def.type = CJsonValue::Type::Bool;
+            def.boolean = spec.defaultValue == "1";
+            break;
+        }
+        case EParamKind::Text:
+        case EParamKind::File:
+            def = JsonString(spec.defaultValue);
+            break;
+        case EParamKind::Choice:
+        case EParamKind::Radio:
+            def = text(WithoutAmpersands(spec.defaultValue));
+            break;
+        default:
+            def = text(spec.defaultValue);
+            break;
+        }
+        CJsonValue choices = null;
+        if (spec.kind == EParamKind::Choice || spec.kind == EParamKind::Radio) {
+            std::vector<CJsonValue> items;
+            for (const auto& c : spec.choices) items.push_back(JsonString(WithoutAmpersands(c)));
+            choices = JsonArray(std::move(items));
+        }
+        params.push_back(JsonObject({
+            {"id", JsonString(spec.id)},
+            {"label", JsonString(spec.Key())},
+            {"kind", JsonString(ParamKindName(spec.kind))},
+            {"default", def},
+            {"min", spec.hasRange ? JsonNumber(spec.min) : null},
+            {"max", spec.hasRange ? JsonNumber(spec.max) : null},
+            {"choices", choices},
+            {"units", text(spec.units)},
+            {"help", text(spec.help)},
+        }));
+    }
+    const std::string title = info.dialogTitle.empty() ? WithoutAmpersands(info.menuText) : info.dialogTitle;
+    return JsonObject(
+        {{"method", JsonString(info.name)}, {"title", JsonString(title)}, {"params", JsonArray(std::move(params))}});
 }
 
 std::vector<const CTrace*> TracesOfParams(const CMethod& method, const CStrataquillDoc& doc,

@@ -117,6 +117,7 @@ public:
 void RegisterMethod(std::unique_ptr<CMethod> method);
 // Every registered method, in the order of their names.
 std::vector<const CMethod*> AllMethods();
+// By the command line's name, compared without regard to case ("Filter" is "filter").
 const CMethod* FindMethod(const std::string& name);
 const CMethod* FindMethodByCommand(int commandId);
 // The plot-view mode that a menu command opens, -1 when it opens none.
@@ -199,7 +200,19 @@ CMethodRunOutcome ReadMethodValues(const CMethod& method, const CStrataquillDoc*
                                    const std::vector<std::pair<std::string, std::string>>& given,
                                    CParamValues& values);
 
-// `run METHOD --help`: the parameters with key, kind, default, range or choices.
+// Checks the keys of a run against the method's parameters without reading values or
+// opening a document (a recipe's steps before a batch starts): false with the first key
+// that names no parameter in badKey. The same resolution as every run (ResolveParamKeys).
+bool CheckMethodKeys(const CMethod& method, const std::vector<std::pair<std::string, std::string>>& given,
+                     std::string& badKey);
+
+// `run METHOD --help`: the parameters with id, label, kind, default, range or choices.
 std::string MethodHelpText(const CMethod& method, const CStrataquillDoc* doc = nullptr);
+// `run METHOD --help --json` and the Python module's method_help:
+// {"method", "title", "params": [{"id", "label", "kind", "default", "min", "max",
+// "choices", "units", "help"}]}. default is a number for numbers and integers, true or
+// false for a flag, a text otherwise, null when there is none; min and max are null
+// without a range; choices is null for kinds without items.
+CJsonValue MethodHelpJson(const CMethod& method, const CStrataquillDoc* doc = nullptr);
 
 }  // namespace sq

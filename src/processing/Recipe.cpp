@@ -118,15 +118,15 @@ CRecipeStep RecipeStepOf(const CMethod& method, const CStrataquillDoc& doc, cons
     CRecipeStep step;
     step.method = method.Info().name;
     for (const CParamSpec& spec : method.Params(&doc)) {
-        const std::string key = spec.Key();
-        if (!values.Has(key)) continue;
-        const CParamValue& v = values.Get(key);
+        if (!values.Has(spec.Key())) continue;
+        const CParamValue& v = values.Get(spec.Key());
+        // Saved under the parameter's id, which stays when a label is reworded.
         if (spec.kind == EParamKind::Trace) {
             // By name, so that the step finds the trace of that name in another document.
             const bool named = v.index >= 0 && static_cast<uint64_t>(v.index) < doc.TraceCount();
-            step.params.emplace_back(key, named ? doc.TraceAt(static_cast<size_t>(v.index))->name : std::string());
+            step.params.emplace_back(spec.id, named ? doc.TraceAt(static_cast<size_t>(v.index))->name : std::string());
         } else {
-            step.params.emplace_back(key, v.text);
+            step.params.emplace_back(spec.id, v.text);
         }
     }
     return step;

@@ -40,7 +40,7 @@ bool ReadRecipeFile(const std::string& path, CRecipe& out, std::string& error);
 std::string RecipeToJson(const CRecipe& recipe);
 
 // The step that replays a run of `method` with `values` on another document: every
-// parameter the values hold, by key, in dialog order; traces by name.
+// parameter the values hold, by its id, in dialog order; traces by name.
 CRecipeStep RecipeStepOf(const CMethod& method, const CStrataquillDoc& doc, const CParamValues& values);
 
 // What running a recipe did.

@@ -89,12 +89,15 @@ public:
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         std::vector<CParamSpec> p;
         for (int k = 0; k < 4; ++k) {
-            p.push_back(CParamSpec::Trace(kTraceKeys[k], kLineTraces, true).Help("a normal resistivity log, or empty"));
-            p.push_back(CParamSpec::Number(kSpacingKeys[k], 0.0, 0.0, 1000.0).Help("its AM electrode spacing"));
+            p.push_back(CParamSpec::Trace("trace_" + std::to_string(k + 1), kTraceKeys[k], kLineTraces, true)
+                            .Help("a normal resistivity log, or empty"));
+            p.push_back(CParamSpec::Number("spacing_" + std::to_string(k + 1), kSpacingKeys[k], 0.0, 0.0, 1000.0)
+                            .Help("its AM electrode spacing"));
         }
-        p.push_back(CParamSpec::Radio(kUnitsKey, {"Inches", "Centimeters"}, 0));
-        p.push_back(CParamSpec::Trace(kCaliperKey, kLineTraces, true).Help("borehole diameter"));
-        p.push_back(CParamSpec::Trace(kFluidKey, kLineTraces, true).Help("borehole fluid resistivity"));
+        p.push_back(CParamSpec::Radio("spacing_units", kUnitsKey, {"Inches", "Centimeters"}, 0));
+        p.push_back(CParamSpec::Trace("caliper", kCaliperKey, kLineTraces, true).Help("borehole diameter"));
+        p.push_back(
+            CParamSpec::Trace("fluid_resistivity", kFluidKey, kLineTraces, true).Help("borehole fluid resistivity"));
         return p;
     }
 

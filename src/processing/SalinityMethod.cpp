@@ -51,8 +51,8 @@ public:
 
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         return {
-            CParamSpec::Trace(kResistivityKey, kLineTraces, true).Help("ohm-m or ohm-cm"),
-            CParamSpec::Trace(kTemperatureKey, kLineTraces, true).Help("degrees Celsius or Fahrenheit"),
+            CParamSpec::Trace("fluid_resistivity", kResistivityKey, kLineTraces, true).Help("ohm-m or ohm-cm"),
+            CParamSpec::Trace("temperature", kTemperatureKey, kLineTraces, true).Help("degrees Celsius or Fahrenheit"),
         };
     }
 

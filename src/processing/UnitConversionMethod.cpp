@@ -30,8 +30,9 @@ public:
 
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         return {
-            CParamSpec::Trace(kTraceKey, kLineTraces, true).Help("the line trace to convert"),
-            CParamSpec::Text(kUnitsKey).Help("a canonical unit of the trace's family (run info to see the trace's unit)"),
+            CParamSpec::Trace("trace", kTraceKey, kLineTraces, true).Help("the line trace to convert"),
+            CParamSpec::Text("units", kUnitsKey)
+                .Help("a canonical unit of the trace's family (run info to see the trace's unit)"),
         };
     }
 

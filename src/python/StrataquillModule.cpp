@@ -820,11 +820,13 @@ PYBIND11_MODULE(_strataquill, m) {
             const CMethod* method = FindMethod(name);
             if (!method) throw py::key_error("unknown method \"" + name + "\" (see strataquill.methods())");
             if (doc) doc->CheckIdle();
-            return MethodHelpText(*method, doc ? &doc->Doc() : nullptr);
+            return PyOfJson(MethodHelpJson(*method, doc ? &doc->Doc() : nullptr));
         },
         py::arg("name"), py::arg("doc") = nullptr,
-        "The parameters of a method as `strataquill-cli run METHOD --help` lists them: key, kind, default, range or "
-        "choices. With doc, choices that follow the document (its traces) are listed as that document offers them.");
+        "The parameters of a method as `strataquill-cli run METHOD --help --json` gives them: a dict with method, "
+        "title and params, a list of dicts with id (the key run() takes), label (the dialog's label, also a key), "
+        "kind, default, min, max, choices, units and help. With doc, choices that follow the document (its traces) "
+        "are listed as that document offers them.");
     m.def(
         "set_repository",
         [](const py::object& pathArg) {

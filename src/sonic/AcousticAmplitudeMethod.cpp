@@ -69,17 +69,17 @@ public:
     std::vector<CParamSpec> Params(const CStrataquillDoc* doc) const override {
         std::vector<std::string> starts{"None"};
         for (size_t i : LineTraceIndices(doc)) starts.push_back(doc->TraceAt(i)->name);
-        CParamSpec start = CParamSpec::Choice(kStartTraceKey, starts, 0);
+        CParamSpec start = CParamSpec::Choice("start_time_trace", kStartTraceKey, starts, 0);
         start.optional = true;  // an empty selection is the dialog's own check
         return {
-            CParamSpec::Text(kNameKey).Help("name of the new trace"),
-            CParamSpec::Trace(kWaveKey, kSonicTraces, true),
+            CParamSpec::Text("name", kNameKey).Help("name of the new trace"),
+            CParamSpec::Trace("waveform", kWaveKey, kSonicTraces, true),
             start.Help("\"None\" or a line trace of window start times (us)"),
-            CParamSpec::Integer(kStartOffsetKey, 0, 0, 10000),
-            CParamSpec::Integer(kLengthKey, 0, 0, 10000),
-            CParamSpec::Number(kOffsetKey, -3.0, -50.0, 50.0)
+            CParamSpec::Integer("start_offset", kStartOffsetKey, 0, 0, 10000),
+            CParamSpec::Integer("window_length", kLengthKey, 0, 0, 10000),
+            CParamSpec::Number("offset", kOffsetKey, -3.0, -50.0, 50.0)
                 .Help("negative for the lower transmitter, positive for the upper"),
-            CParamSpec::Radio(kUnitsKey, {"Feet", "Meters"}, 0),
+            CParamSpec::Radio("offset_units", kUnitsKey, {"Feet", "Meters"}, 0),
         };
     }
 

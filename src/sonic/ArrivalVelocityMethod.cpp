@@ -40,12 +40,16 @@ public:
         return i;
     }
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
-        return {CParamSpec::Text(kName).Help("the new trace's name"),
-                CParamSpec::Trace(kNear, kLineTraces, true).Help("arrival time trace of the near receiver (us)"),
-                CParamSpec::Trace(kFar, kLineTraces, true).Help("arrival time trace of the far receiver (us)"),
-                CParamSpec::Number(kNearOffset, -3, -1000, 1000).Help("near TX-RX offset; negative for a lower TX"),
-                CParamSpec::Number(kFarOffset, -4, -1000, 1000).Help("far TX-RX offset; negative for a lower TX"),
-                CParamSpec::Radio(kUnits, {"Feet", "Meters"}, 0)};
+        return {CParamSpec::Text("name", kName).Help("the new trace's name"),
+                CParamSpec::Trace("near_arrival", kNear, kLineTraces, true)
+                    .Help("arrival time trace of the near receiver (us)"),
+                CParamSpec::Trace("far_arrival", kFar, kLineTraces, true)
+                    .Help("arrival time trace of the far receiver (us)"),
+                CParamSpec::Number("near_offset", kNearOffset, -3, -1000, 1000)
+                    .Help("near TX-RX offset; negative for a lower TX"),
+                CParamSpec::Number("far_offset", kFarOffset, -4, -1000, 1000)
+                    .Help("far TX-RX offset; negative for a lower TX"),
+                CParamSpec::Radio("offset_units", kUnits, {"Feet", "Meters"}, 0)};
     }
     std::vector<std::string> Validate(const CStrataquillDoc&, const CParamValues& v) const override {
         std::vector<std::string> m;

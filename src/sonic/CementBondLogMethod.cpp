@@ -15,24 +15,28 @@ namespace sq {
 
 std::vector<CParamSpec> CementBondLogParamSpecs(bool withModel) {
     std::vector<CParamSpec> specs{
-        CParamSpec::Number(kCblBondedDepthKey, 0.0).Help("depth (display units) of a completely bonded casing"),
-        CParamSpec::Number(kCblUnbondedDepthKey, 0.0).Help("depth (display units) of free (unbonded) casing"),
-        CParamSpec::Trace(kCblFluidVelocityKey, kLineTraces, true),
-        CParamSpec::Trace(kCblCaliperKey, kLineTraces, true),
-        CParamSpec::Trace(kCblNearKey, kSonicTraces, true),
-        CParamSpec::Trace(kCblFarKey, kSonicTraces, true),
-        CParamSpec::Number(kCblNearOffsetKey, -3.0, -50.0, 50.0)
+        CParamSpec::Number("bonded_depth", kCblBondedDepthKey, 0.0)
+            .Help("depth (display units) of a completely bonded casing"),
+        CParamSpec::Number("unbonded_depth", kCblUnbondedDepthKey, 0.0)
+            .Help("depth (display units) of free (unbonded) casing"),
+        CParamSpec::Trace("fluid_velocity", kCblFluidVelocityKey, kLineTraces, true),
+        CParamSpec::Trace("caliper", kCblCaliperKey, kLineTraces, true),
+        CParamSpec::Trace("near_waveform", kCblNearKey, kSonicTraces, true),
+        CParamSpec::Trace("far_waveform", kCblFarKey, kSonicTraces, true),
+        CParamSpec::Number("near_offset", kCblNearOffsetKey, -3.0, -50.0, 50.0)
             .Help("negative for the lower transmitter, positive for the upper"),
-        CParamSpec::Number(kCblFarOffsetKey, -4.0, -50.0, 50.0),
-        CParamSpec::Radio(kCblOffsetUnitsKey, {"Feet", "Meters"}, 0),
+        CParamSpec::Number("far_offset", kCblFarOffsetKey, -4.0, -50.0, 50.0),
+        CParamSpec::Radio("offset_units", kCblOffsetUnitsKey, {"Feet", "Meters"}, 0),
     };
     if (withModel) {
-        specs.push_back(CParamSpec::Number(kCblBondedAmplitudeKey, 0.0).Help("counts; filled from the model when Name is given"));
-        specs.push_back(CParamSpec::Number(kCblUnbondedAmplitudeKey, 0.0).Help("counts; filled from the model when Name is given"));
+        specs.push_back(CParamSpec::Number("bonded_amplitude", kCblBondedAmplitudeKey, 0.0)
+                            .Help("counts; filled from the model when Name is given"));
+        specs.push_back(CParamSpec::Number("unbonded_amplitude", kCblUnbondedAmplitudeKey, 0.0)
+                            .Help("counts; filled from the model when Name is given"));
     }
-    specs.push_back(CParamSpec::Integer(kCblWindowKey, 100, 0, 10000));
+    specs.push_back(CParamSpec::Integer("window_length", kCblWindowKey, 100, 0, 10000));
     if (withModel)
-        specs.push_back(CParamSpec::Model(kCblModelKey, "CBL", true)
+        specs.push_back(CParamSpec::Model("model", kCblModelKey, "CBL", true)
                             .Help("a CBL model of the repository: its amplitudes and window length are used"));
     return specs;
 }

@@ -24,8 +24,8 @@ float RefractedFluidVelocity(float z1, float z2, float t1us, float t2us, float a
 
 namespace {
 
-constexpr const char* kArrival1 = "Arrival TIme Traces 1";
-constexpr const char* kArrival2 = "Arrival TIme Traces 2";
+constexpr const char* kArrival1 = "Arrival Time Traces 1";
+constexpr const char* kArrival2 = "Arrival Time Traces 2";
 constexpr const char* kOffset1 = "TX-RX Offset 1";
 constexpr const char* kOffset2 = "TX-RX Offset 2";
 constexpr const char* kCaliper = "Caliper Trace";
@@ -47,14 +47,16 @@ public:
         return i;
     }
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
-        return {CParamSpec::Trace(kArrival1, kLineTraces, true).Help("arrival times of the near receiver (us)"),
-                CParamSpec::Trace(kArrival2, kLineTraces, true).Help("arrival times of the far receiver (us)"),
-                CParamSpec::Number(kOffset1, 3, 0, 100),
-                CParamSpec::Number(kOffset2, 4, 0, 100),
-                CParamSpec::Trace(kCaliper, kLineTraces, true).Help("borehole diameter, in the offset units"),
-                CParamSpec::Radio(kUnits, {"Feet", "Meters"}, 0),
-                CParamSpec::Number(kProbe, 1.5, 0, 1000),
-                CParamSpec::Radio(kProbeUnits, {"Inches", "Millimeters"}, 0)};
+        return {
+            CParamSpec::Trace("arrival_1", kArrival1, kLineTraces, true)
+                .Help("arrival times of the near receiver (us)"),
+            CParamSpec::Trace("arrival_2", kArrival2, kLineTraces, true).Help("arrival times of the far receiver (us)"),
+            CParamSpec::Number("offset_1", kOffset1, 3, 0, 100),
+            CParamSpec::Number("offset_2", kOffset2, 4, 0, 100),
+            CParamSpec::Trace("caliper", kCaliper, kLineTraces, true).Help("borehole diameter, in the offset units"),
+            CParamSpec::Radio("offset_units", kUnits, {"Feet", "Meters"}, 0),
+            CParamSpec::Number("probe_diameter", kProbe, 1.5, 0, 1000),
+            CParamSpec::Radio("probe_units", kProbeUnits, {"Inches", "Millimeters"}, 0)};
     }
     std::vector<std::string> Validate(const CStrataquillDoc&, const CParamValues& v) const override {
         std::vector<std::string> m;

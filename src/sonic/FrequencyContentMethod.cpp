@@ -68,11 +68,15 @@ public:
         int def = 0;
         while ((int32_t{1} << (def + 1)) < kDefaultWindow) ++def;
         return {
-            CParamSpec::Trace(kFrequencyTraceKey, kSonicTraces, true).Help("the sonic trace to analyse"),
-            CParamSpec::Choice(kFrequencyWindowKey, WindowEntries(doc), def)
+            CParamSpec::Trace("trace", kFrequencyTraceKey, kSonicTraces, true)
+                .Alias("Trace to analize:")
+                .Help("the sonic trace to analyse"),
+            CParamSpec::Choice("window_length", kFrequencyWindowKey, WindowEntries(doc), def)
                 .Help("window length; the entries follow the first sonic trace's sample interval and count"),
-            CParamSpec::Number(kFrequencyHighPassKey, 0.0, 0.0, 40.0),
-            CParamSpec::Number(kFrequencyLowPassKey, 0.0, 0.0, 40.0),
+            CParamSpec::Number("high_pass", kFrequencyHighPassKey, 0.0, 0.0, 40.0)
+                .Alias("High Pass Filter Frequncy (KHz)  (0 = none)"),
+            CParamSpec::Number("low_pass", kFrequencyLowPassKey, 0.0, 0.0, 40.0)
+                .Alias("Low Pass Filter Frequncy (KHz)  (0 = none)"),
         };
     }
 

@@ -66,10 +66,10 @@ private:
 };
 
 // The keys of the method's dialog.
-inline constexpr const char* kFrequencyTraceKey = "Trace to analize:";
+inline constexpr const char* kFrequencyTraceKey = "Trace to analyze:";
 inline constexpr const char* kFrequencyWindowKey = "Window Length:";
-inline constexpr const char* kFrequencyHighPassKey = "High Pass Filter Frequncy (KHz)  (0 = none)";
-inline constexpr const char* kFrequencyLowPassKey = "Low Pass Filter Frequncy (KHz)  (0 = none)";
+inline constexpr const char* kFrequencyHighPassKey = "High Pass Filter Frequency (KHz)  (0 = none)";
+inline constexpr const char* kFrequencyLowPassKey = "Low Pass Filter Frequency (KHz)  (0 = none)";
 
 // The window of a "Window Length:" entry: 2^(entry + 1) samples, the length its label
 // "%i us" names.

@@ -37,7 +37,7 @@ constexpr const char* kVpKey = "Compressional Velocity Trace (Vp)";
 constexpr const char* kVsKey = "Shear Velocity Trace (Vs)";
 constexpr const char* kRhoKey = "Formation Density Trace";
 constexpr const char* kVpVsKey = "Vp/Vs";
-constexpr const char* kPoissonKey = "Poisson's Ration";
+constexpr const char* kPoissonKey = "Poisson's Ratio";
 constexpr const char* kRatiosKey = "Lame Ratios (mu/lambda, rho/lambda, rho/mu)";
 constexpr const char* kYoungKey = "Young's Modulus";
 constexpr const char* kLameKey = "Lame Parameters (includes shear modulus)";
@@ -89,15 +89,18 @@ public:
 
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         return {
-            CParamSpec::Trace(kVpKey, kLineTraces, true),
-            CParamSpec::Trace(kVsKey, kLineTraces, true),
-            CParamSpec::Trace(kRhoKey, kLineTraces, true).Help("g/cc"),
-            CParamSpec::Flag(kVpVsKey, true).Help("needs Vp and Vs"),
-            CParamSpec::Flag(kPoissonKey, true).Help("Poisson's ratio; needs Vp and Vs"),
-            CParamSpec::Flag(kRatiosKey, true).Help("needs Vp and Vs"),
-            CParamSpec::Flag(kYoungKey, true).Help("needs Vp, Vs and density"),
-            CParamSpec::Flag(kLameKey, true).Help("Lambda and Shear Modulus - Mu; need Vp, Vs and density"),
-            CParamSpec::Flag(kBulkKey, true).Help("needs Vp, Vs and density"),
+            CParamSpec::Trace("vp", kVpKey, kLineTraces, true),
+            CParamSpec::Trace("vs", kVsKey, kLineTraces, true),
+            CParamSpec::Trace("density", kRhoKey, kLineTraces, true).Help("g/cc"),
+            CParamSpec::Flag("vp_vs", kVpVsKey, true).Help("needs Vp and Vs"),
+            CParamSpec::Flag("poisson_ratio", kPoissonKey, true)
+                .Alias("Poisson's Ration")
+                .Help("Poisson's ratio; needs Vp and Vs"),
+            CParamSpec::Flag("lame_ratios", kRatiosKey, true).Help("needs Vp and Vs"),
+            CParamSpec::Flag("youngs_modulus", kYoungKey, true).Help("needs Vp, Vs and density"),
+            CParamSpec::Flag("lame_parameters", kLameKey, true)
+                .Help("Lambda and Shear Modulus - Mu; need Vp, Vs and density"),
+            CParamSpec::Flag("bulk_modulus", kBulkKey, true).Help("needs Vp, Vs and density"),
         };
     }
 

@@ -16,40 +16,50 @@ std::string OffsetKey(int k) { return "TX-RX Offset " + std::to_string(k + 1); }
 std::vector<CParamSpec> SonicVelocityParamSpecs() {
     using namespace velocity_keys;
     std::vector<CParamSpec> s;
-    s.push_back(CParamSpec::Trace(kCaliper, kLineTraces, true).Help("caliper trace (a length unit)"));
-    s.push_back(CParamSpec::Trace(kFluid, kLineTraces, true).Help("fluid velocity or slowness trace"));
+    s.push_back(CParamSpec::Trace("caliper", kCaliper, kLineTraces, true).Help("caliper trace (a length unit)"));
+    s.push_back(
+        CParamSpec::Trace("fluid_velocity", kFluid, kLineTraces, true).Help("fluid velocity or slowness trace"));
     for (int k = 0; k < 5; ++k)
-        s.push_back(CParamSpec::Trace(WaveTraceKey(k), kSonicTraces, true).Help("receiver, nearest first"));
+        s.push_back(CParamSpec::Trace("wave_trace_" + std::to_string(k + 1), WaveTraceKey(k), kSonicTraces, true)
+                        .Help("receiver, nearest first"));
     const double offsets[5] = {-3, -4, -5, -6, -7};
     for (int k = 0; k < 5; ++k)
         // A length, bounded like the offsets of the arrival-time velocity: an offset
         // beyond the float range would put the outputs at a depth that is no number.
-        s.push_back(CParamSpec::Number(OffsetKey(k), offsets[k], -1000, 1000)
+        s.push_back(CParamSpec::Number("offset_" + std::to_string(k + 1), OffsetKey(k), offsets[k], -1000, 1000)
                         .Stored("Offset" + std::to_string(k + 1))
                         .Help("transmitter to receiver depth offset in the offset units; negative for a lower TX"));
-    s.push_back(CParamSpec::Number(kHighPass, 0, 0, 40, "kHz").Stored("HPFreq"));
-    s.push_back(CParamSpec::Number(kLowPass, 0, 0, 40, "kHz").Stored("LPFreq"));
-    s.push_back(CParamSpec::Radio(kOffsetUnits, {"Feet", "Meters"}, 0).Stored("Units"));
-    s.push_back(CParamSpec::Number(kProbeDiameter, 1.5, 0, 1000).Stored("ProbeDiameter"));
-    s.push_back(CParamSpec::Radio(kProbeUnits, {"Inches", "Millimeters"}, 0).Stored("ProbeUnits"));
+    s.push_back(CParamSpec::Number("high_pass", kHighPass, 0, 0, 40, "kHz")
+                    .Stored("HPFreq")
+                    .Alias("High Pass Filter Frequncy (KHz)  (0 = none)"));
+    s.push_back(CParamSpec::Number("low_pass", kLowPass, 0, 0, 40, "kHz")
+                    .Stored("LPFreq")
+                    .Alias("Low Pass Filter Frequncy (KHz)  (0 = none)"));
+    s.push_back(CParamSpec::Radio("offset_units", kOffsetUnits, {"Feet", "Meters"}, 0).Stored("Units"));
+    s.push_back(CParamSpec::Number("probe_diameter", kProbeDiameter, 1.5, 0, 1000).Stored("ProbeDiameter"));
+    s.push_back(CParamSpec::Radio("probe_units", kProbeUnits, {"Inches", "Millimeters"}, 0).Stored("ProbeUnits"));
     std::vector<std::string> windows = {"25 us", "50 us"};
     for (int w = 100; w <= 1000; w += 100) windows.push_back(std::to_string(w) + " us");
-    s.push_back(CParamSpec::Choice(kWindowLength, windows, 2).Stored("WindowLength"));
-    s.push_back(CParamSpec::Choice(kMultiplier, {"1", "2", "3", "4"}, 3).Stored("SemblanceMultiplier"));
-    s.push_back(CParamSpec::Number(kMaxSlowness, 300, 0, 50000)
+    s.push_back(CParamSpec::Choice("window_length", kWindowLength, windows, 2).Stored("WindowLength"));
+    s.push_back(CParamSpec::Choice("resolution_multiplier", kMultiplier, {"1", "2", "3", "4"}, 3)
+                    .Stored("SemblanceMultiplier"));
+    s.push_back(CParamSpec::Number("max_slowness", kMaxSlowness, 300, 0, 50000)
                     .Stored("MaxSlowness")
                     .Help("in us/ft (offsets in feet) or us/m (metres)"));
-    s.push_back(CParamSpec::Number(kMaxTime, 1000, 0, 50000, "us").Stored("MaxOffset"));
-    s.push_back(CParamSpec::Radio(kNewTraceTypes, {"Slowness Image and Traces", "Velocity Traces"}, 0)
-                    .Stored("NewTraces"));
-    s.push_back(CParamSpec::Radio(kProcessingMode, {"Interactive (one depth at a time)", "Automatic (all depths)"}, 0)
-                    .Stored("AutoProcess"));
-    s.push_back(CParamSpec::Flag(kNoOutside, true));
-    s.push_back(CParamSpec::Flag(kPickP, true).Stored("Pick1"));
-    s.push_back(CParamSpec::Flag(kPickS, true).Stored("Pick2"));
-    s.push_back(CParamSpec::Flag(kPickStoneley, true).Stored("Pick3"));
-    s.push_back(CParamSpec::Flag(kNoAutoPicks, false).Stored("NoAutoPick"));
-    s.push_back(CParamSpec::Flag(kSave, false).Stored("Save"));
+    s.push_back(CParamSpec::Number("max_time", kMaxTime, 1000, 0, 50000, "us").Stored("MaxOffset"));
+    s.push_back(
+        CParamSpec::Radio("new_trace_types", kNewTraceTypes, {"Slowness Image and Traces", "Velocity Traces"}, 0)
+            .Stored("NewTraces"));
+    s.push_back(
+        CParamSpec::Radio("mode", kProcessingMode, {"Interactive (one depth at a time)", "Automatic (all depths)"}, 0)
+            .Stored("AutoProcess"));
+    s.push_back(
+        CParamSpec::Flag("no_semblance_outside_windows", kNoOutside, true).Alias("No Semblace Outside Windows"));
+    s.push_back(CParamSpec::Flag("pick_p", kPickP, true).Stored("Pick1"));
+    s.push_back(CParamSpec::Flag("pick_s", kPickS, true).Stored("Pick2"));
+    s.push_back(CParamSpec::Flag("pick_stoneley", kPickStoneley, true).Stored("Pick3"));
+    s.push_back(CParamSpec::Flag("no_auto_picks", kNoAutoPicks, false).Stored("NoAutoPick"));
+    s.push_back(CParamSpec::Flag("save_results", kSave, false).Stored("Save"));
     return s;
 }
 

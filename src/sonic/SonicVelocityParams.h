@@ -11,8 +11,8 @@ namespace sq {
 namespace velocity_keys {
 inline constexpr const char* kCaliper = "Borehole Diameter Trace";
 inline constexpr const char* kFluid = "Fluid Velocity Trace";
-inline constexpr const char* kHighPass = "High Pass Filter Frequncy (KHz)  (0 = none)";
-inline constexpr const char* kLowPass = "Low Pass Filter Frequncy (KHz)  (0 = none)";
+inline constexpr const char* kHighPass = "High Pass Filter Frequency (KHz)  (0 = none)";
+inline constexpr const char* kLowPass = "Low Pass Filter Frequency (KHz)  (0 = none)";
 inline constexpr const char* kOffsetUnits = "TX-RX Depth Offset Units";
 inline constexpr const char* kProbeDiameter = "Probe Diameter";
 inline constexpr const char* kProbeUnits = "Probe Diameter Units";
@@ -22,7 +22,7 @@ inline constexpr const char* kMaxSlowness = "Maximum Slowness";
 inline constexpr const char* kMaxTime = "Maximum Time";
 inline constexpr const char* kNewTraceTypes = "New Trace Types";
 inline constexpr const char* kProcessingMode = "Processing Mode";
-inline constexpr const char* kNoOutside = "No Semblace Outside Windows";
+inline constexpr const char* kNoOutside = "No Semblance Outside Windows";
 inline constexpr const char* kPickP = "Pick P Wave";
 inline constexpr const char* kPickS = "Pick S Wave";
 inline constexpr const char* kPickStoneley = "Pick Stoneley Wave";

@@ -26,7 +26,9 @@ enum ERole { kVp, kVs, kRho, kRhoF, kVf, kVst, kVstHi, kVstLo, kCaliper, kRoleCo
 
 struct CInput {
     ERole role;
+    const char* id;
     const char* label;
+    const char* oldLabel = nullptr;  // a spelling the label had before, still a key
 };
 
 constexpr const char* kNoSelection[kRoleCount] = {
@@ -65,20 +67,27 @@ constexpr double kMaxFrequency = 40000.0;
 std::vector<CInput> InputsOf(EInversion kind) {
     switch (kind) {
     case EInversion::Shear:
-        return {{kVp, "Compressional Velocity Trace"}, {kRhoF, "Fluid Density Trace"},
-                {kRho, "Formation Density Trace"},     {kVf, "Fluid Velocity Trace"},
-                {kVst, "Stoneley Velocity Trace"},     {kCaliper, "Borehole Diameter Trace"}};
+        return {{kVp, "vp", "Compressional Velocity Trace"},
+                {kRhoF, "fluid_density", "Fluid Density Trace"},
+                {kRho, "density", "Formation Density Trace"},
+                {kVf, "fluid_velocity", "Fluid Velocity Trace"},
+                {kVst, "stoneley_velocity", "Stoneley Velocity Trace"},
+                {kCaliper, "caliper", "Borehole Diameter Trace"}};
     case EInversion::Density:
-        return {{kVp, "Compressional Velocity Trace"}, {kVs, "Shear Velocity Trace"},
-                {kRhoF, "Fluid Density Trace"},        {kVf, "Fluid Velocity Trace"},
-                {kVst, "Stoneley Velocity Trace"},     {kCaliper, "Borehole Diameter Trace"}};
+        return {{kVp, "vp", "Compressional Velocity Trace"},
+                {kVs, "vs", "Shear Velocity Trace"},
+                {kRhoF, "fluid_density", "Fluid Density Trace"},
+                {kVf, "fluid_velocity", "Fluid Velocity Trace"},
+                {kVst, "stoneley_velocity", "Stoneley Velocity Trace"},
+                {kCaliper, "caliper", "Borehole Diameter Trace"}};
     case EInversion::ShearAndDensity:
-        return {{kVp, "Compressional Velocity Trace"},
-                {kVf, "Fluid Velocity Trace"},
-                {kRhoF, "Fluid Density Trace"},
-                {kCaliper, "Borehole Diameter Trace"},
-                {kVstHi, "High Frequency Stoneley Velocity Trace"},
-                {kVstLo, "Low Frequency Stonely Velocity Trace"}};
+        return {{kVp, "vp", "Compressional Velocity Trace"},
+                {kVf, "fluid_velocity", "Fluid Velocity Trace"},
+                {kRhoF, "fluid_density", "Fluid Density Trace"},
+                {kCaliper, "caliper", "Borehole Diameter Trace"},
+                {kVstHi, "high_stoneley_velocity", "High Frequency Stoneley Velocity Trace"},
+                {kVstLo, "low_stoneley_velocity", "Low Frequency Stoneley Velocity Trace",
+                 "Low Frequency Stonely Velocity Trace"}};
     }
     return {};
 }
@@ -258,12 +267,15 @@ public:
 
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         std::vector<CParamSpec> specs;
-        for (const CInput& in : InputsOf(Kind)) specs.push_back(CParamSpec::Trace(in.label, kLineTraces, true));
+        for (const CInput& in : InputsOf(Kind)) {
+            specs.push_back(CParamSpec::Trace(in.id, in.label, kLineTraces, true));
+            if (in.oldLabel) specs.back().Alias(in.oldLabel);
+        }
         if (Kind == EInversion::ShearAndDensity) {
-            specs.push_back(CParamSpec::Number(kHighFrequency, 0.0).Help("in Hz, 1000 to 40000"));
-            specs.push_back(CParamSpec::Number(kLowFrequency, 0.0).Help("in Hz, 1000 to 40000"));
+            specs.push_back(CParamSpec::Number("high_frequency", kHighFrequency, 0.0).Help("in Hz, 1000 to 40000"));
+            specs.push_back(CParamSpec::Number("low_frequency", kLowFrequency, 0.0).Help("in Hz, 1000 to 40000"));
         } else {
-            specs.push_back(CParamSpec::Number(FrequencyLabel(Kind), 0.0).Help("in Hz, 1000 to 40000"));
+            specs.push_back(CParamSpec::Number("frequency", FrequencyLabel(Kind), 0.0).Help("in Hz, 1000 to 40000"));
         }
         return specs;
     }

@@ -77,23 +77,32 @@ namespace wave_keys {
 std::string ThresholdKey(int k) { return "Threshold (0-4095) " + std::to_string(k + 1); }
 std::string HoldoffKey(int k) { return "Holdoff time (us) " + std::to_string(k + 1); }
 std::string CentreKey(int k) { return "Center Value (0-4095) " + std::to_string(k + 1); }
-std::string HighPassKey(int k) { return "High Pass Filter Frequncy (KHz)  (0 = none) " + std::to_string(k + 1); }
-std::string LowPassKey(int k) { return "Low Pass Filter Frequncy (KHz)  (0 = none) " + std::to_string(k + 1); }
+std::string HighPassKey(int k) { return "High Pass Filter Frequency (KHz)  (0 = none) " + std::to_string(k + 1); }
+std::string LowPassKey(int k) { return "Low Pass Filter Frequency (KHz)  (0 = none) " + std::to_string(k + 1); }
 }  // namespace wave_keys
 
 std::vector<CParamSpec> WaveformParamSpecs() {
     using namespace wave_keys;
     std::vector<CParamSpec> s;
-    for (int k = 0; k < kMaxWaveReceivers; ++k) s.push_back(CParamSpec::Integer(ThresholdKey(k), 1900, 0, 4095));
-    for (int k = 0; k < kMaxWaveReceivers; ++k) s.push_back(CParamSpec::Integer(HoldoffKey(k), 50, 0, 10000));
-    for (int k = 0; k < kMaxWaveReceivers; ++k) s.push_back(CParamSpec::Integer(CentreKey(k), 2048, 0, 4095));
-    for (int k = 0; k < kMaxWaveReceivers; ++k) s.push_back(CParamSpec::Number(HighPassKey(k), 0, 0, 40, "kHz"));
-    for (int k = 0; k < kMaxWaveReceivers; ++k) s.push_back(CParamSpec::Number(LowPassKey(k), 0, 0, 40, "kHz"));
-    s.push_back(CParamSpec::Integer(kMaxPlotTime, 1074, 0, 10000));
-    s.push_back(CParamSpec::Number(kMultiplier, 1, 0, 100));
-    s.push_back(CParamSpec::Radio(kMode, {"Interactive", "Automatic"}, 0));
-    s.push_back(CParamSpec::Flag(kNoAutoPicks, false));
-    s.push_back(CParamSpec::Flag(kSave, false));
+    // One row per receiver; the rows' ids and labels end in the receiver's number.
+    auto n = [](int k) { return std::to_string(k + 1); };
+    for (int k = 0; k < kMaxWaveReceivers; ++k)
+        s.push_back(CParamSpec::Integer("threshold_" + n(k), ThresholdKey(k), 1900, 0, 4095));
+    for (int k = 0; k < kMaxWaveReceivers; ++k)
+        s.push_back(CParamSpec::Integer("holdoff_" + n(k), HoldoffKey(k), 50, 0, 10000));
+    for (int k = 0; k < kMaxWaveReceivers; ++k)
+        s.push_back(CParamSpec::Integer("center_" + n(k), CentreKey(k), 2048, 0, 4095));
+    for (int k = 0; k < kMaxWaveReceivers; ++k)
+        s.push_back(CParamSpec::Number("high_pass_" + n(k), HighPassKey(k), 0, 0, 40, "kHz")
+                        .Alias("High Pass Filter Frequncy (KHz)  (0 = none) " + n(k)));
+    for (int k = 0; k < kMaxWaveReceivers; ++k)
+        s.push_back(CParamSpec::Number("low_pass_" + n(k), LowPassKey(k), 0, 0, 40, "kHz")
+                        .Alias("Low Pass Filter Frequncy (KHz)  (0 = none) " + n(k)));
+    s.push_back(CParamSpec::Integer("max_plot_time", kMaxPlotTime, 1074, 0, 10000));
+    s.push_back(CParamSpec::Number("vertical_multiplier", kMultiplier, 1, 0, 100));
+    s.push_back(CParamSpec::Radio("mode", kMode, {"Interactive", "Automatic"}, 0));
+    s.push_back(CParamSpec::Flag("no_auto_picks", kNoAutoPicks, false));
+    s.push_back(CParamSpec::Flag("save_results", kSave, false));
     return s;
 }
 

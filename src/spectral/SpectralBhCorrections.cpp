@@ -71,12 +71,14 @@ public:
 
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         return {
-            CParamSpec::Trace(kKKey, kLineTraces, true).Help("potassium concentration (from a window model)"),
-            CParamSpec::Trace(kUKey, kLineTraces, true).Help("uranium concentration"),
-            CParamSpec::Trace(kThKey, kLineTraces, true).Help("thorium concentration"),
-            CParamSpec::Trace(kCaliperKey, kLineTraces, true).Help("hole diameter; units FT, IN, M, CM or MM"),
-            CParamSpec::Number(kDiameterKey, 4.0),
-            CParamSpec::Radio(kUnitsKey, {"Inches", "Centimeters"}, 0),
+            CParamSpec::Trace("potassium", kKKey, kLineTraces, true)
+                .Help("potassium concentration (from a window model)"),
+            CParamSpec::Trace("uranium", kUKey, kLineTraces, true).Help("uranium concentration"),
+            CParamSpec::Trace("thorium", kThKey, kLineTraces, true).Help("thorium concentration"),
+            CParamSpec::Trace("caliper", kCaliperKey, kLineTraces, true)
+                .Help("hole diameter; units FT, IN, M, CM or MM"),
+            CParamSpec::Number("model_diameter", kDiameterKey, 4.0),
+            CParamSpec::Radio("model_diameter_units", kUnitsKey, {"Inches", "Centimeters"}, 0),
         };
     }
 

@@ -88,7 +88,8 @@ std::vector<CParamSpec> CalibrationParams(const CStrataquillDoc* doc, bool basis
             continue;
         p.push_back(spec);
     }
-    p.push_back(CParamSpec::Integer(kStandardKey, 1, 1, 5).Help("the tested standard whose spectrum is at --index"));
+    p.push_back(CParamSpec::Integer("standard", kStandardKey, 1, 1, 5)
+                    .Help("the tested standard whose spectrum is at --index"));
     return p;
 }
 

@@ -39,37 +39,50 @@ std::string Num(double v) { return FormatParamNumber(v); }
 std::vector<CParamSpec> SpectrumParamSpecs(const CStrataquillDoc* doc) {
     const CSpectralTrace* first = FirstSpectralTrace(doc);
     const int bin = DefaultCalibrationBin(first ? static_cast<int>(first->VectorAt(0).size()) : 1024);
-    CParamSpec trace = CParamSpec::Trace(k::kTrace, kSpectralTraces, true).Help("the spectral trace to process");
+    CParamSpec trace =
+        CParamSpec::Trace("trace", k::kTrace, kSpectralTraces, true).Help("the spectral trace to process");
     if (first) trace.defaultValue = first->name;
     std::vector<CParamSpec> p = {
         trace,
-        CParamSpec::Number(k::kScale, 100, 0, 1000000, "CPS").Stored("PlottingScale").Help("count rate at the top of the plot"),
-        CParamSpec::Flag(k::kLog, false).Stored("LogPlot"),
-        CParamSpec::Integer(k::kDecades, 3, 1, 10).Stored("Decades"),
-        CParamSpec::Radio(k::kSum, kSumChoices, 0).Stored("SumDepth").Help("sum neighbouring spectra over a depth interval or an acquisition time"),
-        CParamSpec::Number(k::kDepthSum, 0, 0, 1000000).Stored("DepthSum").Help("depth interval to sum over, vertical display units"),
-        CParamSpec::Number(k::kTimeSum, 0, 0, 1000000, "s").Stored("TimeSum").Help("acquisition time to sum over"),
-        CParamSpec::Number(k::kFirstTimeTemp, 10, 0, 1e12).Stored("FirstTimeTemp"),
-        CParamSpec::Number(k::kFirstEnergyOne, 0, 0, 3000, "KeV").Stored("FirstEnergyOne"),
-        CParamSpec::Number(k::kFirstEnergyTwo, 662, 0, 3000, "KeV").Stored("FirstEnergyTwo"),
-        CParamSpec::Integer(k::kFirstBinOne, 0, 0, 1024).Stored("FirstBinOne"),
-        CParamSpec::Integer(k::kFirstBinTwo, bin, 0, 1024).Stored("FirstBinTwo"),
-        CParamSpec::Number(k::kSecondTimeTemp, 25, 0, 1e12).Stored("SecondTimeTemp"),
-        CParamSpec::Number(k::kSecondEnergyOne, 0, 0, 3000, "KeV").Stored("SecondEnergyOne"),
-        CParamSpec::Number(k::kSecondEnergyTwo, 662, 0, 3000, "KeV").Stored("SecondEnergyTwo"),
-        CParamSpec::Integer(k::kSecondBinOne, 0, 0, 1024).Stored("SecondBinOne"),
-        CParamSpec::Integer(k::kSecondBinTwo, bin, 0, 1024).Stored("SecondBinTwo"),
-        CParamSpec::Radio(k::kCalibrateBy, kCalibrationChoices, 0).Stored("TimeTempCal").Help("the calibration drifts with total time or with temperature"),
-        CParamSpec::Radio(k::kMode, kModeChoices, 1).Stored("Automatic").Help("the program's view; run always processes every depth unless --index is given"),
-        CParamSpec::Radio(k::kProcess, kProcessChoices, 0).Stored("ProcessingMode"),
+        CParamSpec::Number("scale", k::kScale, 100, 0, 1000000, "CPS")
+            .Stored("PlottingScale")
+            .Help("count rate at the top of the plot"),
+        CParamSpec::Flag("logarithmic", k::kLog, false).Stored("LogPlot"),
+        CParamSpec::Integer("decades", k::kDecades, 3, 1, 10).Stored("Decades"),
+        CParamSpec::Radio("sum_by", k::kSum, kSumChoices, 0)
+            .Stored("SumDepth")
+            .Help("sum neighbouring spectra over a depth interval or an acquisition time"),
+        CParamSpec::Number("depth_sum", k::kDepthSum, 0, 0, 1000000)
+            .Stored("DepthSum")
+            .Help("depth interval to sum over, vertical display units"),
+        CParamSpec::Number("time_sum", k::kTimeSum, 0, 0, 1000000, "s")
+            .Stored("TimeSum")
+            .Help("acquisition time to sum over"),
+        CParamSpec::Number("time_or_temperature_1", k::kFirstTimeTemp, 10, 0, 1e12).Stored("FirstTimeTemp"),
+        CParamSpec::Number("energy_first_point_1", k::kFirstEnergyOne, 0, 0, 3000, "KeV").Stored("FirstEnergyOne"),
+        CParamSpec::Number("energy_second_point_1", k::kFirstEnergyTwo, 662, 0, 3000, "KeV").Stored("FirstEnergyTwo"),
+        CParamSpec::Integer("bin_first_point_1", k::kFirstBinOne, 0, 0, 1024).Stored("FirstBinOne"),
+        CParamSpec::Integer("bin_second_point_1", k::kFirstBinTwo, bin, 0, 1024).Stored("FirstBinTwo"),
+        CParamSpec::Number("time_or_temperature_2", k::kSecondTimeTemp, 25, 0, 1e12).Stored("SecondTimeTemp"),
+        CParamSpec::Number("energy_first_point_2", k::kSecondEnergyOne, 0, 0, 3000, "KeV").Stored("SecondEnergyOne"),
+        CParamSpec::Number("energy_second_point_2", k::kSecondEnergyTwo, 662, 0, 3000, "KeV").Stored("SecondEnergyTwo"),
+        CParamSpec::Integer("bin_first_point_2", k::kSecondBinOne, 0, 0, 1024).Stored("SecondBinOne"),
+        CParamSpec::Integer("bin_second_point_2", k::kSecondBinTwo, bin, 0, 1024).Stored("SecondBinTwo"),
+        CParamSpec::Radio("calibrate_by", k::kCalibrateBy, kCalibrationChoices, 0)
+            .Stored("TimeTempCal")
+            .Help("the calibration drifts with total time or with temperature"),
+        CParamSpec::Radio("mode", k::kMode, kModeChoices, 1)
+            .Stored("Automatic")
+            .Help("the program's view; run always processes every depth unless --index is given"),
+        CParamSpec::Radio("process", k::kProcess, kProcessChoices, 0).Stored("ProcessingMode"),
     };
     for (int w = 0; w < 5; ++w)
-        p.push_back(CParamSpec::Text(k::kWindow[w], "", 25)
+        p.push_back(CParamSpec::Text("isotope_" + std::to_string(w + 1), k::kWindow[w], "", 25)
                         .Stored("Win" + std::to_string(w + 1) + "Name")
                         .Help("name of a SpectraWindows record; empty or None: no window"));
-    p.push_back(CParamSpec::Model(k::kWindowModel, "WSpectraModels", true).Stored("WinModelName"));
-    p.push_back(CParamSpec::Model(k::kBasisModel, "BSpectraModels", true).Stored("BasisModelName"));
-    p.push_back(CParamSpec::Number(k::kCutoff, 200, 0, 10000, "KeV").Stored("BasisCutoff"));
+    p.push_back(CParamSpec::Model("window_model", k::kWindowModel, "WSpectraModels", true).Stored("WinModelName"));
+    p.push_back(CParamSpec::Model("basis_model", k::kBasisModel, "BSpectraModels", true).Stored("BasisModelName"));
+    p.push_back(CParamSpec::Number("basis_cutoff", k::kCutoff, 200, 0, 10000, "KeV").Stored("BasisCutoff"));
     return p;
 }
 

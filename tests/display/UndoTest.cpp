@@ -121,11 +121,12 @@ private slots:
         const CMethod* create = FindMethod("create-log");
         QVERIFY(create);
         QVERIFY(RunMethodInProgram(*create, *doc, script_->sink,
-                                   MethodValues(*create, doc, {{"Log to create or change", "RAMP"},
-                                                               {"Begining depth", "1240"},
-                                                               {"Ending depth", "1250"},
-                                                               {"Begining log value", "0"},
-                                                               {"Ending log value", "10"}})));
+                                   MethodValues(*create, doc,
+                                                {{"Log to create or change", "RAMP"},
+                                                 {"Beginning depth", "1240"},
+                                                 {"Ending depth", "1250"},
+                                                 {"Beginning log value", "0"},
+                                                 {"Ending log value", "10"}})));
         QCOMPARE(Names(doc), (std::vector<std::string>{"GR", "SP", "RES", "RAMP"}));
         const std::vector<float> ramp = Line(doc, "RAMP")->values;
         QVERIFY(ramp.size() > 2);
@@ -384,6 +385,8 @@ private slots:
         QCOMPARE(recipe.size(), size_t(2));
         QCOMPARE(recipe[0].method, std::string("filter"));
         QCOMPARE(recipe[1].method, std::string("formula-log"));
+        // Saved under the parameters' ids, not the dialogs' labels.
+        QCOMPARE(recipe[0].params, (ParamTexts{{"trace", "GR"}, {"half_width", "2"}}));
 
         CStrataquillDoc replay;
         QVERIFY(DeserializeDocument(original, replay, error));

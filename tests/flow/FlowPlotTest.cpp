@@ -117,7 +117,7 @@ TEST(FlowPlot, FrameValuesFollowTheSettings) {
 }
 
 TEST(FlowPlot, DrawsGridDataModelAndLegendLine) {
-    CPlotFixture f(Given{{"Y axis max. scale", "0.01"}, {"X axis max. scale", "10000"}, {"X axix decades", "4"}});
+    CPlotFixture f(Given{{"Y axis max. scale", "0.01"}, {"X axis max. scale", "10000"}, {"X axis decades", "4"}});
     const CFlowProcess& p = f.Flow();
     ASSERT_EQ(p.currentUnit, 0);
     // Grid: interior decades, dotted, (127, 127, 255).

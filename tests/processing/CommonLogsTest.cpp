@@ -73,8 +73,9 @@ TEST(BhVolume, ADepthRangeAndMissingDiameters) {
     std::vector<float> cal(11, 1.0f);
     cal[6] = NullValue;
     AddLine(doc, "CAL", "M", d, cal);
-    auto r = RunMethod(doc, "bh-volume",
-                       {{"Log to add", "VOL"}, {"Outer diameter log", "CAL"}, {"Begining depth", "3"}, {"Ending depth", "9"}});
+    auto r = RunMethod(
+        doc, "bh-volume",
+        {{"Log to add", "VOL"}, {"Outer diameter log", "CAL"}, {"Beginning depth", "3"}, {"Ending depth", "9"}});
     ASSERT_TRUE(r->Ok());
     const CLineTrace* v = Line(doc, "VOL");
     ASSERT_NE(v, nullptr);

@@ -43,13 +43,14 @@ TEST(MethodParams, ValuesAreReadAsTheDialogReadsThem) {
     AddLine(doc, "GR", "API");  // a second trace of the same name
     doc.AddTrace(std::make_unique<CSonicTrace>("RX1", 110, 1134, "us"), kSonicTraceKind, 2);
 
-    const auto number = CParamSpec::Number("Enter &amount", 0.0, -10.0, 10.0);
-    const auto integer = CParamSpec::Integer("Half width", 0, 0, 25);
-    const auto choice = CParamSpec::Choice("Units", {"m", "&ft"}, 0);
-    const auto radio = CParamSpec::Radio("Overlapping interval", {"Use shallow log values", "Use deeper log values"});
-    const auto flag = CParamSpec::Flag("Use maximum existing depth settings");
-    const auto line = CParamSpec::Trace("Select Trace", kLineTraces);
-    const auto text = CParamSpec::Text("Name", "", 5);
+    const auto number = CParamSpec::Number("amount", "Enter &amount", 0.0, -10.0, 10.0);
+    const auto integer = CParamSpec::Integer("half_width", "Half width", 0, 0, 25);
+    const auto choice = CParamSpec::Choice("units", "Units", {"m", "&ft"}, 0);
+    const auto radio =
+        CParamSpec::Radio("overlap", "Overlapping interval", {"Use shallow log values", "Use deeper log values"});
+    const auto flag = CParamSpec::Flag("whole_range", "Use maximum existing depth settings");
+    const auto line = CParamSpec::Trace("trace", "Select Trace", kLineTraces);
+    const auto text = CParamSpec::Text("name", "Name", "", 5);
     const std::vector<ReadCase> cases = {
         {number, " 2.5 ", EParamRead::Ok, 2.5, -1, ""},
         {number, "-10", EParamRead::Ok, -10.0, -1, ""},
@@ -90,9 +91,9 @@ TEST(MethodParams, ValuesAreReadAsTheDialogReadsThem) {
 }
 
 TEST(MethodParams, KeysIgnoreAmpersandsBlanksAndCase) {
-    EXPECT_EQ(CParamSpec::Number(" Enter &amount ", 0).Key(), "Enter amount");
+    EXPECT_EQ(CParamSpec::Number("amount", " Enter &amount ", 0).Key(), "Enter amount");
     EXPECT_EQ(NormalizeParamKey("ENTER AMOUNT "), NormalizeParamKey("Enter &amount"));
-    const std::vector<CParamSpec> specs = {CParamSpec::Number("Depth &Multiplier", 1.0)};
+    const std::vector<CParamSpec> specs = {CParamSpec::Number("multiplier", "Depth &Multiplier", 1.0)};
     EXPECT_NE(FindParam(specs, "depth multiplier"), nullptr);
     EXPECT_EQ(FindParam(specs, "depth"), nullptr);
 }
@@ -137,7 +138,9 @@ TEST_F(MethodCli, EveryMethodListsItsKeysAndRefusesWithoutWriting) {
         auto help = RunCli("run " + info.name + " --help");
         EXPECT_EQ(help.status, 0);
         const auto specs = m->Params(nullptr);
-        for (const auto& spec : specs) EXPECT_NE(help.out.find("  " + spec.Key() + "  ["), std::string::npos) << spec.Key();
+        // The id first, then the label in quotes.
+        for (const auto& spec : specs)
+            EXPECT_NE(help.out.find("  " + spec.id + "  \"" + spec.Key() + "\"  ["), std::string::npos) << spec.Key();
 
         // A value outside its range where the method has one; otherwise the method on a
         // document without any trace, which no method can work on.

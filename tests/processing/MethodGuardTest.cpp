@@ -49,8 +49,8 @@ TEST(MethodGuard, AMethodThatWouldAddTooManySamplesAsksFirst) {
         std::vector<std::pair<std::string, std::string>> given;
     } cases[] = {
         {"formula-log", {{"New Log Name", "F"}, {"Formula", "{Long}*2"}}},
-        {"create-log", {{"Log to create or change", "Ramp"}, {"Begining depth", "0"}, {"Ending depth", "1000"}}},
-        {"create-log", {{"Log to create or change", "Fine"}, {"Begining depth", "0"}, {"Ending depth", "900"}}},
+        {"create-log", {{"Log to create or change", "Ramp"}, {"Beginning depth", "0"}, {"Ending depth", "1000"}}},
+        {"create-log", {{"Log to create or change", "Fine"}, {"Beginning depth", "0"}, {"Ending depth", "900"}}},
         {"depth-merge",
          {{"Select logs to merge 1", "Fine"}, {"Select logs to merge 2", "Long"}, {"Enter name for merged log", "M"}}},
     };

@@ -25,12 +25,14 @@ TEST(ProcessingCli, EveryMethodRunsOnTheExampleBorehole) {
         const char* expect;  // a piece of the --json answer
     } cases[] = {
         {"formula-log", "--set 'New Log Name=G3' --set 'Formula={Gamma}+{Gamma}*2'", "\"added\":[\"G3\"]"},
-        {"create-log", "--set 'Log to create or change=Ramp' --set 'Begining depth=10' --set 'Ending depth=20'",
+        {"create-log", "--set 'Log to create or change=Ramp' --set 'Beginning depth=10' --set 'Ending depth=20'",
          "\"added\":[\"Ramp\"]"},
         {"depth-shift", "--set 'Select Trace=Gamma' --set 'Enter amount to depth shift trace=1.5'",
          "\"changed\":[\"Gamma\"]"},
-        {"filter", "--set 'Select Trace=Gamma' --set 'Enter number of points in half filter=5'", "\"changed\":[\"Gamma\"]"},
-        {"depth-cutoff", "--set 'Select Trace=Gamma' --set 'Enter top depth limit=50' --set 'Enter bottom depth limit=100'",
+        {"filter", "--set 'Select Trace=Gamma' --set 'Enter number of points in half filter=5'",
+         "\"changed\":[\"Gamma\"]"},
+        {"depth-cutoff",
+         "--set 'Select Trace=Gamma' --set 'Enter top depth limit=50' --set 'Enter bottom depth limit=100'",
          "\"changed\":[\"Gamma\"]"},
         {"depth-merge",
          "--set 'Select logs to merge 1=Gamma' --set 'Select logs to merge 2=HV' --set 'Enter name for merged log=M' "
@@ -40,7 +42,8 @@ TEST(ProcessingCli, EveryMethodRunsOnTheExampleBorehole) {
          "--set 'Log to add=Vol' --set 'Outer diameter log=Caliper' --set 'Use maximum existing depth settings=1' "
          "--set 'Summing Direction=Bottom to Top'",
          "\"added\":[\"Vol\"]"},
-        {"salinity", "--set 'Select fluid resistivity log=Fluid Resistivity' --set 'Select temperature log=Temperature'",
+        {"salinity",
+         "--set 'Select fluid resistivity log=Fluid Resistivity' --set 'Select temperature log=Temperature'",
          "\"added\":[\"Salinity\"]"},
         {"density-compensation",
          "--set 'Near Density Trace=Gamma' --set 'Far Density Trace=Gamma' --set 'Select Logging Tool=2GDA-1000'",

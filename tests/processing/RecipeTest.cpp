@@ -133,7 +133,7 @@ TEST(Recipe, ARecordedStepReplaysTheRunByTraceName) {
     EXPECT_EQ(back[0].method, "filter");
     EXPECT_EQ(back[0].params, recorded[0].params);
     bool named = false;
-    for (const auto& [k, v] : back[0].params) named |= (k == "Select Trace" && v == "Gamma");
+    for (const auto& [k, v] : back[0].params) named |= (k == "trace" && v == "Gamma");  // by id
     EXPECT_TRUE(named) << sq::RecipeToJson(recorded);
 
     // Another document whose Gamma is its second trace.

@@ -42,9 +42,12 @@ TEST(CreateLog, ANewLogIsARampFromTheTopDepthWhileNotDeeperThanOneStepBelowTheBo
         CStrataquillDoc doc;
         if (c.withReference) AddLine(doc, "REF", "", {0, 0.6f, 1.3f, 2.0f}, {1, 1, 1, 1});
         auto r = RunMethod(doc, "create-log",
-                           {{"Log to create or change", "NEW"}, {"Units for new trace", "u"},
-                            {"Begining depth", std::to_string(c.top)}, {"Ending depth", std::to_string(c.bottom)},
-                            {"Begining log value", std::to_string(c.vb)}, {"Ending log value", std::to_string(c.ve)}});
+                           {{"Log to create or change", "NEW"},
+                            {"Units for new trace", "u"},
+                            {"Beginning depth", std::to_string(c.top)},
+                            {"Ending depth", std::to_string(c.bottom)},
+                            {"Beginning log value", std::to_string(c.vb)},
+                            {"Ending log value", std::to_string(c.ve)}});
         ASSERT_TRUE(r->Ok());
         const CLineTrace* t = Line(doc, "NEW");
         ASSERT_NE(t, nullptr);
@@ -88,8 +91,10 @@ TEST(CreateLog, EditingSetsARampOverTheRangeAndExtendsTheTraceWhereTheRangeGoesB
         auto d = Grid(0, 1, 11);
         CLineTrace* t = AddLine(doc, "LOG", "", d, std::vector<float>(11, 0.0f));
         auto r = RunMethod(doc, "create-log",
-                           {{"Log to create or change", "LOG"}, {"Begining depth", std::to_string(c.top)},
-                            {"Ending depth", std::to_string(c.bottom)}, {"Begining log value", std::to_string(c.vb)},
+                           {{"Log to create or change", "LOG"},
+                            {"Beginning depth", std::to_string(c.top)},
+                            {"Ending depth", std::to_string(c.bottom)},
+                            {"Beginning log value", std::to_string(c.vb)},
                             {"Ending log value", std::to_string(c.ve)}});
         ASSERT_TRUE(r->Ok()) << c.what;
         EXPECT_EQ(r->out.result.changed, Texts{"LOG"});
@@ -104,7 +109,7 @@ TEST(CreateLog, AnEditThatDoesNotMeetTheTraceIsRefusedAndChangesNothing) {
     CLineTrace* t = AddLine(doc, "LOG", "", Grid(0, 1, 11), std::vector<float>(11, 3.0f));
     doc.modified = false;
     auto r = RunMethod(doc, "create-log",
-                       {{"Log to create or change", "LOG"}, {"Begining depth", "20"}, {"Ending depth", "30"}});
+                       {{"Log to create or change", "LOG"}, {"Beginning depth", "20"}, {"Ending depth", "30"}});
     EXPECT_FALSE(r->Ok());
     EXPECT_EQ(r->sink.Texts(), Texts{"Error: Depths must be contiguous."});
     ExpectValues(*t, std::vector<float>(11, 3.0f), "refused");

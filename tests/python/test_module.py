@@ -115,7 +115,11 @@ def test_a_recipe_gives_the_same_file_as_the_command_line(example_stv, tmp_path)
 def test_methods_help_and_pandas(example_stv):
     names = [m["name"] for m in sq.methods()]
     assert "filter" in names and names == sorted(names)
-    assert "Enter number of points in half filter" in sq.method_help("filter")
+    # The same description as the command line's, through the same core function.
+    help = sq.method_help("Filter")
+    assert help == json.loads(cli("run", "filter", "--help", "--json").stdout)
+    assert [(p["id"], p["label"]) for p in help["params"]] == [
+        ("trace", "Select Trace"), ("half_width", "Enter number of points in half filter")]
     doc = sq.Document.open(example_stv)
     frame = doc.to_pandas()
     line = [t for t in doc.traces if t["kind"] == "line"]

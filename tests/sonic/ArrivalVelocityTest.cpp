@@ -136,9 +136,10 @@ TEST(FluidVelocity, InvertsTheRefractedTravelTime) {
         cal->AppendSample(50.0f + i, i == 2 ? 0.02f : 0.1381f);  // 0.0381 m probe: annulus 0.05 m
     }
     CRecordingSink sink;
-    KV kv = {{"Arrival TIme Traces 1", "t1"}, {"Arrival TIme Traces 2", "t2"}, {"TX-RX Offset 1", "0.9"},
-             {"TX-RX Offset 2", "1.2"}, {"Caliper Trace", "cal"}, {"Units", "Meters"},
-             {"Probe Diameter", "38.1"}, {"Probe Diameter Units", "Millimeters"}};
+    KV kv = {{"Arrival Time Traces 1", "t1"}, {"Arrival Time Traces 2", "t2"},
+             {"TX-RX Offset 1", "0.9"},       {"TX-RX Offset 2", "1.2"},
+             {"Caliper Trace", "cal"},        {"Units", "Meters"},
+             {"Probe Diameter", "38.1"},      {"Probe Diameter Units", "Millimeters"}};
     ASSERT_EQ(RunNamed("fluid-velocity", doc, kv, sink).status, CMethodRunOutcome::Status::Ok);
     const CLineTrace* fv = FindLineTrace(doc, "Fluid Velocity");
     ASSERT_TRUE(fv);
@@ -168,9 +169,13 @@ TEST(FluidVelocity, ChainFromTheSyntheticPicksIsLowByTheTangentPickDelayOnly) {
     KV picks;
     for (int k = 1; k <= 4; ++k) picks.push_back({"Threshold (0-4095) " + std::to_string(k), "2100"});
     ASSERT_EQ(RunNamed("first-arrival", doc, picks, sink).status, CMethodRunOutcome::Status::Ok);
-    KV kv = {{"Arrival TIme Traces 1", "ArrivalTimeRX 1"}, {"Arrival TIme Traces 2", "ArrivalTimeRX 4"},
-             {"TX-RX Offset 1", "0.9"}, {"TX-RX Offset 2", "1.8"}, {"Caliper Trace", "Caliper"},
-             {"Units", "Meters"}, {"Probe Diameter", "1.5"}};
+    KV kv = {{"Arrival Time Traces 1", "ArrivalTimeRX 1"},
+             {"Arrival Time Traces 2", "ArrivalTimeRX 4"},
+             {"TX-RX Offset 1", "0.9"},
+             {"TX-RX Offset 2", "1.8"},
+             {"Caliper Trace", "Caliper"},
+             {"Units", "Meters"},
+             {"Probe Diameter", "1.5"}};
     ASSERT_EQ(RunNamed("fluid-velocity", doc, kv, sink).status, CMethodRunOutcome::Status::Ok);
     EXPECT_TRUE(sink.Texts().empty());
     const CLineTrace* t1 = FindLineTrace(doc, "ArrivalTimeRX 1");

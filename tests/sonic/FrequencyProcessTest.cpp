@@ -127,7 +127,7 @@ TEST(FrequencyContent, DialogChecksAndTheWindowList) {
     EXPECT_EQ(r.outcome.messages,
               (std::vector<std::string>{"Error: you must select a trace.", "Error: you must select a window."}));
     // The third entry (16 us) analyses windows of 8 samples: 16 us at 2 us sampling.
-    r = RunMethod(doc, "frequency-content", {{"Trace to analize:", "RX"}, {"Window Length:", "16 us"}});
+    r = RunMethod(doc, "frequency-content", {{"Trace to analyze:", "RX"}, {"Window Length:", "16 us"}});
     ASSERT_EQ(r.outcome.status, CMethodRunOutcome::Status::Ok) << ::testing::PrintToString(r.messages);
     const auto& res = r.outcome.result.results.members;
     ASSERT_GE(res.size(), 2u);

@@ -45,7 +45,7 @@ TEST(MechanicalProperties, EveryTickedOutputOverTheCompressionalTrace) {
                               {"Shear Velocity Trace (Vs)", "VS"},
                               {"Formation Density Trace", "RHOB"},
                               {"Vp/Vs", "1"},
-                              {"Poisson's Ration", "1"},
+                              {"Poisson's Ratio", "1"},
                               {"Lame Ratios (mu/lambda, rho/lambda, rho/mu)", "1"},
                               {"Young's Modulus", "1"},
                               {"Lame Parameters (includes shear modulus)", "1"},
@@ -89,8 +89,12 @@ TEST(MechanicalProperties, EqualVelocitiesGiveMissingValuesNotInfinity) {
     CLogs l;
     AddConstant(l.doc, "VS2", "FT/S", l.depths, static_cast<float>(4000.0 / 0.3048));
     ASSERT_EQ(RunMethod(l.doc, "mechanical-properties",
-                        {{"Compressional Velocity Trace (Vp)", "DTP"}, {"Shear Velocity Trace (Vs)", "VS2"},
-                         {"Poisson's Ration", "1"}, {"Young's Modulus", "0"}, {"Lame Parameters (includes shear modulus)", "0"}, {"Bulk Modulus", "0"}})
+                        {{"Compressional Velocity Trace (Vp)", "DTP"},
+                         {"Shear Velocity Trace (Vs)", "VS2"},
+                         {"Poisson's Ratio", "1"},
+                         {"Young's Modulus", "0"},
+                         {"Lame Parameters (includes shear modulus)", "0"},
+                         {"Bulk Modulus", "0"}})
                   .outcome.status,
               CMethodRunOutcome::Status::Ok);
     EXPECT_EQ(LineNamed(l.doc, "Poisson's Ratio")->values[0], NullValue);
@@ -104,16 +108,26 @@ TEST(MechanicalProperties, DialogChecks) {
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"moduli need all three", {{"Young's Modulus", "1"}, {"Vp/Vs", "1"}},
+        {"moduli need all three",
+         {{"Young's Modulus", "1"}, {"Vp/Vs", "1"}},
          {"Error: No compressional velocity trace selected.", "Error: No shear velocity trace selected.",
           "Error: No density trace selected."}},
-        {"bulk with Vp only", {{"Bulk Modulus", "1"}, {"Compressional Velocity Trace (Vp)", "DTP"}},
+        {"bulk with Vp only",
+         {{"Bulk Modulus", "1"}, {"Compressional Velocity Trace (Vp)", "DTP"}},
          {"Error: No shear velocity trace selected.", "Error: No density trace selected."}},
-        {"ratios need Vp and Vs", {{"Lame Ratios (mu/lambda, rho/lambda, rho/mu)", "1"}, {"Young's Modulus", "0"}, {"Lame Parameters (includes shear modulus)", "0"}, {"Bulk Modulus", "0"}},
+        {"ratios need Vp and Vs",
+         {{"Lame Ratios (mu/lambda, rho/lambda, rho/mu)", "1"},
+          {"Young's Modulus", "0"},
+          {"Lame Parameters (includes shear modulus)", "0"},
+          {"Bulk Modulus", "0"}},
          {"Error: No compressional velocity trace selected.", "Error: No shear velocity trace selected."}},
         {"slowness is no velocity",
-         {{"Poisson's Ration", "1"}, {"Compressional Velocity Trace (Vp)", "DT"}, {"Shear Velocity Trace (Vs)", "RHOB"},
-          {"Young's Modulus", "0"}, {"Lame Parameters (includes shear modulus)", "0"}, {"Bulk Modulus", "0"}},
+         {{"Poisson's Ratio", "1"},
+          {"Compressional Velocity Trace (Vp)", "DT"},
+          {"Shear Velocity Trace (Vs)", "RHOB"},
+          {"Young's Modulus", "0"},
+          {"Lame Parameters (includes shear modulus)", "0"},
+          {"Bulk Modulus", "0"}},
          {"Error: Compressional velocity trace units must be of type velocity.",
           "Error: Shear velocity trace units must be of type velocity."}},
     };

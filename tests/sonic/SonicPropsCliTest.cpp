@@ -43,7 +43,7 @@ TEST(SonicPropsCli, MethodsRunAndThePlotIsDrawn) {
     EXPECT_NE(refused.out.find("Error: No compressional velocity trace selected."), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.stv")));
 
-    auto plot = RunCli("plot frequency-content " + doc + " --index 2 --set 'Trace to analize:=Near'" +
+    auto plot = RunCli("plot frequency-content " + doc + " --index 2 --set 'Trace to analyze:=Near'" +
                        " --set 'Window Length:=64 us' -o " + dir.File("f.png"));
     EXPECT_EQ(plot.status, 0) << plot.out;
     EXPECT_GT(std::filesystem::file_size(dir.File("f.png")), 1000u);

@@ -300,7 +300,7 @@ TEST(SonicVelocity, ThreadsGiveBitIdenticalResults) {
         KV kv = SyntheticParams();
         kv.push_back({"Save Results", "1"});
         kv.push_back({"Processing Mode", "Automatic (all depths)"});
-        kv.push_back({"No Semblace Outside Windows", "0"});
+        kv.push_back({"No Semblance Outside Windows", "0"});
         ASSERT_EQ(ReadMethodValues(Mode(), &doc, kv, v).status, CMethodRunOutcome::Status::Ok);
         CSonicVelocityProcess p(&doc);
         p.threads = run == 0 ? 1 : 2;

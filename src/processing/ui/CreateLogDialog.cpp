@@ -19,7 +19,7 @@
 namespace sq::ui {
 
 namespace {
-const char* const kEdits[] = {"Units for new trace", "Begining depth", "Ending depth", "Begining log value",
+const char* const kEdits[] = {"Units for new trace", "Beginning depth", "Ending depth", "Beginning log value",
                               "Ending log value"};
 }
 

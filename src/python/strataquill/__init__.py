@@ -15,7 +15,7 @@ line's keys, and save or export it::
     doc2 = sq.from_pandas(frame, depth_unit="m", borehole_id="W-2")
 
 Methods: strataquill.methods() lists them, strataquill.method_help(name) gives their
-keys, ranges and choices (as `strataquill-cli run NAME --help`); help(Document.run)
+parameters' ids, labels, ranges and choices (as `strataquill-cli run NAME --help --json`); help(Document.run)
 lists every method's keys. A method's answer is the same, bit for bit, through the
 program's dialog, the command line, this module and a batch task.
 

@@ -99,8 +99,8 @@ std::vector<CDialogSection> SonicDialogLayout(const std::string& name, const CSt
                         "Threshold (0-4095)",
                         "Holdoff time (us)",
                         "Center Value (0-4095)",
-                        "High Pass Filter Frequncy (KHz)  (0 = none)",
-                        "Low Pass Filter Frequncy (KHz)  (0 = none)"};
+                        "High Pass Filter Frequency (KHz)  (0 = none)",
+                        "Low Pass Filter Frequency (KHz)  (0 = none)"};
         // One row per receiver: the document's sonic traces in order, the first five.
         std::vector<std::string> names;
         for (size_t i = 0; doc && i < doc->TraceCount() && names.size() < size_t(kMaxWaveReceivers); ++i)
@@ -128,8 +128,8 @@ std::vector<CDialogSection> SonicDialogLayout(const std::string& name, const CSt
     }
     if (name == "fluid-velocity") {
         CDialogSection s;
-        s.lines = {{{"Arrival TIme Traces 1", "TX-RX Offset 1"}},
-                   {{"Arrival TIme Traces 2", "TX-RX Offset 2"}},
+        s.lines = {{{"Arrival Time Traces 1", "TX-RX Offset 1"}},
+                   {{"Arrival Time Traces 2", "TX-RX Offset 2"}},
                    {{"Caliper Trace"}},
                    {{"Units"}},
                    {{"Probe Diameter", "Probe Diameter Units"}}};
@@ -142,7 +142,7 @@ std::vector<CDialogSection> SonicDialogLayout(const std::string& name, const CSt
                         {{"Formation Density Trace"}}};
         CDialogSection two;
         two.group = "Require Vp and Vs traces";
-        two.lines = {{{"Vp/Vs"}}, {{"Poisson's Ration"}}, {{"Lame Ratios (mu/lambda, rho/lambda, rho/mu)"}}};
+        two.lines = {{{"Vp/Vs"}}, {{"Poisson's Ratio"}}, {{"Lame Ratios (mu/lambda, rho/lambda, rho/mu)"}}};
         CDialogSection three;
         three.group = "Require Vp, Vs, and Density Traces";
         three.lines = {{{"Young's Modulus"}}, {{"Lame Parameters (includes shear modulus)"}}, {{"Bulk Modulus"}}};

@@ -35,8 +35,9 @@ public:
         return i;
     }
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
-        return {CParamSpec::Trace("Select Trace", kLineTraces), CParamSpec::Number("Constant", 1.0, -10.0, 10.0),
-                CParamSpec::Radio("Sign", {"Plus", "Minus"}), CParamSpec::Flag("Twice")};
+        return {CParamSpec::Trace("trace", "Select Trace", kLineTraces),
+                CParamSpec::Number("constant", "Constant", 1.0, -10.0, 10.0),
+                CParamSpec::Radio("sign", "Sign", {"Plus", "Minus"}), CParamSpec::Flag("twice", "Twice")};
     }
     std::vector<std::string> Validate(const CStrataquillDoc&, const CParamValues& v) const override {
         if (v.Index("Select Trace") < 0) return {"Error: You must select a trace."};

@@ -131,9 +131,9 @@ private slots:
         CCreateLogDialog dlg(doc, sink);
         dlg.show();
         dlg.LogList()->setEditText("Ramp");
-        dlg.Edit("Begining depth")->setText("2");
+        dlg.Edit("Beginning depth")->setText("2");
         dlg.Edit("Ending depth")->setText("4");
-        dlg.Edit("Begining log value")->setText("0");
+        dlg.Edit("Beginning log value")->setText("0");
         dlg.Edit("Ending log value")->setText("10");
         dlg.Button("Apply")->click();
         QVERIFY(dlg.isVisible());
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(sink.Texts().size(), size_t(1));
         QVERIFY(QString::fromStdString(sink.Texts()[0]).startsWith("Enter a number between -100 and "));
         dlg.Edit("Ending depth")->setText("4");
-        dlg.Edit("Begining log value")->setText("7");
+        dlg.Edit("Beginning log value")->setText("7");
         QVERIFY(dlg.Apply());
         // From the last sample not below 4 m (10) upwards towards 7, by the log's mean step.
         ramp = Find(doc, "Ramp");

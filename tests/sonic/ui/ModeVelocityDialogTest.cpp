@@ -61,7 +61,7 @@ private slots:
         QCOMPARE(s.value("MaxSlowness").toString(), QString("250.000000"));
         QCOMPARE(s.value("WindowLength").toString(), QString("4"));
         QCOMPARE(s.value("Units").toString(), QString("0"));
-        QVERIFY(!s.contains("No Semblace Outside Windows"));
+        QVERIFY(!s.contains("No Semblance Outside Windows"));
         pickS->setChecked(true);
         pickP->setChecked(false);
         slowness->setText("100");
@@ -86,7 +86,7 @@ private slots:
         CModeVelocityDialog d(Mode(), &doc, DefaultParamValues(Mode().Params(&doc), &doc), sink);
         auto* pick = qobject_cast<QCheckBox*>(d.Control("Pick Stoneley Wave"));
         auto* maxTime = qobject_cast<QLineEdit*>(d.Control("Maximum Time"));
-        auto* hp = qobject_cast<QLineEdit*>(d.Control("High Pass Filter Frequncy (KHz)  (0 = none)"));
+        auto* hp = qobject_cast<QLineEdit*>(d.Control("High Pass Filter Frequency (KHz)  (0 = none)"));
         pick->setChecked(false);
         maxTime->setText("800");
         d.RestoreDefaults();

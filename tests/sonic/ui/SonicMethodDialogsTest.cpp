@@ -65,19 +65,19 @@ private slots:
         } cases[] = {
             {"first-arrival",
              {"First Arrival Parameters", "Trace Name", "Threshold (0-4095)", "Holdoff time (us)",
-              "Center Value (0-4095)", "High Pass Filter Frequncy (KHz)  (0 = none)",
-              "Low Pass Filter Frequncy (KHz)  (0 = none)", "RX 1", "RX 4", "Max. Plot Time (us)",
+              "Center Value (0-4095)", "High Pass Filter Frequency (KHz)  (0 = none)",
+              "Low Pass Filter Frequency (KHz)  (0 = none)", "RX 1", "RX 4", "Max. Plot Time (us)",
               "Vertical Multiplier (x times)", "Processing Mode", "Interactive", "Automatic", "No Auto Picks",
               "Save Results"}},
             {"arrival-velocity",
              {"Calculate Velocity from Arrival Times", "Name of New Velocity Trace", "Near Receiver", "Far Receiver",
               "Units", "Feet", "Meters", offsets}},
             {"fluid-velocity",
-             {"Calculate Fluid Velocity", "Arrival TIme Traces 1", "Arrival TIme Traces 2", "Caliper Trace", "Units",
+             {"Calculate Fluid Velocity", "Arrival Time Traces 1", "Arrival Time Traces 2", "Caliper Trace", "Units",
               "Probe Diameter", "Inches", "Millimeters"}},
             {"mechanical-properties",
              {"Calculate Mechanical Properties", "Compressional Velocity Trace (Vp)", "Shear Velocity Trace (Vs)",
-              "Formation Density Trace", "Require Vp and Vs traces", "Vp/Vs", "Poisson's Ration",
+              "Formation Density Trace", "Require Vp and Vs traces", "Vp/Vs", "Poisson's Ratio",
               "Lame Ratios (mu/lambda, rho/lambda, rho/mu)", "Require Vp, Vs, and Density Traces", "Young's Modulus",
               "Lame Parameters (includes shear modulus)", "Bulk Modulus"}},
             {"amplitude",
@@ -176,8 +176,8 @@ private slots:
         const CMethod* fluid = FindMethod("fluid-velocity");
         CSonicMethodDialog d(*fluid, &doc, DefaultParamValues(fluid->Params(&doc), &doc), sink,
                              SonicDialogLayout("fluid-velocity", &doc));
-        Choose(d.Control("Arrival TIme Traces 1"), "ArrivalTimeRX 1");
-        Choose(d.Control("Arrival TIme Traces 2"), "ArrivalTimeRX 4");
+        Choose(d.Control("Arrival Time Traces 1"), "ArrivalTimeRX 1");
+        Choose(d.Control("Arrival Time Traces 2"), "ArrivalTimeRX 4");
         Choose(d.Control("Caliper Trace"), "Caliper");
         qobject_cast<QLineEdit*>(d.Control("TX-RX Offset 1"))->setText("0.9");
         qobject_cast<QLineEdit*>(d.Control("TX-RX Offset 2"))->setText("1.8");
