@@ -316,6 +316,7 @@ size_t ReadTextTable(CStrataquillDoc& doc, CByteSource& source, CImportDataChoos
     while (lines.Next(piece)) reader.Feed(piece);
     reader.Finish();
     if (options.autoScale) PresentImportedCurves(doc, first, reader.ScaleGiven());
+    if (options.scaleGiven) *options.scaleGiven = reader.ScaleGiven();
     doc.PositionViews();
     doc.UpdateAllViews(kHintRedraw);
     doc.SetModified();
