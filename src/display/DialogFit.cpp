@@ -86,8 +86,10 @@ QRect DialogAvailableArea(const QWidget& dialog) {
 void SetDialogAreaForTests(const QRect& area) { TestArea() = area; }
 
 void FitDialogInto(QWidget& dialog, const QRect& available) {
-    const QSize room(std::max(200, available.width() - kDialogFrameWidth),
-                     std::max(150, available.height() - kDialogFrameHeight));
+    // A margin of a frame's width besides the frame itself, for window managers whose
+    // frames are wider than the usual.
+    const QSize room(std::max(200, available.width() - 2 * kDialogFrameWidth),
+                     std::max(150, available.height() - kDialogFrameHeight - kDialogFrameWidth));
     if (dialog.layout()) dialog.layout()->activate();
     const QSize least = dialog.minimumSizeHint();
     if (least.height() > room.height() || least.width() > room.width()) {
@@ -106,10 +108,10 @@ void FitDialogInto(QWidget& dialog, const QRect& available) {
     dialog.setMaximumSize(dialog.maximumSize().expandedTo(size));
     dialog.resize(size);
     // Wholly inside the area, frame included.
-    const int left = available.left() + kDialogFrameWidth / 2;
-    const int top = available.top() + kDialogFrameHeight - kDialogFrameWidth / 2;
-    const int right = available.left() + available.width() - kDialogFrameWidth / 2 - size.width();
-    const int bottom = available.top() + available.height() - kDialogFrameWidth / 2 - size.height();
+    const int left = available.left() + kDialogFrameWidth;
+    const int top = available.top() + kDialogFrameHeight;
+    const int right = available.left() + available.width() - kDialogFrameWidth - size.width();
+    const int bottom = available.top() + available.height() - kDialogFrameWidth - size.height();
     QPoint at = dialog.geometry().topLeft();
     at.setX(std::clamp(at.x(), left, std::max(left, right)));
     at.setY(std::clamp(at.y(), top, std::max(top, bottom)));

@@ -6,7 +6,6 @@
 #include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "io/TraceSampler.h"
-#include "processing/LengthDefaults.h"
 #include "processing/Method.h"
 #include "processing/MethodTraces.h"
 #include "units/Units.h"
@@ -87,7 +86,7 @@ public:
         return i;
     }
 
-    std::vector<CParamSpec> Params(const CStrataquillDoc* doc) const override {
+    std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         std::vector<CParamSpec> p;
         for (int k = 0; k < 4; ++k) {
             p.push_back(CParamSpec::Trace(kTraceKeys[k], kLineTraces, true).Help("a normal resistivity log, or empty"));
@@ -96,7 +95,7 @@ public:
         p.push_back(CParamSpec::Radio(kUnitsKey, {"Inches", "Centimeters"}, 0));
         p.push_back(CParamSpec::Trace(kCaliperKey, kLineTraces, true).Help("borehole diameter"));
         p.push_back(CParamSpec::Trace(kFluidKey, kLineTraces, true).Help("borehole fluid resistivity"));
-        return WithLengthsInDocumentUnit(doc, {}, std::move(p));
+        return p;
     }
 
     bool CanRun(const CStrataquillDoc* doc) const override { return HasLineTrace(doc); }

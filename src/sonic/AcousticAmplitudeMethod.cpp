@@ -10,7 +10,6 @@
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
 #include "io/TraceSampler.h"
-#include "processing/LengthDefaults.h"
 #include "processing/Method.h"
 #include "sonic/AcousticAmplitude.h"
 #include "sonic/SonicPropertyTraces.h"
@@ -72,7 +71,7 @@ public:
         for (size_t i : LineTraceIndices(doc)) starts.push_back(doc->TraceAt(i)->name);
         CParamSpec start = CParamSpec::Choice(kStartTraceKey, starts, 0);
         start.optional = true;  // an empty selection is the dialog's own check
-        return WithLengthsInDocumentUnit(doc, {{kOffsetKey, kUnitsKey}}, {
+        return {
             CParamSpec::Text(kNameKey).Help("name of the new trace"),
             CParamSpec::Trace(kWaveKey, kSonicTraces, true),
             start.Help("\"None\" or a line trace of window start times (us)"),
@@ -81,7 +80,7 @@ public:
             CParamSpec::Number(kOffsetKey, -3.0, -50.0, 50.0)
                 .Help("negative for the lower transmitter, positive for the upper"),
             CParamSpec::Radio(kUnitsKey, {"Feet", "Meters"}, 0),
-        });
+        };
     }
 
     std::vector<std::string> Validate(const CStrataquillDoc&, const CParamValues& v) const override {

@@ -6,7 +6,6 @@
 
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
-#include "processing/LengthDefaults.h"
 #include "processing/Method.h"
 #include "sonic/VelocityOutputTraces.h"
 
@@ -40,13 +39,13 @@ public:
         i.helpTopic = 131225;
         return i;
     }
-    std::vector<CParamSpec> Params(const CStrataquillDoc* doc) const override {
-        return WithLengthsInDocumentUnit(doc, {{kNearOffset, kUnits}, {kFarOffset, kUnits}}, {CParamSpec::Text(kName).Help("the new trace's name"),
+    std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
+        return {CParamSpec::Text(kName).Help("the new trace's name"),
                 CParamSpec::Trace(kNear, kLineTraces, true).Help("arrival time trace of the near receiver (us)"),
                 CParamSpec::Trace(kFar, kLineTraces, true).Help("arrival time trace of the far receiver (us)"),
                 CParamSpec::Number(kNearOffset, -3, -1000, 1000).Help("near TX-RX offset; negative for a lower TX"),
                 CParamSpec::Number(kFarOffset, -4, -1000, 1000).Help("far TX-RX offset; negative for a lower TX"),
-                CParamSpec::Radio(kUnits, {"Feet", "Meters"}, 0)});
+                CParamSpec::Radio(kUnits, {"Feet", "Meters"}, 0)};
     }
     std::vector<std::string> Validate(const CStrataquillDoc&, const CParamValues& v) const override {
         std::vector<std::string> m;

@@ -7,14 +7,13 @@
 #include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"
-#include "processing/LengthDefaults.h"
 #include "repository/Repository.h"
 #include "sonic/CementBondLog.h"
 #include "sonic/CementBondLogParams.h"
 
 namespace sq {
 
-std::vector<CParamSpec> CementBondLogParamSpecs(bool withModel, const CStrataquillDoc* doc) {
+std::vector<CParamSpec> CementBondLogParamSpecs(bool withModel) {
     std::vector<CParamSpec> specs{
         CParamSpec::Number(kCblBondedDepthKey, 0.0).Help("depth (display units) of a completely bonded casing"),
         CParamSpec::Number(kCblUnbondedDepthKey, 0.0).Help("depth (display units) of free (unbonded) casing"),
@@ -35,8 +34,7 @@ std::vector<CParamSpec> CementBondLogParamSpecs(bool withModel, const CStrataqui
     if (withModel)
         specs.push_back(CParamSpec::Model(kCblModelKey, "CBL", true)
                             .Help("a CBL model of the repository: its amplitudes and window length are used"));
-    return WithLengthsInDocumentUnit(doc, {{kCblNearOffsetKey, kCblOffsetUnitsKey}, {kCblFarOffsetKey, kCblOffsetUnitsKey}},
-                                     std::move(specs));
+    return specs;
 }
 
 CCementBondParams CementBondLogParamsFrom(const CParamValues& v) {
@@ -74,7 +72,7 @@ public:
         return i;
     }
 
-    std::vector<CParamSpec> Params(const CStrataquillDoc* doc) const override { return CementBondLogParamSpecs(true, doc); }
+    std::vector<CParamSpec> Params(const CStrataquillDoc*) const override { return CementBondLogParamSpecs(true); }
 
     std::vector<std::string> Validate(const CStrataquillDoc& doc, const CParamValues& v) const override {
         return CheckCementBondInputs(doc, CementBondLogParamsFrom(v), false);
@@ -122,7 +120,7 @@ public:
         return i;
     }
 
-    std::vector<CParamSpec> Params(const CStrataquillDoc* doc) const override { return CementBondLogParamSpecs(false, doc); }
+    std::vector<CParamSpec> Params(const CStrataquillDoc*) const override { return CementBondLogParamSpecs(false); }
 
     std::vector<std::string> Validate(const CStrataquillDoc& doc, const CParamValues& v) const override {
         return CheckCementBondInputs(doc, CementBondLogParamsFrom(v), true);

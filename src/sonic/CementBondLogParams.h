@@ -23,7 +23,7 @@ inline constexpr const char* kCblWindowKey = "Window length (us)";
 inline constexpr const char* kCblModelKey = "Name";
 
 // The parameters; withModel adds the current model's amplitudes and the model name.
-std::vector<CParamSpec> CementBondLogParamSpecs(bool withModel, const class CStrataquillDoc* doc = nullptr);
+std::vector<CParamSpec> CementBondLogParamSpecs(bool withModel);
 CCementBondParams CementBondLogParamsFrom(const CParamValues& values);
 
 }  // namespace sq

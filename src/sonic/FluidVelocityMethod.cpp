@@ -5,7 +5,6 @@
 
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
-#include "processing/LengthDefaults.h"
 #include "processing/Method.h"
 #include "sonic/ArrivalVelocityMethod.h"
 #include "sonic/SonicPropertyTraces.h"
@@ -47,15 +46,15 @@ public:
         i.dialogTitle = "Calculate Fluid Velocity";
         return i;
     }
-    std::vector<CParamSpec> Params(const CStrataquillDoc* doc) const override {
-        return WithLengthsInDocumentUnit(doc, {{kOffset1, kUnits}, {kOffset2, kUnits}, {kProbe, kProbeUnits}}, {CParamSpec::Trace(kArrival1, kLineTraces, true).Help("arrival times of the near receiver (us)"),
+    std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
+        return {CParamSpec::Trace(kArrival1, kLineTraces, true).Help("arrival times of the near receiver (us)"),
                 CParamSpec::Trace(kArrival2, kLineTraces, true).Help("arrival times of the far receiver (us)"),
                 CParamSpec::Number(kOffset1, 3, 0, 100),
                 CParamSpec::Number(kOffset2, 4, 0, 100),
                 CParamSpec::Trace(kCaliper, kLineTraces, true).Help("borehole diameter, in the offset units"),
                 CParamSpec::Radio(kUnits, {"Feet", "Meters"}, 0),
                 CParamSpec::Number(kProbe, 1.5, 0, 1000),
-                CParamSpec::Radio(kProbeUnits, {"Inches", "Millimeters"}, 0)});
+                CParamSpec::Radio(kProbeUnits, {"Inches", "Millimeters"}, 0)};
     }
     std::vector<std::string> Validate(const CStrataquillDoc&, const CParamValues& v) const override {
         std::vector<std::string> m;
