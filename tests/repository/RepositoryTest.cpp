@@ -285,7 +285,7 @@ TEST(RepositoryRecords, HostileNamesRoundTripAndChangeNothingElse) {
         set.Add(r);
     }
     EXPECT_EQ(CountRows(*repo, "FormulaLogs"), static_cast<int>(names.size()));
-    EXPECT_EQ(repo->MasterIndexNames().size(), 9u);
+    EXPECT_EQ(repo->MasterIndexNames().size(), RepositoryTables().size());
     for (const auto& n : names) {
         auto r = set.FindByName(n);
         ASSERT_TRUE(r) << n;
