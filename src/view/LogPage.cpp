@@ -290,6 +290,7 @@ void CLogPage::DrawHeaderBand(CCanvas& dc, bool printing) {
     const int32_t baseline = (tm.ascent - tm.internalLeading) / -2 - 12;
     dc.TextOut(5, baseline, "Borehole ID:  " + h.boreholeId);
     dc.TextOut(305, baseline, "Filename:  " + h.fileName);
+    dc.TextOut(265, baseline, VerticalUnitLabel(doc_.VerticalUnit()));
     // Traces kept in the document but not shown (Hide Log): how many, at the right end.
     const auto hiddenCount = std::count_if(doc_.traces.begin(), doc_.traces.end(), [](const auto& t) { return t->hidden != 0; });
     if (hiddenCount > 0) {
@@ -297,7 +298,6 @@ void CLogPage::DrawHeaderBand(CCanvas& dc, bool printing) {
         dc.TextOut(box.right - 6, baseline, std::to_string(hiddenCount) + " hidden");
         dc.SetTextAlign(kAlignLeft | kAlignBaseline);
     }
-    dc.TextOut(265, baseline, VerticalUnitLabel(doc_.VerticalUnit()));
 
     // Rows exist (K > 0) when any trace is visible.
     const bool rows = std::any_of(doc_.traces.begin(), doc_.traces.end(), [](const auto& t) { return !t->hidden; });
