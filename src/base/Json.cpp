@@ -119,7 +119,7 @@ private:
             Space();
             if (pos_ >= s_.size() || s_[pos_] != '"') Fail("expected a key in quotes");
             std::string key = String();
-            if (v.Find(key)) Fail("the key \"" + key + "\" appears twice");
+            if (v.Find(key)) Fail("the key \"" + ShownInMessage(key) + "\" appears twice");
             Space();
             if (pos_ >= s_.size() || s_[pos_] != ':') Fail("expected ':'");
             ++pos_;

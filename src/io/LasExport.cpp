@@ -11,35 +11,69 @@ void Line(std::string& out, std::string_view s) {
     out += s;
     out += "\r\n";
 }
+// STRT, STOP or STEP: the number right-aligned in 8 characters (wider when longer),
+// the colon where a number of 8 puts it.
+void DepthItem(std::string& out, bool metres, const char* key, const std::string& v, const char* description) {
+    out += key;
+    out += metres ? ".M             " : ".FT            ";
+    const size_t field = std::max<size_t>(8, v.size());
+    out.append(field - v.size(), ' ');
+    out += v;
+    out.append(field < 18 ? 18 - field : 1, ' ');
+    out += ":";
+    out += description;
+    out += "\r\n";
+}
+
+// The NULL item: the value left-aligned in 20 characters before the colon.
+void NullItem(std::string& out, float nullValue) {
+    const std::string v = ShortestText(nullValue);
+    out += "NULL.            ";
+    AppendPadded(out, v, 19);
+    out += " :NULL VALUE\r\n";
+}
+
+// A grid the user asked for is said in the ~Other section: the rows are then not the
+// stored samples.
+void OtherSection(std::string& out, const CExportSummary& rows, bool metres) {
+    if (!rows.resampled) return;
+    Line(out, "~O");
+    Line(out, std::string(" Resampled on request: the rows are a regular grid of step ") + rows.step +
+                  (metres ? " M" : " FT") + " from " + rows.first + " to " + rows.last + ", not the stored samples.");
+    Line(out, " Each value is interpolated linearly between two stored samples of its log; a row with no stored");
+    Line(out, " sample within two mean steps of the log holds the NULL value.");
+}
+
 }  // namespace
 
-bool ExportLas(const CStrataquillDoc& doc, const std::string& path, CMessageSink& sink) {
-    std::vector<const CLineTrace*> traces;
-    COutputFile f;
-    if (!BeginLineExport(doc, path, sink, traces, f)) return false;
+bool ExportLas(const CStrataquillDoc& doc, const std::string& path, CMessageSink& sink,
+               const CLineExportOptions& options) {
+    if (!CheckLineExport(doc, sink) || !ValidateLineExport(doc, options, sink)) return false;
     const CTrace& reference = *doc.traces.front();
     const bool metres = reference.verticalUnit == kMeters;
-    // Rows from the bottom up; STRT and STOP name the first and last row written.
-    const CExportRows rows = RowsOf(reference, doc.FirstDepthMin(), doc.LastDepthMax(), false);
-    const float step = static_cast<float>(rows.Step());
+    CDepthColumn column;
+    column.reader = DepthReader::Las;
+    column.feet = reference.verticalUnit == kFeet;
+    column.displayUnit = reference.verticalUnit;
+    const std::vector<const CLineTrace*> traces = ChosenLineTraces(doc, options);
+    CLineExportWriter writer(doc, traces, options, column, false);
+    if (!writer.Prepare(sink)) return false;
+    const CExportSummary& rows = writer.Summary();
+    COutputFile f;
+    if (!f.Create(path)) {
+        sink.Notify(CreateFailureText(path, f));
+        return false;
+    }
 
     std::string& out = f.Buffer();
     Line(out, "~V");
     Line(out, "VERS .               2.0 :   CWLS log ASCII Standard -VERSION 2.0");
     Line(out, "WRAP.                NO  :   One line per depth step");
     Line(out, "~W");
-    auto depthLine = [&](const char* key, float v, const char* description) {
-        out += key;
-        out += metres ? ".M             " : ".FT            ";
-        AppendFixed(out, v, 8, 3);
-        out += "          :";
-        out += description;
-        out += "\r\n";
-    };
-    depthLine("STRT", rows.At(0.0), "START DEPTH");
-    depthLine("STOP", rows.At(rows.Count() - 1.0), "STOP DEPTH");
-    depthLine("STEP", -step, "STEP");
-    Line(out, "NULL.            -9999.99            :NULL VALUE");
+    DepthItem(out, metres, "STRT", rows.first, "START DEPTH");
+    DepthItem(out, metres, "STOP", rows.last, "STOP DEPTH");
+    DepthItem(out, metres, "STEP", rows.step, "STEP");
+    NullItem(out, options.nullValue);
     // What the document knows: the borehole. The other well fields stay empty rather than
     // carrying values a reader would take for true; the columns stay where they were.
     Line(out, "COMP.                                :COMPANY");
@@ -58,25 +92,18 @@ bool ExportLas(const CStrataquillDoc& doc, const std::string& path, CMessageSink
     for (const auto* t : traces) {
         out += SpacesToUnderscores(ToUpper(t->name));
         out += ".";
-        AppendPadded(out, SpacesToUnderscores(ToUpper(t->units)), 10);
+        AppendPadded(out, SpacesToUnderscores(t->units), 10);
         out += "          : ";
         out += t->name;
         out += "\r\n";
     }
+    OtherSection(out, rows, metres);
     Line(out, "~A");
-
-    auto samplers = SamplersOf(traces);
-    if (!ConfirmGridSize(traces, rows.Count(), sink)) return false;
-    bool stalled = false;
-    const bool ok = WriteRows(f, samplers, rows, 3, 4, stalled);
-    if (stalled) {
-        sink.Warn(kGridStalled);
-        return false;
-    }
-    if (!ok || !f.Commit()) {
+    if (!writer.WriteRows(f) || !f.Commit()) {
         ReportWriteFailure(path, f, sink);
         return false;
     }
+    writer.Report(sink);
     return true;
 }
 

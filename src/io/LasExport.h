@@ -1,7 +1,10 @@
 #pragma once
-// Writing the line traces of a document, resampled onto one regular depth grid, as a
-// CWLS LAS 2.0 file listing the depths upwards.
+// Writing the line traces of a document as a CWLS LAS 2.0 file: one row per stored
+// sample (or, on request, per depth of a regular grid), the depths upwards unless
+// the options ask otherwise.
 #include <string>
+
+#include "io/LineExport.h"
 
 namespace sq {
 
@@ -9,6 +12,7 @@ class CStrataquillDoc;
 class CMessageSink;
 
 // Messages and results as ExportText.
-bool ExportLas(const CStrataquillDoc& doc, const std::string& path, CMessageSink& sink);
+bool ExportLas(const CStrataquillDoc& doc, const std::string& path, CMessageSink& sink,
+               const CLineExportOptions& options = {});
 
 }  // namespace sq

@@ -6,32 +6,36 @@
 
 namespace sq {
 
-bool ExportText(const CStrataquillDoc& doc, const std::string& path, CMessageSink& sink) {
-    std::vector<const CLineTrace*> traces;
+bool ExportText(const CStrataquillDoc& doc, const std::string& path, CMessageSink& sink,
+                const CLineExportOptions& options) {
+    if (!CheckLineExport(doc, sink) || !ValidateLineExport(doc, options, sink)) return false;
+    const std::vector<const CLineTrace*> traces = ChosenLineTraces(doc, options);
+    const CLineTrace& first = *traces.front();
+    CDepthColumn column;
+    column.reader = DepthReader::Text;
+    column.feet = first.verticalUnit == kFeet;
+    column.displayUnit = first.verticalUnit;
+    // The document does not change while writing.
+    CLineExportWriter writer(doc, traces, options, column, true);
+    if (!writer.Prepare(sink)) return false;
     COutputFile f;
-    if (!BeginLineExport(doc, path, sink, traces, f)) return false;
+    if (!f.Create(path)) {
+        sink.Notify(CreateFailureText(path, f));
+        return false;
+    }
     std::string& out = f.Buffer();
     out += "\"Depth\"     ";
     for (const auto* t : traces) out += "\"" + SpacesToUnderscores(t->name) + "\"     ";
     out += "\r\n";
-    out += traces.front()->verticalUnit == kFeet ? "\"Feet\"     " : "\"Meters\"     ";
+    out += first.verticalUnit == kFeet ? "\"Feet\"     " : "\"Meters\"     ";
     for (const auto* t : traces) out += "\"" + SpacesToUnderscores(t->units) + "\"     ";
     out += "\r\n";
 
-    auto samplers = SamplersOf(traces);
-    // The document does not change while writing.
-    const CExportRows rows = RowsOf(*traces.front(), doc.FirstDepthMin(), doc.LastDepthMax(), true);
-    if (!ConfirmGridSize(traces, rows.Count(), sink)) return false;
-    bool stalled = false;
-    const bool ok = WriteRows(f, samplers, rows, 6, 6, stalled);
-    if (stalled) {
-        sink.Warn(kGridStalled);
-        return false;
-    }
-    if (!ok || !f.Commit()) {
+    if (!writer.WriteRows(f) || !f.Commit()) {
         ReportWriteFailure(path, f, sink);
         return false;
     }
+    writer.Report(sink);
     return true;
 }
 

@@ -41,11 +41,19 @@ std::vector<std::string> Lines(const std::string& text) {
     }
 }
 
+// A data row: each field right-aligned in 14 characters and followed by five spaces.
+std::string Row(const std::vector<std::string>& fields) {
+    std::string out;
+    for (const auto& f : fields) out += std::string(f.size() < 14 ? 14 - f.size() : 0, ' ') + f + "     ";
+    return out;
+}
+
 }  // namespace
 
 TEST(IoTextExport, HeaderRowsAndColumns) {
     CStrataquillDoc doc;
-    // Samples 1 m apart: the grid steps by 1 m from the top of the union of the ranges.
+    // The rows are the union of the two logs' depths, each log's value at its own
+    // depths and -9999.99 elsewhere.
     AddLine(doc, "Gamma Ray", "API units", kMeters, {{0, 10}, {1, 20}, {2, 30}, {3, 40}});
     AddLine(doc, "Caliper", "in", kMeters, {{3, 5}, {3.5f, 6}, {4, 7}, {4.5f, 8}});
     test::CTempDir dir;
@@ -57,11 +65,12 @@ TEST(IoTextExport, HeaderRowsAndColumns) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "\"Depth\"     \"Gamma_Ray\"     \"Caliper\"     ");
     EXPECT_EQ(lines[1], "\"Meters\"     \"API_units\"     \"in\"     ");
-    // Grid 0, 1, ... while it lies within the union of the ranges (0 .. 4.5).
-    EXPECT_EQ(lines[2], "      0.000000          10.000000           -9999.99     ");
-    EXPECT_EQ(lines[3], "      1.000000          20.000000           -9999.99     ");
-    EXPECT_EQ(lines.size(), 2u + 5u);  // 0 .. 4
-    EXPECT_EQ(lines.back(), "      4.000000           -9999.99           7.000000     ");
+    const std::vector<std::string> rows = {
+        Row({"0", "10", "-9999.99"}),       Row({"1", "20", "-9999.99"}), Row({"2", "30", "-9999.99"}),
+        Row({"3", "40", "5"}),              Row({"3.5", "-9999.99", "6"}), Row({"4", "-9999.99", "7"}),
+        Row({"4.5", "-9999.99", "8"}),
+    };
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), rows);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
 }
 
@@ -77,7 +86,7 @@ TEST(IoTextExport, FeetWordAndNoLineTraces) {
     images.AddTrace(std::make_unique<CImageTrace>("W", 0.0f, 100.0f, ""), kImageTraceKind, 0);
     for (auto exporter : {&ExportText, &ExportLas}) {
         CRecordingSink s;
-        EXPECT_FALSE(exporter(images, dir / "none.txt", s));
+        EXPECT_FALSE(exporter(images, dir / "none.txt", s, {}));
         ASSERT_EQ(s.entries.size(), 1u);
         EXPECT_EQ(s.entries[0].text, "Error: No line traces present to export.");
         EXPECT_FALSE(std::filesystem::exists(dir / "none.txt"));
@@ -99,9 +108,9 @@ TEST(IoLasExport, ExactLayout) {
         "VERS .               2.0 :   CWLS log ASCII Standard -VERSION 2.0",
         "WRAP.                NO  :   One line per depth step",
         "~W",
-        "STRT.M              101.500          :START DEPTH",
-        "STOP.M              100.000          :STOP DEPTH",
-        "STEP.M               -0.500          :STEP",
+        "STRT.M                101.5          :START DEPTH",
+        "STOP.M                  100          :STOP DEPTH",
+        "STEP.M                 -0.5          :STEP",
         "NULL.            -9999.99            :NULL VALUE",
         "COMP.                                :COMPANY",
         "WELL.     WELL 12                    :WELL",
@@ -113,20 +122,22 @@ TEST(IoLasExport, ExactLayout) {
         "UWI .                                :UNIQUE WELL ID",
         "~C",
         "DEPT.M                   : DEPTH",
-        "GAMMA_RAY.GAPI                : Gamma Ray",
-        "DT.US/FT               : dt",
+        "GAMMA_RAY.gapi                : Gamma Ray",
+        "DT.us/ft               : dt",
         "~A",
     };
     ASSERT_GT(lines.size(), head.size());
     for (size_t i = 0; i < head.size(); ++i) EXPECT_EQ(lines[i], head[i]) << i;
     EXPECT_EQ(lines[9].find(':'), 37u);  // column 38
-    // Rows from the bottom up on the first log's own spacing, its samples as stored.
-    std::vector<std::string> rows(lines.begin() + static_cast<long>(head.size()), lines.end());
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0], "       101.500           -9999.99           -9999.99     ");
-    EXPECT_EQ(rows[1], "       101.000             3.0000           -9999.99     ");
-    EXPECT_EQ(rows[2], "       100.500             2.0000           -9999.99     ");
-    EXPECT_EQ(rows[3], "       100.000             1.0000            50.0000     ");
+    // Rows from the bottom up, the samples as stored.
+    const std::vector<std::string> rows(lines.begin() + static_cast<long>(head.size()), lines.end());
+    const std::vector<std::string> want = {
+        Row({"101.5", "-9999.99", "-9999.99"}),
+        Row({"101", "3", "-9999.99"}),
+        Row({"100.5", "2", "-9999.99"}),
+        Row({"100", "1", "50"}),
+    };
+    EXPECT_EQ(rows, want);
 
     // Feet, and a title longer than the field.
     CStrataquillDoc feet;
@@ -134,12 +145,14 @@ TEST(IoLasExport, ExactLayout) {
     AddLine(feet, "A", "", kFeet, {{10, 1}, {20, 2}});
     ASSERT_TRUE(ExportLas(feet, dir / "f.las", sink));
     lines = Lines(test::ReadFile(dir / "f.las"));
-    EXPECT_EQ(lines[4], "STRT.FT              20.000          :START DEPTH");
+    EXPECT_EQ(lines[4], "STRT.FT                  20          :START DEPTH");
     EXPECT_EQ(lines[9], "WELL.     A VERY LONG BOREHOLE TITLE OF MANY WORDS:WELL");
     EXPECT_EQ(lines[17], "DEPT.FT                  : DEPTH");
     EXPECT_EQ(lines[18], "A.                    : A");
 }
 
+// On a resample grid, an image trace deeper than the line traces extends the rows; the
+// stored rows are the line traces' own.
 TEST(IoLasExport, ImageTraceExtendsTheGrid) {
     CStrataquillDoc doc;
     AddLine(doc, "A", "x", kMeters, {{0, 1}, {1, 2}});
@@ -149,12 +162,16 @@ TEST(IoLasExport, ImageTraceExtendsTheGrid) {
     doc.AddTrace(std::move(image), kImageTraceKind, 1);
     test::CTempDir dir;
     CRecordingSink sink;
-    ASSERT_TRUE(ExportText(doc, dir / "t.txt", sink));
+    CLineExportOptions grid;
+    grid.step = 1.0;
+    ASSERT_TRUE(ExportText(doc, dir / "t.txt", sink, grid));
     auto lines = Lines(test::ReadFile(dir / "t.txt"));
     EXPECT_EQ(lines[0], "\"Depth\"     \"A\"     ");
-    // The first line trace's own step (1), rows down to the image trace's bottom (3).
+    // Rows down to the image trace's bottom (3).
     EXPECT_EQ(lines.size(), 2u + 4u);
-    EXPECT_EQ(lines.back(), "      3.000000           -9999.99     ");
+    EXPECT_EQ(lines.back(), Row({"3", "-9999.99"}));
+    ASSERT_TRUE(ExportText(doc, dir / "t.txt", sink));
+    EXPECT_EQ(Lines(test::ReadFile(dir / "t.txt")).size(), 2u + 2u);
 }
 
 TEST(IoExport, UnwritablePathLeavesNothing) {
@@ -320,9 +337,8 @@ TEST(IoImageExport, SelectionMessages) {
     }
 }
 
-// The grid is accumulated in single precision: the row at the far end of the range
-// must not be lost when the rounding of the additions carries it past the end
-// (three samples 0.125 apart have a mean step of 0.25 / 3).
+// A resample grid: the row at the far end of the range must not be lost when rounding
+// carries it past the end.
 TEST(IoExport, EndRowSurvivesRounding) {
     CStrataquillDoc doc;
     AddLine(doc, "A", "x", kMeters, {{1669.75f, 1}, {1669.875f, 2}, {1670.0f, 3}});
@@ -332,29 +348,34 @@ TEST(IoExport, EndRowSurvivesRounding) {
     AddLine(longLog, "C", "z", kMeters, samples);
     test::CTempDir dir;
     CRecordingSink sink;
-    ASSERT_TRUE(ExportText(doc, dir / "t.txt", sink));
+    CLineExportOptions eighth, twentieth;
+    eighth.step = 0.125;
+    twentieth.step = 0.05;
+    ASSERT_TRUE(ExportText(doc, dir / "t.txt", sink, eighth));
     auto text = Lines(test::ReadFile(dir / "t.txt"));
-    EXPECT_EQ(text.back().substr(0, 33), "   1670.000000           3.000000") << text.back();
-    ASSERT_TRUE(ExportLas(doc, dir / "t.las", sink));
+    EXPECT_EQ(text.back(), Row({"1670", "3"}));
+    ASSERT_TRUE(ExportLas(doc, dir / "t.las", sink, eighth));
     auto las = Lines(test::ReadFile(dir / "t.las"));
-    EXPECT_EQ(las.back().substr(0, 33), "      1669.750             1.0000") << las.back();
-    ASSERT_TRUE(ExportText(longLog, dir / "l.txt", sink));
-    EXPECT_EQ(Lines(test::ReadFile(dir / "l.txt")).back().substr(0, 33), "     18.000000         120.000000");
-    ASSERT_TRUE(ExportLas(longLog, dir / "l.las", sink));
-    EXPECT_EQ(Lines(test::ReadFile(dir / "l.las")).back().substr(0, 33), "        12.000             0.0000");
+    EXPECT_EQ(las.back(), Row({"1669.75", "1"}));
+    ASSERT_TRUE(ExportText(longLog, dir / "l.txt", sink, twentieth));
+    EXPECT_EQ(Lines(test::ReadFile(dir / "l.txt")).back(), Row({"18", "120"}));
+    ASSERT_TRUE(ExportLas(longLog, dir / "l.las", sink, twentieth));
+    EXPECT_EQ(Lines(test::ReadFile(dir / "l.las")).back(), Row({"12", "0"}));
     // A range that ends at zero: the LAS grid comes up to it from below.
     CStrataquillDoc fromZero;
     AddLine(fromZero, "D", "w", kMeters, {{0.0f, 5}, {0.125f, 6}, {0.25f, 7}});
-    ASSERT_TRUE(ExportLas(fromZero, dir / "z.las", sink));
-    EXPECT_EQ(Lines(test::ReadFile(dir / "z.las")).back().substr(0, 33), "         0.000             5.0000");
+    ASSERT_TRUE(ExportLas(fromZero, dir / "z.las", sink, eighth));
+    EXPECT_EQ(Lines(test::ReadFile(dir / "z.las")).back(), Row({"0", "5"}));
     EXPECT_TRUE(sink.entries.empty());
 }
 
-// A document whose few samples span a long range at a tiny step would export far more
-// rows than it has data: the user is asked first (the command line answers No), and a
+// A resample grid whose tiny step spans a long range would export far more rows than
+// the document has data: the user is asked first (the command line answers No), and a
 // step lost in the precision of the depths fails instead of ending the table early.
 TEST(ExportBounds, HugeGridsAskAndStalledGridsFail) {
-    using ExportFn = bool (*)(const CStrataquillDoc&, const std::string&, CMessageSink&);
+    using ExportFn = bool (*)(const CStrataquillDoc&, const std::string&, CMessageSink&, const CLineExportOptions&);
+    CLineExportOptions tiny;
+    tiny.step = 0.01;
     for (ExportFn exportFn : {ExportFn(ExportText), ExportFn(ExportLas)}) {
         test::CTempDir dir;
         const std::string out = dir / "out.txt";
@@ -365,7 +386,7 @@ TEST(ExportBounds, HugeGridsAskAndStalledGridsFail) {
             AddLine(doc, "A", "API", kMeters, near);
             AddLine(doc, "B", "API", kMeters, {{1000000.0f, 2.0f}});
             CRecordingSink sink;  // answers No
-            EXPECT_FALSE(exportFn(doc, out, sink));
+            EXPECT_FALSE(exportFn(doc, out, sink, tiny));
             ASSERT_EQ(sink.entries.size(), 1u);
             EXPECT_EQ(sink.entries[0].kind, CRecordingSink::Kind::Ask);
             EXPECT_NE(sink.entries[0].text.find("The export would write 1000000"), std::string::npos)
@@ -377,7 +398,7 @@ TEST(ExportBounds, HugeGridsAskAndStalledGridsFail) {
             AddLine(doc, "A", "API", kMeters, {{1000000.0f, 1.0f}, {1000000.0f, 1.0f}, {1000000.0625f, 1.0f}});
             AddLine(doc, "B", "API", kMeters, {{1000010.0f, 2.0f}});
             CRecordingSink sink;
-            EXPECT_FALSE(exportFn(doc, out, sink));
+            EXPECT_FALSE(exportFn(doc, out, sink, tiny));
             EXPECT_EQ(sink.Texts(), std::vector<std::string>{kGridStalled});
             EXPECT_FALSE(std::filesystem::exists(out));
         }
@@ -400,8 +421,8 @@ TEST(IoTextExport, RegularLogRoundTripsValueForValue) {
         std::istringstream row(lines[2 + i]);
         double d = 0, v = 0;
         row >> d >> v;
-        EXPECT_NEAR(d, t->DepthAt(i), 5e-7) << i;
-        EXPECT_NEAR(v, t->values[i], 5e-7) << i;
+        EXPECT_EQ(static_cast<float>(d), t->DepthAt(i)) << i;
+        EXPECT_EQ(static_cast<float>(v), t->values[i]) << i;
     }
 }
 
@@ -451,7 +472,6 @@ TEST(IoLasExport, RegularLogKeepsEverySample) {
         }
         const CLineTrace* f = AddLine(doc, "FACIES", "", c.unit, facies);
         const CLineTrace* r = AddLine(doc, "DEN", "G/C3", c.unit, den);
-        ASSERT_TRUE(IsRegularlySampled(*f)) << c.what;
         test::CTempDir dir;
         CRecordingSink sink;
         ASSERT_TRUE(ExportLas(doc, dir / "r.las", sink)) << c.what;
@@ -473,15 +493,16 @@ TEST(IoLasExport, RegularLogKeepsEverySample) {
             std::istringstream row(rows[2 + i]);
             double d = 0, v = 0;
             row >> d >> v;
-            ASSERT_NEAR(d, f->DepthAt(i), 5e-7 + 1e-12 * std::fabs(d)) << c.what << " " << i;
+            // The depth as the text import reads it back (feet: float times 0.3048).
+            const float stored = c.unit == kFeet ? static_cast<float>(d) * 0.3048f : static_cast<float>(d);
+            ASSERT_EQ(stored, f->depths[i]) << c.what << " " << i;
             ASSERT_EQ(static_cast<float>(v), f->values[i]) << c.what << " " << i;
         }
     }
 }
 
-// Rows beyond the regular first log, where other logs reach further, continue its
-// step; the first log's rows stay its own samples. An irregular first log keeps the
-// grid of its mean spacing.
+// Logs that reach beyond each other give rows at every depth of either, never a depth
+// that none holds; an irregular log keeps its own depths.
 TEST(IoTextExport, RowsBeyondTheFirstLogAndIrregularLogs) {
     CStrataquillDoc doc;
     AddLine(doc, "A", "x", kMeters, {{10.1f, 1}, {10.2f, 2}, {10.3f, 3}});
@@ -492,18 +513,17 @@ TEST(IoTextExport, RowsBeyondTheFirstLogAndIrregularLogs) {
     std::vector<double> depths;
     const auto rows = Lines(test::ReadFile(dir / "a.txt"));
     for (size_t i = 2; i < rows.size(); ++i) depths.push_back(std::stod(rows[i]));
-    // 9.9 and 10.0 above A (the document starts at 9.85), 10.4 and 10.5 below it.
-    const std::vector<double> want = {9.9, 10.0, 10.1, 10.2, 10.3, 10.4, 10.5};
-    ASSERT_EQ(depths.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(depths[i], want[i], 2e-6) << i;
+    const std::vector<double> want = {9.85, 10.1, 10.2, 10.3, 10.55};
+    EXPECT_EQ(depths, want);
 
     CStrataquillDoc irregular;
     AddLine(irregular, "C", "x", kMeters, {{0, 0}, {1, 1}, {3, 3}, {4, 4}});
     ASSERT_TRUE(ExportText(irregular, dir / "i.txt", sink));
     const auto lines = Lines(test::ReadFile(dir / "i.txt"));
     ASSERT_EQ(lines.size(), 2u + 4u);
-    EXPECT_EQ(lines[3], "      1.333333           1.333333     ");
-    EXPECT_EQ(lines[5], "      4.000000           4.000000     ");
+    EXPECT_EQ(lines[3], Row({"1", "1"}));
+    EXPECT_EQ(lines[4], Row({"3", "3"}));
+    EXPECT_EQ(lines[5], Row({"4", "4"}));
 }
 
 TEST(IoLasExport, WellLineNamesTheTitleWithoutABoreholeId) {
@@ -543,7 +563,7 @@ TEST(IoLasExport, TestFilesRoundTrip) {
             const auto& want = dynamic_cast<const CLineTrace&>(*doc.TraceAt(t));
             const auto& got = dynamic_cast<const CLineTrace&>(*back.TraceAt(t));
             EXPECT_EQ(got.name, SpacesToUnderscores(ToUpper(want.name))) << name;
-            EXPECT_EQ(got.units, SpacesToUnderscores(ToUpper(want.units))) << name;
+            EXPECT_EQ(got.units, SpacesToUnderscores(want.units)) << name;
             EXPECT_EQ(got.verticalUnit, want.verticalUnit) << name;
             ExpectSameSamples(want, got, name + " " + want.name);
         }

@@ -15,6 +15,7 @@
 #include "io/TextExport.h"
 #include "io/TextImport.h"
 #include "io/ui/ImportDataDialog.h"
+#include "io/ui/LineExportDialog.h"
 
 namespace sq::ui {
 
@@ -28,13 +29,24 @@ QString AskExportPath(CCommandContext& c, const char* extension, const QString& 
     return c.services->GetSaveFileName("Export", base + "." + extension, filter);
 }
 
-bool ExportLines(CCommandContext& c, const char* extension, const QString& filter,
-                 bool (*exportFn)(const CStrataquillDoc&, const std::string&, CMessageSink&)) {
+using LineExportFn = bool (*)(const CStrataquillDoc&, const std::string&, CMessageSink&, const CLineExportOptions&);
+
+// The export's choices first (curves, NULL value, order, resample step), then the file.
+bool ExportLines(CCommandContext& c, const char* extension, const QString& filter, bool defaultDown,
+                 LineExportFn exportFn) {
     if (!c.doc || !c.services || !c.sink) return false;
     if (!CheckLineExport(*c.doc, *c.sink)) return false;  // before the file dialog opens
+    std::vector<std::string> names;
+    for (const CLineTrace* t : LineTracesOf(*c.doc)) names.push_back(t->name);
+    const CLineTrace& first = *LineTracesOf(*c.doc).front();
+    CLineExportDialog dialog(names, defaultDown, first.verticalUnit == kFeet ? "ft" : "m", c.parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    CLineExportOptions options;
+    QString problem;
+    if (!dialog.Options(options, problem)) return false;
     QString path = AskExportPath(c, extension, filter);
     if (path.isEmpty()) return false;
-    return exportFn(*c.doc, path.toStdString(), *c.sink);
+    return exportFn(*c.doc, path.toStdString(), *c.sink, options);
 }
 
 // The curves' look comes from the layout step after the import (LayOutImportedTraces).
@@ -61,11 +73,11 @@ CUiCommandRegistrar importText{ID_IMPORT_TEXT, [](CCommandContext& c) {
 }};
 
 CUiCommandRegistrar exportText{ID_EXPORT_TEXT, [](CCommandContext& c) {
-    return ExportLines(c, "txt", "Text Files (*.txt);;All Files (*)", ExportText);
+    return ExportLines(c, "txt", "Text Files (*.txt);;All Files (*)", true, ExportText);
 }};
 
 CUiCommandRegistrar exportLas{ID_EXPORT_LAS, [](CCommandContext& c) {
-    return ExportLines(c, "las", "Text Files (*.las);;All Files (*)", ExportLas);
+    return ExportLines(c, "las", "Text Files (*.las);;All Files (*)", false, ExportLas);
 }};
 
 CUiCommandRegistrar exportImage{ID_EXPORT_IMAGE_ASCII, [](CCommandContext& c) {

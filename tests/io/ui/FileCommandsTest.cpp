@@ -1,5 +1,9 @@
 // The import and export commands of the File menu, through the main frame.
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -9,6 +13,7 @@
 #include "display/UiTestSupport.h"
 #include "document/ImageTrace.h"
 #include "io/LasImport.h"
+#include "io/ui/LineExportDialog.h"
 #include "repository/ImportLayout.h"
 #include "testing/TripleComboLas.h"
 
@@ -111,6 +116,7 @@ private slots:
         s->savePath = dir.filePath("out.las");
         frame->UpdateCommandUI();
         QVERIFY(frame->Action(ID_EXPORT_LAS)->isEnabled());
+        WhenModalShows([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });  // the export's choices as they are
         frame->ExecuteCommand(ID_EXPORT_LAS);
         QVERIFY(QFile::exists(s->savePath));
         CStrataquillDoc back;
@@ -119,8 +125,91 @@ private slots:
         QCOMPARE(back.TraceCount(), doc->TraceCount());
 
         s->savePath.clear();  // a cancelled dialog writes nothing
+        WhenModalShows([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
         frame->ExecuteCommand(ID_EXPORT_TEXT);
         QVERIFY(s->sink.entries.empty());
+    }
+
+    // The export dialog's choices reach the file: one curve of two, another NULL value,
+    // a resample grid; a dialog that is cancelled asks for no file.
+    void exportDialogChoices() {
+        auto frame = std::make_unique<CMainFrame>();
+        auto* s = Script(*frame);
+        s->openPath = QString(SQ_CORPUS_DIR) + "/las/sample_2.0.las";
+        frame->ExecuteCommand(ID_IMPORT_LAS);
+        CStrataquillDoc* doc = frame->ActiveDocument();
+        QVERIFY(doc && doc->TraceCount() > 2);
+        QTemporaryDir dir;
+        s->savePath = dir.filePath("choices.las");
+        WhenModalShows([](QWidget* w) {
+            auto* d = qobject_cast<CLineExportDialog*>(w);
+            QVERIFY(d);
+            QCOMPARE(d->order->currentIndex(), 0);  // LAS: deepest first
+            for (int i = 1; i < d->curves->count(); ++i) d->curves->item(i)->setCheckState(Qt::Unchecked);
+            d->nullValue->setText("-999.25");
+            d->resample->setChecked(true);
+            d->step->setText("0.5");
+            d->accept();
+        });
+        frame->ExecuteCommand(ID_EXPORT_LAS);
+        QVERIFY(s->sink.entries.empty());
+        QFile f(s->savePath);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY(text.contains("\r\n~O\r\n"));
+        QVERIFY(text.contains("\r\nNULL.            -999.25 "));
+        const QString curves = text.section("~C", 1).section("~O", 0, 0);
+        QCOMPARE(curves.count(" : "), 2);  // the depth and the one curve left checked
+
+        QFile::remove(s->savePath);
+        WhenModalShows([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+        frame->ExecuteCommand(ID_EXPORT_TEXT);
+        QVERIFY(!QFile::exists(s->savePath));
+        for (auto& d : frame->Documents()) d->SetModified(false);
+    }
+
+    // What the dialog gives, and what it refuses.
+    void exportDialogOptions() {
+        CLineExportDialog d({"GR", "RES"}, true, "m");
+        QCOMPARE(d.order->currentIndex(), 1);  // text: shallowest first
+        CLineExportOptions o;
+        QString problem;
+        QVERIFY(d.Options(o, problem));
+        QVERIFY(o.curves.empty());  // all
+        QCOMPARE(o.nullValue, NullValue);
+        QCOMPARE(o.step, 0.0);
+        QVERIFY(o.order == ExportOrder::Down);
+        struct Case {
+            const char* nullText;
+            bool resample;
+            const char* step;
+            bool checkedNone;
+            const char* problem;
+        };
+        const Case cases[] = {
+            {"abc", false, "", false, "Error: The NULL value must be a finite number."},
+            {"-999.25", true, "0", false, "Error: The resample step must be a number above 0."},
+            {"-999.25", true, "0,5", false, "Error: The resample step must be a number above 0."},
+            {"-999.25", false, "", true, "Error: No curve is checked for export."},
+        };
+        for (const Case& c : cases) {
+            d.nullValue->setText(c.nullText);
+            d.resample->setChecked(c.resample);
+            d.step->setText(c.step);
+            for (int i = 0; i < d.curves->count(); ++i)
+                d.curves->item(i)->setCheckState(c.checkedNone ? Qt::Unchecked : Qt::Checked);
+            QVERIFY(!d.Options(o, problem));
+            QCOMPARE(problem, QString(c.problem));
+        }
+        d.curves->item(0)->setCheckState(Qt::Checked);
+        d.step->setText("0.125");
+        d.resample->setChecked(true);
+        d.order->setCurrentIndex(0);
+        QVERIFY(d.Options(o, problem));
+        QCOMPARE(o.curves, std::vector<std::string>{"GR"});
+        QCOMPARE(o.nullValue, -999.25f);
+        QCOMPARE(o.step, 0.125);
+        QVERIFY(o.order == ExportOrder::Up);
     }
 
     // A LAS file without curves: the warning, and no document opens.
