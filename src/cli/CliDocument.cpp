@@ -61,6 +61,26 @@ int RunInfo(const CArgs& a) {
             j.Key("scale_max").Value(t.scaleMax);
             j.Key("flags").Value(t.GetFlagWord());
             j.Key("description").Value(t.description);
+            if (const auto* line = dynamic_cast<const CLineTrace*>(&t)) {
+                // The look of a curve, so that it can be checked without a screen.
+                static const char* kFillKinds[] = {"none", "left", "right", "value", "curve"};
+                j.Key("scale_type").Value(line->scaleType == kScaleLogarithmic ? "log" : "linear");
+                j.Key("reversed").Value(line->scaleMin > line->scaleMax);
+                j.Key("hidden").Value(t.hidden != 0);
+                j.Key("color_index").Value(line->colorIndex);
+                j.Key("pen_style").Value(line->penStyle);
+                j.Key("pen_width").Value(line->penWidth);
+                j.Key("fill").BeginObject();
+                const CCurveFill& f = line->fill;
+                j.Key("kind").Value(f.kind >= 0 && f.kind <= 4 ? kFillKinds[f.kind] : "none");
+                if (f.kind == CCurveFill::Value) j.Key("value").Value(f.value);
+                if (f.kind == CCurveFill::Curve) j.Key("curve").Value(f.curve);
+                if (f.Used()) {
+                    j.Key("color").Value(static_cast<int64_t>(f.color));
+                    j.Key("other_color").Value(static_cast<int64_t>(f.otherColor));
+                }
+                j.EndObject();
+            }
             j.EndObject();
         }
         j.EndArray();

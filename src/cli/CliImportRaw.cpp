@@ -1,4 +1,6 @@
-// import rd and import clp: logging-system raw data and CLP sonic waveform files.
+// import rd and import clp: logging-system raw data and CLP sonic waveform files. The
+// raw data's curves are laid out by the curve families of the repository as the program
+// lays them out (--no-layout keeps the file's own look).
 #include <cstdio>
 #include <iostream>
 
@@ -6,6 +8,7 @@
 #include "document/StrataquillDoc.h"
 #include "io/ClpImport.h"
 #include "io/RawDataImport.h"
+#include "repository/ImportLayout.h"
 
 namespace sq::cli {
 namespace {
@@ -42,6 +45,7 @@ int RunImportRd(const CArgs& a) {
     CStrataquillDoc doc;
     // The importer's own message says why, in one line.
     if (!ImportRawData(doc, in, sink)) return sink.reported ? 1 : throw CCliError{Shown(in) + ": not imported"};
+    if (!a.Has("--no-layout")) LayOutImport(doc, 0, ResolveRepositoryPath(ProgramDirectory()), sink);
     return Report(a, doc, out);
 }
 
@@ -67,7 +71,7 @@ int RunImportClp(const CArgs& a) {
     return Report(a, doc, out);
 }
 
-CCommandRegistrar importRd{{"import rd", "IN.rd -o OUT.stv [--json]", {"-o"}, RunImportRd}};
+CCommandRegistrar importRd{{"import rd", "IN.rd -o OUT.stv [--json] [--no-layout]", {"-o"}, RunImportRd}};
 CCommandRegistrar importClp{
     {"import clp",
      "DATA.txt [--holdoff 110] [--near-gain 1] [--far-gain 1] [--depth-offset 0] -o OUT.stv [--json]",

@@ -6,6 +6,7 @@
 #include "cli/Cli.h"
 #include "document/StrataquillDoc.h"
 #include "io/TextImport.h"
+#include "repository/ImportLayout.h"
 
 namespace sq::cli {
 namespace {
@@ -18,15 +19,17 @@ int RunImportText(const CArgs& a) {
     CStrataquillDoc doc;
     CConsoleSink sink(AnswerFromArgs(a));
     CFixedImportDataChoice chooser(choice);
+    std::vector<bool> scaleGiven;
     CImportOptions options;
-    options.autoScale = a.Has("--auto-scale");
+    options.scaleGiven = &scaleGiven;
     if (!ImportText(doc, in, chooser, sink, options)) return 1;
+    if (!a.Has("--no-layout")) LayOutImport(doc, 0, ResolveRepositoryPath(ProgramDirectory()), sink, scaleGiven);
     SaveOrFail(doc, out);
     return 0;
 }
 
 CCommandRegistrar importText{
-    {"import text", "IN.txt -o OUT.stv [--vertical-axis 0..3] [--auto-scale]", {"-o", "--vertical-axis"}, RunImportText}};
+    {"import text", "IN.txt -o OUT.stv [--vertical-axis 0..3] [--no-layout]", {"-o", "--vertical-axis"}, RunImportText}};
 
 }  // namespace
 }  // namespace sq::cli

@@ -24,6 +24,7 @@
 #include <map>
 
 #include "display/ChildFrame.h"
+#include "display/DialogFit.h"
 #include "display/CrossPlotView.h"
 #include "display/CommandIds.h"
 #include "display/CommandRegistry.h"
@@ -73,6 +74,7 @@ private:
 };
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+    InstallDialogFitting();
     services_ = std::make_unique<CDialogServices>(this);
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     setWindowTitle("Strataquill");

@@ -362,6 +362,7 @@ size_t ReadTextTable(CStrataquillDoc& doc, CByteSource& source, CImportDataChoos
         for (std::string& w : reader.Warnings()) warnings->push_back(std::move(w));
     }
     if (options.autoScale) PresentImportedCurves(doc, first, reader.ScaleGiven());
+    if (options.scaleGiven) *options.scaleGiven = reader.ScaleGiven();
     doc.PositionViews();
     doc.UpdateAllViews(kHintRedraw);
     doc.SetModified();

@@ -42,6 +42,7 @@
 #include "io/TextImport.h"
 #include "processing/Method.h"
 #include "processing/Recipe.h"
+#include "repository/ImportLayout.h"
 #include "repository/LazyRepository.h"
 #include "repository/Repository.h"
 
@@ -462,11 +463,15 @@ std::unique_ptr<PyDocument> OpenDocument(const py::object& pathArg) {
     return d;
 }
 
+// The curves of a LAS, text or raw-data import are laid out as the program and the
+// command line lay them out (keepScale: the traces whose file gave their scale).
 template <class F>
-std::unique_ptr<PyDocument> Imported(const std::string& what, F&& import) {
+std::unique_ptr<PyDocument> Imported(const std::string& what, F&& import, const std::vector<bool>* keepScale = nullptr,
+                                     bool layOut = true) {
     auto d = std::make_unique<PyDocument>();
     CRecordingSink sink;
     if (!import(d->Doc(), sink)) RaiseIo(what, sink);
+    if (layOut) LayOutImport(d->Doc(), 0, RepositoryPath(), sink, keepScale ? *keepScale : std::vector<bool>{});
     WarnSink(sink);
     return d;
 }
@@ -1231,10 +1236,13 @@ PYBIND11_MODULE(_strataquill, m) {
         [](const py::object& pathArg, int verticalAxis) {
             const std::string path = PathArg(pathArg);
             if (verticalAxis < 0 || verticalAxis > 3) throw py::value_error("vertical_axis must be 0, 1, 2 or 3");
+            std::vector<bool> scaleGiven;
             return Imported("text import failed", [&](CStrataquillDoc& d, CMessageSink& s) {
                 CFixedImportDataChoice chooser(verticalAxis);
-                return ImportText(d, path, chooser, s);
-            });
+                CImportOptions options;
+                options.scaleGiven = &scaleGiven;
+                return ImportText(d, path, chooser, s, options);
+            }, &scaleGiven);
         },
         py::arg("path"), py::arg("vertical_axis") = 0,
         "Imports a delimited text table into a new Document. vertical_axis answers the question a Time column "
@@ -1258,8 +1266,9 @@ PYBIND11_MODULE(_strataquill, m) {
             p.depthOffset = depthOffset;
             std::string fault;
             if (!p.InRange(fault)) throw py::value_error(fault);
-            return Imported("CLP import failed",
-                            [&](CStrataquillDoc& d, CMessageSink& s) { return ImportClp(d, path, p, s); });
+            return Imported(
+                "CLP import failed", [&](CStrataquillDoc& d, CMessageSink& s) { return ImportClp(d, path, p, s); },
+                nullptr, false);
         },
         py::arg("path"), py::arg("holdoff") = 110, py::arg("near_gain") = 1, py::arg("far_gain") = 1,
         py::arg("depth_offset") = 0.0,

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "repository/ImportLayout.h"
+
 namespace sq {
 
 namespace fs = std::filesystem;
@@ -54,9 +56,12 @@ std::string CannotOpen(const std::string& path, const std::string& why) {
 
 }  // namespace
 
+void CRepository::CreateTable(CSqliteDatabase& db, const CTableDef& def) { db.Execute(CreateStatement(def)); }
+
 void CRepository::CreateSchema(CSqliteDatabase& db) {
     CSqliteTransaction t(db);
     for (const auto& def : RepositoryTables()) db.Execute(CreateStatement(def));
+    SeedCurveFamilies(db);
     db.Execute(CreateStatement(MasterIndexTable()));
     auto insert = db.Prepare("INSERT INTO \"MasterIndex\" (\"TableName\") VALUES (?1)");
     for (const auto& def : RepositoryTables()) {

@@ -54,8 +54,11 @@ public:
     // "" when the file holds the table with every column of def, else the reason.
     std::string CheckTable(const CTableDef& def);
 
-    // Writes the nine tables and MasterIndex into an empty database.
+    // Writes the tables and MasterIndex into an empty database, the curve families
+    // seeded with the built-in ones.
     static void CreateSchema(CSqliteDatabase& db);
+    // Writes one empty table (no MasterIndex entry).
+    static void CreateTable(CSqliteDatabase& db, const CTableDef& def);
 
 private:
     explicit CRepository(std::unique_ptr<CSqliteDatabase> db) : db_(std::move(db)) {}
@@ -165,6 +168,10 @@ public:
     using CRecordSet::CRecordSet;
 };
 class CWSpectraModelsRepository : public CRecordSet<CWSpectraModelsRecord> {
+public:
+    using CRecordSet::CRecordSet;
+};
+class CCurveFamiliesRepository : public CRecordSet<CCurveFamiliesRecord> {
 public:
     using CRecordSet::CRecordSet;
 };

@@ -68,6 +68,7 @@ const std::vector<CTableDef>& RepositoryTables() {
         TableDefOf<CBSpectraModelsRecord>(), TableDefOf<CCBLModelsRecord>(),       TableDefOf<CSpectraWindowsRecord>(),
         TableDefOf<CWSpectraModelsRecord>(), TableDefOf<CGraphicalModelsRecord>(), TableDefOf<CEquationModelsRecord>(),
         TableDefOf<CFormulaLogRecord>(),     TableDefOf<CTemplatesRecord>(),       TableDefOf<CTraceTemplatesRecord>(),
+        TableDefOf<CCurveFamiliesRecord>(),
     };
     return tables;
 }

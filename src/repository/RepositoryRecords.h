@@ -191,6 +191,34 @@ struct CTemplatesRecord {
     }
 };
 
+// One curve family of the import layout: the curves it takes (by name and unit) and
+// the look they get. Mnemonics and Units are lists separated by commas; a mnemonic
+// ending in "*" takes every name that begins with the rest, "*" alone takes every name;
+// an empty Units list takes every unit. Track -1 places the curve like an unknown one.
+// ScaleMin equal to ScaleMax scales the curve to its data. ScaleType 0 linear, 1
+// logarithmic; LineType is width + 256 x style; Color a colour index.
+struct CCurveFamiliesRecord {
+    static constexpr const char* kTable = "CurveFamilies";
+    int32_t id = 0;
+    std::string name, mnemonics, units;
+    int32_t track = 0;
+    float scaleMin = 0, scaleMax = 0;
+    int32_t scaleType = 0, lineType = 0, color = 0;
+    template <class X>
+    void Exchange(X& x) {
+        x.Long("ID", id);
+        x.Text("Name", name);
+        x.Text("Mnemonics", mnemonics);
+        x.Text("Units", units);
+        x.Long("Track", track);
+        x.Single("ScaleMin", scaleMin);
+        x.Single("ScaleMax", scaleMax);
+        x.Long("ScaleType", scaleType);
+        x.Long("LineType", lineType);
+        x.Long("Color", color);
+    }
+};
+
 struct CTraceTemplatesRecord {
     static constexpr const char* kTable = "TraceTemplates";
     int32_t id = 0;
@@ -310,10 +338,11 @@ R Unpack(const CRecord& rec) {
     return r;
 }
 
-// The nine model and template tables in the order the upgrade copies them.
+// The model and template tables (the nine of the first repositories, then the curve
+// families of the import layout) in the order the upgrade copies them.
 const std::vector<CTableDef>& RepositoryTables();
 const CTableDef& MasterIndexTable();
-// The definition of one of the nine tables or of MasterIndex; nullptr for another name.
+// The definition of one of the tables above or of MasterIndex; nullptr for another name.
 const CTableDef* FindTableDef(const std::string& name);
 
 }  // namespace sq

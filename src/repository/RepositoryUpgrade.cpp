@@ -17,6 +17,7 @@ const char* UpgradeLabel(const std::string& table) {
         {"FormulaLogs", "Updating Formula Logs..."},
         {"Templates", "Updating Templates..."},
         {"TraceTemplates", "Updating Templates..."},
+        {"CurveFamilies", "Updating Curve Families..."},
     };
     for (const auto& [t, label] : labels)
         if (table == t) return label;
@@ -59,6 +60,11 @@ bool CRepositoryUpgrade::Open(const std::string& oldPath, const std::string& new
             tables_.push_back(std::move(t));
         }
         tx_ = std::make_unique<CSqliteTransaction>(new_->Database());
+        // The user's curve families (the built-in ones as the user left them, and the
+        // user's own) take the place of the fresh file's built-in ones.
+        for (const auto& t : tables_)
+            if (t->def->name == TableDefOf<CCurveFamiliesRecord>().name)
+                new_->Database().Execute("DELETE FROM " + QuoteIdentifier(t->def->name));
     } catch (const CRepositoryError& e) {
         ReportRepositoryError(sink, e);
         return false;

@@ -32,7 +32,7 @@ public:
         return i;
     }
 
-    std::vector<CParamSpec> Params(const CStrataquillDoc*) const override { return SonicVelocityParamSpecs(); }
+    std::vector<CParamSpec> Params(const CStrataquillDoc* doc) const override { return SonicVelocityParamSpecs(doc); }
 
     bool CanRun(const CStrataquillDoc* doc) const override { return doc != nullptr; }
 

@@ -4,6 +4,7 @@
 
 #include "document/StrataquillDoc.h"
 #include "document/Trace.h"
+#include "processing/LengthDefaults.h"
 #include "units/Units.h"
 
 namespace sq {
@@ -13,7 +14,7 @@ std::string WaveTraceKey(int k) { return "Wave Traces " + std::to_string(k + 1);
 std::string OffsetKey(int k) { return "TX-RX Offset " + std::to_string(k + 1); }
 }  // namespace velocity_keys
 
-std::vector<CParamSpec> SonicVelocityParamSpecs() {
+std::vector<CParamSpec> SonicVelocityParamSpecs(const CStrataquillDoc* doc) {
     using namespace velocity_keys;
     std::vector<CParamSpec> s;
     s.push_back(CParamSpec::Trace("caliper", kCaliper, kLineTraces, true).Help("caliper trace (a length unit)"));
@@ -60,7 +61,9 @@ std::vector<CParamSpec> SonicVelocityParamSpecs() {
     s.push_back(CParamSpec::Flag("pick_stoneley", kPickStoneley, true).Stored("Pick3"));
     s.push_back(CParamSpec::Flag("no_auto_picks", kNoAutoPicks, false).Stored("NoAutoPick"));
     s.push_back(CParamSpec::Flag("save_results", kSave, false).Stored("Save"));
-    return s;
+    std::vector<CLengthParam> lengths = {{kMaxSlowness, kOffsetUnits, -1}, {kProbeDiameter, kProbeUnits, 1}};
+    for (int k = 0; k < 5; ++k) lengths.push_back({OffsetKey(k), kOffsetUnits, 1});
+    return WithLengthsInDocumentUnit(doc, lengths, std::move(s));
 }
 
 bool DiameterUnitFactor(const std::string& units, float& factor) {

@@ -33,7 +33,7 @@ std::string WaveTraceKey(int k);
 std::string OffsetKey(int k);
 }  // namespace velocity_keys
 
-std::vector<CParamSpec> SonicVelocityParamSpecs();
+std::vector<CParamSpec> SonicVelocityParamSpecs(const CStrataquillDoc* doc = nullptr);
 
 // The dialog's OK checks, in order (the last one ends the checks at once).
 std::vector<std::string> ValidateSonicVelocity(const class CStrataquillDoc& doc, const CParamValues& values);

@@ -379,7 +379,7 @@ private:
 };
 
 CSonicVelocityProcess::CSonicVelocityProcess(CStrataquillDoc* doc) : CProcess(doc) {
-    values_ = DefaultParamValues(SonicVelocityParamSpecs(), doc);
+    values_ = DefaultParamValues(SonicVelocityParamSpecs(doc), doc);
     params = SonicVelocityParamsFrom(values_);
     ResetTracking();
 }

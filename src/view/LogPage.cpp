@@ -358,6 +358,13 @@ void CLogPage::DrawHeaderBand(CCanvas& dc, bool printing) {
     dc.TextOut(cl + 3, box.bottom + 3, ScaleText());
     dc.SetFont(font);
     dc.SetTextAlign(kAlignLeft | kAlignBaseline);
+    // Traces kept in the document but not shown (Hide Log): how many, at the right end.
+    const auto hiddenCount = std::count_if(doc_.traces.begin(), doc_.traces.end(), [](const auto& t) { return t->hidden != 0; });
+    if (hiddenCount > 0) {
+        dc.SetTextAlign(kAlignRight | kAlignBaseline);
+        dc.TextOut(box.right - 6, baseline, std::to_string(hiddenCount) + " hidden");
+        dc.SetTextAlign(kAlignLeft | kAlignBaseline);
+    }
 
     // Rows exist (K > 0) when any trace is visible.
     const bool rows = std::any_of(doc_.traces.begin(), doc_.traces.end(), [](const auto& t) { return !t->hidden; });

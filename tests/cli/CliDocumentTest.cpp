@@ -53,7 +53,9 @@ TEST_F(CliDocument, InfoJson) {
     EXPECT_EQ(r.out,
               "{\"borehole_id\":\"BH \\\"7\\\"\",\"depth_scale\":10,\"vertical_unit\":0,\"well\":[],\"parameters\":[],\"traces\":["
               "{\"name\":\"GR\",\"kind\":0,\"units\":\"API\",\"track\":1,\"samples\":2,\"vertical_unit\":0,"
-              "\"scale_min\":0,\"scale_max\":150,\"flags\":1,\"description\":\"\"},"
+              "\"scale_min\":0,\"scale_max\":150,\"flags\":1,\"description\":\"\",\"scale_type\":\"linear\","
+              "\"reversed\":false,\"hidden\":true,\"color_index\":0,\"pen_style\":0,\"pen_width\":0,"
+              "\"fill\":{\"kind\":\"none\"}},"
               "{\"name\":\"RX1\",\"kind\":2,\"units\":\"us\",\"track\":2,\"samples\":1,\"vertical_unit\":1,"
               "\"scale_min\":110,\"scale_max\":1134,\"flags\":0,\"description\":\"\"},"
               "{\"name\":\"Spectral Gamma\",\"kind\":3,\"units\":\"Channel\",\"track\":3,\"samples\":1,"

@@ -130,7 +130,8 @@ TEST(CliImportExport, UnitConversion) {
 }
 
 // info reads a LAS file itself and shows what its header says (a document file does
-// not store it); import --auto-scale scales and colours the curves, the default does not.
+// not store it); import lays the curves out by their families (as --auto-scale did),
+// --no-layout keeps the importer's plain look.
 TEST(CliImportExport, LasInfoAndAutoScale) {
     test::CTempDir dir;
     const std::string las = std::string(SQ_CORPUS_DIR) + "/las/sample_2.0.las";
@@ -157,18 +158,19 @@ TEST(CliImportExport, LasInfoAndAutoScale) {
 
     for (bool autoScale : {false, true}) {
         const std::string out = dir / (autoScale ? "auto.stv" : "plain.stv");
-        r = RunCli("import las " + Quote(las) + " -o " + Quote(out) + (autoScale ? " --auto-scale" : ""));
+        r = RunCli("import las " + Quote(las) + " -o " + Quote(out) + (autoScale ? "" : " --no-layout"));
         ASSERT_EQ(r.status, 0) << r.out;
         CStrataquillDoc doc;
         ASSERT_TRUE(LoadDocument(doc, out, error)) << error;
         ASSERT_EQ(doc.TraceCount(), 7u);
         EXPECT_EQ(doc.header.boreholeId, "AAAAA_2");
         const auto& rhob = dynamic_cast<const CLineTrace&>(*doc.TraceAt(1));  // 2550 at every depth
-        const auto& sflu = dynamic_cast<const CLineTrace&>(*doc.TraceAt(3));  // second curve of the Right track
+        const auto& sflu = dynamic_cast<const CLineTrace&>(*doc.TraceAt(3));  // SFLU, a shallow resistivity
         if (autoScale) {
-            EXPECT_EQ(rhob.scaleMin, 1000.0f);  // 2550 ± 1275, rounded out to steps of 500
-            EXPECT_EQ(rhob.scaleMax, 4000.0f);
-            EXPECT_EQ(sflu.colorIndex, 1);
+            EXPECT_EQ(rhob.scaleMin, 1950.0f);  // a bulk density in K/M3
+            EXPECT_EQ(rhob.scaleMax, 2950.0f);
+            EXPECT_EQ(sflu.scaleType, kScaleLogarithmic);  // a shallow resistivity
+            EXPECT_EQ(sflu.colorIndex, 2);
         } else {
             EXPECT_EQ(rhob.scaleMin, 0.0f);
             EXPECT_EQ(rhob.scaleMax, 100.0f);

@@ -49,6 +49,8 @@ public:
     // Called with a dialog before it is accepted: what a person fills in first (the
     // default: nothing, the dialog's own defaults).
     std::function<void(QDialog*)> beforeAccept;
+    // Called with each modal window when it is first seen, before it is answered.
+    std::function<void(QWidget*)> onShown;
     // The files that print dialogs were answered with.
     QStringList printedFiles;
 
@@ -98,6 +100,7 @@ private:
     void Answer(QWidget* w) {
         const int presses = w->property(kPresses).toInt();
         w->setProperty(kPresses, presses + 1);
+        if (presses == 0 && onShown) onShown(w);
         const bool accept = answer == EAnswer::Accept && presses == 0;
         if (presses >= 3) {
             stuck << Describe(w);

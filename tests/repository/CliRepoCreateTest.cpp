@@ -5,6 +5,7 @@
 
 #include "RepoTestUtil.h"
 #include "support/RunCli.h"
+#include "repository/ImportLayout.h"
 #include "repository/Repository.h"
 
 using namespace sq;
@@ -25,7 +26,9 @@ TEST(CliRepoCreate, MakesAnEmptyRepositoryAndNeverReplacesAFile) {
         EXPECT_EQ(repo->CheckTable(def), "") << def.name;
         CTableSet set(*repo, def);
         ASSERT_TRUE(set.Open(sink));
-        EXPECT_TRUE(set.Walk().empty()) << def.name;
+        // The curve families of the import layout come with the built-in ones.
+        const size_t rows = def.name == "CurveFamilies" ? DefaultCurveFamilies().size() : 0;
+        EXPECT_EQ(set.Walk().size(), rows) << def.name;
     }
     EXPECT_EQ(repo->MasterIndexNames(), names);
     repo.reset();

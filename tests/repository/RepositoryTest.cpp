@@ -58,6 +58,7 @@ TEST(RepositorySchema, NewFileHasTheNineTablesAndMasterIndex) {
     const std::map<std::string, int> expected = {
         {"BSpectraModels", 58}, {"CBL", 6},       {"EquationModels", 9}, {"FormulaLogs", 5},   {"GraphicalModels", 23},
         {"SpectraWindows", 4},  {"Templates", 7}, {"TraceTemplates", 10}, {"WSpectraModels", 113}, {"MasterIndex", 2},
+        {"CurveFamilies", 10},
     };
     for (const auto& [table, count] : expected) {
         auto st = repo->Database().Prepare("SELECT COUNT(*) FROM pragma_table_info(?1)");
@@ -67,7 +68,7 @@ TEST(RepositorySchema, NewFileHasTheNineTablesAndMasterIndex) {
         EXPECT_EQ(repo->CheckTable(*FindTableDef(table)), "") << table;
     }
     auto names = repo->MasterIndexNames();
-    ASSERT_EQ(names.size(), 9u);
+    ASSERT_EQ(names.size(), 10u);  // the nine model and template tables and the curve families
     for (const auto& def : RepositoryTables()) EXPECT_NE(std::find(names.begin(), names.end(), def.name), names.end());
 
     // Column types as declared: Single, Double, Short, long text and the key.
@@ -103,7 +104,7 @@ TEST(RepositorySchema, ReopeningKeepsRecordsAndDoesNotRewriteTheIndex) {
     }
     auto repo = CRepository::Open(path, sink, CRepository::OpenMode::Existing);
     ASSERT_TRUE(repo);
-    EXPECT_EQ(CountRows(*repo, "MasterIndex"), 9);
+    EXPECT_EQ(CountRows(*repo, "MasterIndex"), 10);
     CFormulaLogRepository set(*repo);
     ASSERT_TRUE(set.Open(sink));
     auto all = set.Walk();
@@ -284,7 +285,7 @@ TEST(RepositoryRecords, HostileNamesRoundTripAndChangeNothingElse) {
         set.Add(r);
     }
     EXPECT_EQ(CountRows(*repo, "FormulaLogs"), static_cast<int>(names.size()));
-    EXPECT_EQ(repo->MasterIndexNames().size(), 9u);
+    EXPECT_EQ(repo->MasterIndexNames().size(), RepositoryTables().size());
     for (const auto& n : names) {
         auto r = set.FindByName(n);
         ASSERT_TRUE(r) << n;

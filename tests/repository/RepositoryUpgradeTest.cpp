@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RepoTestUtil.h"
+#include "repository/ImportLayout.h"
 #include "repository/RepositoryUpgrade.h"
 
 using namespace sq;
@@ -77,10 +78,10 @@ TEST(RepositoryUpgrade, CopiesNewRecordsAndKeepsTheNewVersionOfDuplicates) {
     EXPECT_EQ(r, CRepositoryUpgrade::Result::Complete);
     EXPECT_EQ(up.StatusText(), "Repository update complete.");
     EXPECT_EQ(statuses, (std::vector<std::string>{"Updating...", "Updating Spectra Windows...", "Updating Formula Logs...",
-                                                  "Updating Templates..."}));
-    // Nine tables done, one step per source record (1 window, 4 formulas, 1 template,
-    // 3 trace records).
-    EXPECT_EQ(steps, 9 + 1 + 4 + 1 + 3);
+                                                  "Updating Templates...", "Updating Curve Families..."}));
+    // Ten tables done, one step per source record (1 window, 4 formulas, 1 template,
+    // 3 trace records, the built-in curve families).
+    EXPECT_EQ(steps, 10 + 1 + 4 + 1 + 3 + static_cast<int>(DefaultCurveFamilies().size()));
     EXPECT_TRUE(sink.entries.empty());
     EXPECT_EQ(up.RunToEnd(sink), CRepositoryUpgrade::Result::Complete);
 
@@ -124,7 +125,8 @@ TEST(RepositoryUpgrade, TablesMissingFromMasterIndexAreNotCopied) {
     CRecordingSink sink;
     ASSERT_TRUE(up.Open(oldPath, newPath, sink));
     EXPECT_EQ(up.PresentTables(), (std::vector<std::string>{"BSpectraModels", "SpectraWindows", "GraphicalModels",
-                                                            "EquationModels", "FormulaLogs", "Templates", "TraceTemplates"}));
+                                                            "EquationModels", "FormulaLogs", "Templates", "TraceTemplates",
+                                                            "CurveFamilies"}));
     EXPECT_EQ(up.RunToEnd(sink), CRepositoryUpgrade::Result::Complete);
     EXPECT_EQ(Formulas(newPath).size(), 2u);
     CRecordingSink s;

@@ -195,6 +195,8 @@ TEST(LogPageHeader, LayoutWithHiddenTraces) {
     EXPECT_EQ(texts[0], "Borehole ID:  ");
     EXPECT_EQ(texts[1], "Filename:  ");
     EXPECT_EQ(texts[2], "Ft");
+    // and at its right end how many traces are hidden.
+    EXPECT_EQ(texts[3], "1 hidden");
 }
 
 TEST(LogPageHeader, AllHiddenKeepsTheBandAndSelectionFramesOnScreenOnly) {

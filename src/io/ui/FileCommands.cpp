@@ -49,23 +49,26 @@ bool ExportLines(CCommandContext& c, const char* extension, const QString& filte
     return exportFn(*c.doc, path.toStdString(), *c.sink, options);
 }
 
-// The import choices the program's settings make.
-CImportOptions ImportOptionsFromSettings() {
-    CImportOptions options;
-    options.autoScale = ImportAutoScale();
-    return options;
-}
-
+// The curves' look comes from the layout step after the import (LayOutImportedTraces).
 CUiCommandRegistrar importLas{ID_IMPORT_LAS, FileImporter("LAS Data Files (*.las *.LAS);;All Files (*)",
                                                           [](CStrataquillDoc& doc, const std::string& path, CMessageSink& sink) {
-                                                              return ImportLas(doc, path, sink, ImportOptionsFromSettings());
+                                                              const size_t first = doc.TraceCount();
+                                                              if (!ImportLas(doc, path, sink)) return false;
+                                                              LayOutImportedTraces(doc, first, sink);
+                                                              return true;
                                                           })};
 
 CUiCommandRegistrar importText{ID_IMPORT_TEXT, [](CCommandContext& c) {
     CDialogImportDataChooser chooser(c.parent);
     return FileImporter("Text Files (*.txt *.TXT);;All Files (*)",
                         [&](CStrataquillDoc& doc, const std::string& path, CMessageSink& sink) {
-                            return ImportText(doc, path, chooser, sink, ImportOptionsFromSettings());
+                            const size_t first = doc.TraceCount();
+                            std::vector<bool> scaleGiven;
+                            CImportOptions options;
+                            options.scaleGiven = &scaleGiven;
+                            if (!ImportText(doc, path, chooser, sink, options)) return false;
+                            LayOutImportedTraces(doc, first, sink, scaleGiven);
+                            return true;
                         })(c);
 }};
 

@@ -4,7 +4,9 @@
 
 #include "display/CommandIds.h"
 #include "display/CommandRegistry.h"
+#include "display/ImportSettings.h"
 #include "display/UiServices.h"
+#include "document/StrataquillDoc.h"
 #include "io/ClpImport.h"
 #include "io/RawDataImport.h"
 #include "processing/ui/MethodDialog.h"
@@ -24,7 +26,10 @@ CUiCommandRegistrar importRd{
     ID_IMPORT_RD,
     FileImporter("MSLog/AltLog Raw Data Files (*.rd *.RD);;All Files (*)",
                  [](CStrataquillDoc& doc, const std::string& path, CMessageSink& sink) {
-                     return WithWaitCursor([&] { return ImportRawData(doc, path, sink); });
+                     const size_t first = doc.TraceCount();
+                     if (!WithWaitCursor([&] { return ImportRawData(doc, path, sink); })) return false;
+                     LayOutImportedTraces(doc, first, sink);
+                     return true;
                  })};
 
 CUiCommandRegistrar importClp{ID_IMPORT_CLP_SONIC, [](CCommandContext& c) {

@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "display/HelpPages.h"
@@ -191,9 +192,21 @@ CParamDialog::CParamDialog(const std::string& title, std::vector<CParamSpec> spe
     : QDialog(parent), doc_(doc), sink_(sink), specs_(std::move(specs)), check_(std::move(check)), values_(initial) {
     setWindowTitle(Q(title));
     auto* outer = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    outer->addLayout(form);
+    // A long list of parameters is laid out in two columns, each about half the rows
+    // (a radio group counts a row per button), so that the dialog fits a screen.
+    auto rowsOf = [](const CParamSpec& s) { return s.kind == EParamKind::Radio ? int(s.choices.size()) + 1 : 1; };
+    int rows = 0;
+    for (const auto& spec : specs_) rows += rowsOf(spec);
+    const bool twoColumns = rows > kRowsInOneColumn;
+    auto* columns = new QHBoxLayout;
+    outer->addLayout(columns);
+    QFormLayout* forms[2] = {new QFormLayout, twoColumns ? new QFormLayout : nullptr};
+    columns->addLayout(forms[0], 1);
+    if (twoColumns) columns->addLayout(forms[1], 1);
+    int placed = 0;
     for (const auto& spec : specs_) {
+        QFormLayout* form = forms[twoColumns && placed * 2 >= rows ? 1 : 0];
+        placed += rowsOf(spec);
         const QString label = Q(spec.label);
         QWidget* control = nullptr;
         switch (spec.kind) {
@@ -271,6 +284,22 @@ CParamDialog::CParamDialog(const std::string& title, std::vector<CParamSpec> spe
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     outer->addWidget(buttons);
     Fill(initial);
+    PreselectOnlyTraces();
+}
+
+void CParamDialog::PreselectOnlyTraces() {
+    // A list of waveform, spectral or image traces left empty opens on the document's
+    // only trace of that kind; with several lists of one kind (near and far receiver),
+    // the first takes it. Lists of line traces are left as they are: which curve a
+    // method wants is not told by its kind.
+    std::vector<unsigned> served;
+    for (const auto& spec : specs_) {
+        if (spec.kind != EParamKind::Trace || (spec.traceKinds & kLineTraces)) continue;
+        if (std::find(served.begin(), served.end(), spec.traceKinds) != served.end()) continue;
+        served.push_back(spec.traceKinds);
+        auto* combo = qobject_cast<QComboBox*>(Control(spec.label));
+        if (combo && combo->count() == 1 && combo->currentIndex() < 0) combo->setCurrentIndex(0);
+    }
 }
 
 QWidget* CParamDialog::Control(const std::string& key) const {

@@ -61,10 +61,13 @@ protected:
     // the sink, the focus on the control) when one cannot be read.
     bool ReadControls(CParamValues& out);
     const std::vector<CParamSpec>& Specs() const { return specs_; }
+    // More rows than this are laid out in two columns.
+    static constexpr int kRowsInOneColumn = 14;
     CStrataquillDoc* Document() const { return doc_; }
     CMessageSink& Sink() const { return sink_; }
 
 private:
+    void PreselectOnlyTraces();
     CStrataquillDoc* doc_;
     CMessageSink& sink_;
     std::vector<CParamSpec> specs_;

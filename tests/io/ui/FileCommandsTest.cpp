@@ -14,6 +14,8 @@
 #include "document/ImageTrace.h"
 #include "io/LasImport.h"
 #include "io/ui/LineExportDialog.h"
+#include "repository/ImportLayout.h"
+#include "testing/TripleComboLas.h"
 
 using namespace sq;
 using namespace sq::ui;
@@ -25,8 +27,8 @@ class FileCommandsTest : public QObject {
 private slots:
     void initTestCase() { qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit()); }
 
-    // "Auto Scale Imported Curves" (on by default) scales and colours what the LAS
-    // import reads; turned off, the curves keep the importer's 0 .. 100 in black.
+    // "Auto Scale Imported Curves" (on by default) lays out what the LAS import reads
+    // by the curve families; turned off, the curves keep the importer's 0 .. 100 in black.
     void importAutoScaleSetting() {
         QSettings("Ardelune", "Strataquill").clear();
         auto frame = std::make_unique<CMainFrame>();
@@ -38,11 +40,12 @@ private slots:
         CStrataquillDoc* doc = frame->ActiveDocument();
         QVERIFY(doc && doc->TraceCount() == 7);
         QCOMPARE(doc->header.boreholeId, std::string("AAAAA_2"));
-        auto* dt = dynamic_cast<CLineTrace*>(doc->TraceAt(0));  // 123.45 at every depth
+        auto* dt = dynamic_cast<CLineTrace*>(doc->TraceAt(0));  // a sonic in US/M
         auto* nphi = dynamic_cast<CLineTrace*>(doc->TraceAt(2));
-        QCOMPARE(dt->scaleMin, 60.0f);
-        QCOMPARE(dt->scaleMax, 200.0f);
-        QCOMPARE(nphi->colorIndex, 1);  // the second curve of the Left track
+        QCOMPARE(dt->scaleMin, 460.0f);
+        QCOMPARE(dt->scaleMax, 130.0f);
+        QCOMPARE(nphi->colorIndex, 3);  // a neutron porosity: blue dashes, reversed
+        QCOMPARE(nphi->scaleMin, 0.45f);
 
         frame->UpdateCommandUI();
         option->trigger();
@@ -54,6 +57,46 @@ private slots:
         QCOMPARE(plain->TraceAt(0)->scaleMax, 100.0f);
         QCOMPARE(dynamic_cast<CLineTrace*>(plain->TraceAt(2))->colorIndex, 0);
         for (auto& d : frame->Documents()) d->SetModified(false);
+    }
+
+    // The program lays out an import with the same core step as the command line and
+    // the module: a triple-combo file comes in as that step makes it.
+    void importLayoutIsTheSharedStep() {
+        QSettings("Ardelune", "Strataquill").clear();
+        QTemporaryDir dir;
+        const QString las = dir.filePath("triple.las");
+        {
+            QFile f(las);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::fromStdString(fixtures::TripleComboLasText()));
+        }
+        auto frame = std::make_unique<CMainFrame>();
+        auto* s = Script(*frame);
+        s->openPath = las;
+        frame->ExecuteCommand(ID_IMPORT_LAS);
+        CStrataquillDoc* doc = frame->ActiveDocument();
+        QVERIFY(doc);
+        CStrataquillDoc expected;
+        CRecordingSink sink;
+        QVERIFY(ImportLas(expected, las.toStdString(), sink));
+        ApplyImportLayout(expected, 0, DefaultCurveFamilies());
+        QCOMPARE(doc->TraceCount(), expected.TraceCount());
+        int logarithmic = 0;
+        for (size_t i = 0; i < doc->TraceCount(); ++i) {
+            const auto& a = dynamic_cast<const CLineTrace&>(*doc->TraceAt(i));
+            const auto& b = dynamic_cast<const CLineTrace&>(*expected.TraceAt(i));
+            QCOMPARE(a.name, b.name);
+            QCOMPARE(a.trackIndex, b.trackIndex);
+            QCOMPARE(a.scaleMin, b.scaleMin);
+            QCOMPARE(a.scaleMax, b.scaleMax);
+            QCOMPARE(a.scaleType, b.scaleType);
+            QCOMPARE(a.colorIndex, b.colorIndex);
+            QCOMPARE(a.penStyle, b.penStyle);
+            QCOMPARE(a.hidden, b.hidden);
+            logarithmic += a.scaleType == kScaleLogarithmic;
+        }
+        QCOMPARE(logarithmic, 4);
+        doc->SetModified(false);
     }
 
     void importLasFromTheMenuAndExportIt() {
