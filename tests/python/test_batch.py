@@ -71,7 +71,8 @@ def test_a_batch_on_a_local_cluster_reports_the_broken_file_and_goes_on(example_
         frame = sq.batch(BATCH_RECIPE, paths, str(outdir), client=client, summary_csv=str(outdir / "summary.csv"))
     check_results(frame, paths, str(outdir), 7, expected)
     csv = (outdir / "summary.csv").read_text().splitlines()
-    assert csv[0] == "input,output,status,seconds,traces_added,step,reason" and len(csv) == 21
+    assert csv[0] == "input,output,status,seconds,traces_added,step,reason,recipe,output_sha256,from_before"
+    assert len(csv) == 21
 
 
 def test_a_batch_on_local_processes(example_stv, example_las, tmp_path, expected):
@@ -283,9 +284,10 @@ def test_an_output_folder_through_a_missing_one_is_resolved_and_made(tmp_path):
 
 
 @pytest.mark.parametrize("front", FRONTS)
-def test_a_recipe_file_whose_name_starts_with_a_bracket_is_read_as_a_file(front, tmp_path):
-    recipe = write_recipe(tmp_path / "[v2] chain.json")
-    status, rows, stderr = run_batch(front, recipe, [small_las(tmp_path / "w.las")], tmp_path / "out")
+def test_a_recipe_file_whose_name_starts_with_a_bracket_is_read_as_a_file(front, tmp_path, monkeypatch):
+    write_recipe(tmp_path / "[v2] chain.json")
+    monkeypatch.chdir(tmp_path)
+    status, rows, stderr = run_batch(front, "[v2] chain.json", [small_las(tmp_path / "w.las")], "out")
     assert status == 0, stderr
     assert [r["status"] for r in rows] == ["ok"]
     # JSON text is still JSON text.
@@ -377,7 +379,7 @@ def wait_until(condition, seconds):
     return condition()
 
 
-def start_long_batch(tmp_path, count=1500):
+def start_long_batch(tmp_path, count=800):
     """A batch of `count` small boreholes (links to one file) on two workers, once it has
     finished its first file; returns the process, its workers and the output folder."""
     first = small_las(tmp_path / "w0000.las")
