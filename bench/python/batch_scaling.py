@@ -4,6 +4,8 @@ LocalCluster of 2 worker processes, for each count given (default 200 and 1000).
 
     PYTHONPATH=build/python /usr/bin/python3 bench/python/batch_scaling.py [COUNT...]
 
+(BENCH_REPEATS=N: the median of N runs each, 3 by default.)
+
 Goals: 2 local workers at least 1.7 times as fast as 1; the 2-worker cluster within
 1.2 times the local pool's time (its start-up left out). Wall times are the median of
 three runs; on a shared machine they move with the load, so the CPU time of the
@@ -54,7 +56,7 @@ def own_cpu():
     return r.ru_utime + r.ru_stime
 
 
-def timed(label, run, cpu_of_workers, repeats=3):
+def timed(label, run, cpu_of_workers, repeats=int(os.environ.get("BENCH_REPEATS", "3"))):
     """The median wall time of `repeats` runs, each into a fresh folder that is removed
     after it; with the CPU seconds of the workers and of this process."""
     walls, cpus, own, tasks = [], [], [], []

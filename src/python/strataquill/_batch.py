@@ -36,7 +36,7 @@ import warnings
 SUMMARY_COLUMNS = ["input", "output", "status", "seconds", "traces_added", "step", "reason", "recipe",
                    "output_sha256", "from_before"]
 
-# Work per chunk, in seconds of the boreholes' own run time: handing a chunk to the
+# Work per chunk, in processor seconds of the boreholes' own runs: handing a chunk to the
 # local pool costs well under a millisecond, to a Dask scheduler some 10 to 20 ms,
 # so that either stays under a tenth of the work.
 LOCAL_CHUNK_SECONDS = 0.1
@@ -162,7 +162,7 @@ def _run_one(job, path, output, inputs, folder, expect_sha):
     recipe and puts the result at `output`. A failure is a row, never an exception."""
     from ._strataquill import Document
 
-    start = time.perf_counter()
+    start, cpu = time.perf_counter(), time.process_time()
     row = _row(path)
     earlier = None
     try:
@@ -198,6 +198,9 @@ def _run_one(job, path, output, inputs, folder, expect_sha):
         row["reason"] = "not enough memory for this document"
     finally:
         row["seconds"] = time.perf_counter() - start
+        # The processor time, which sizes the chunks: on a loaded machine the wall time
+        # grows with the load, the work does not.
+        row["_cpu"] = time.process_time() - cpu
     if earlier is not None:
         row.update(output=output, from_before=True)
     return row
@@ -222,19 +225,19 @@ def run_chunk(job, items, guarded=None):
                 rows.append(row)
                 continue
             if folder is None:
-                folder = tempfile.mkdtemp(prefix=job["token"], dir=os.path.dirname(output))
+                try:
+                    folder = tempfile.mkdtemp(prefix=job["token"], dir=os.path.dirname(output))
+                except OSError as e:
+                    row = _row(path)
+                    row["reason"] = "cannot write to the output folder %s: %s" % (
+                        _shown(os.path.dirname(output)), e.strerror or e)
+                    rows.append(row)
+                    continue
             rows.append(_run_one(job, path, output, inputs, folder, expect_sha))
     finally:
         if folder is not None:
             shutil.rmtree(folder, ignore_errors=True)
     return rows
-
-
-def run_one(recipe_json, path, output, yes=False):
-    """One borehole on its own (as a chunk of one): opens `path`, runs the recipe and
-    saves the result to `output`. Returns the summary row."""
-    job = {"recipe": recipe_json, "yes": yes, "hash": _recipe_hash(recipe_json, yes), "token": _token()}
-    return run_chunk(job, [(path, output, "")], guarded=[path])[0]
 
 
 # ---- in the process that starts the run -------------------------------------------------
@@ -474,6 +477,7 @@ def _run(text, inputs, outdir, client, workers, force_workers, summary_csv, prog
 
     def finished(i, row):
         nonlocal done_count
+        row.pop("_cpu", None)
         row["input"] = paths[i]
         if row["status"] == "kept":
             row = _kept_row(earlier_rows[outputs[i]], paths[i])
@@ -504,12 +508,12 @@ def _run(text, inputs, outdir, client, workers, force_workers, summary_csv, prog
         last_summary = time.monotonic()
 
         def chunk_size():
-            remaining = total - next_index
-            # Guided: never more than a share of what is left, so that the workers end
-            # together; otherwise enough boreholes for the chunk's target time.
-            share = max(1, remaining // (CHUNKS_IN_FLIGHT * pool.workers))
+            # One borehole a chunk until the first ones tell how long a borehole takes;
+            # then enough for the chunk's target time, but no more than an even share of
+            # what is left, so that the workers end together.
             if task_count == 0:
                 return 1
+            share = -(-(total - next_index) // pool.workers)
             per = max(task_seconds / task_count, 1e-4)
             return max(1, min(share, int(pool.chunk_seconds / per)))
 
@@ -543,8 +547,8 @@ def _run(text, inputs, outdir, client, workers, force_workers, summary_csv, prog
                         row["reason"] = reason
                         chunk_rows.append(row)
                 for k, row in enumerate(chunk_rows):
-                    if row["status"] in ("ok", "failed"):
-                        task_seconds += row["seconds"]
+                    if "_cpu" in row:
+                        task_seconds += row["_cpu"]
                         task_count += 1
                     finished(first + k, row)
             if interrupted["count"] >= 2:
