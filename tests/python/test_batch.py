@@ -11,7 +11,7 @@ import warnings
 import pytest
 
 import strataquill as sq
-from conftest import BATCH_RECIPE, CLI, RECIPE, cli, read_bytes
+from conftest import BATCH_RECIPE, CLI, EXAMPLE_STV, RECIPE, cli, read_bytes
 
 
 def make_inputs(folder, example_stv, example_las, count, broken):
@@ -248,9 +248,9 @@ def test_a_bad_recipe_is_one_error_before_anything_runs(front, steps, shown, hid
     assert not out.exists() and rows == []
 
 
-def limit_file_size():
+def limit_file_size(size=0):
     import resource
-    resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
+    resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
 
 
 def test_an_output_folder_that_cannot_be_written_is_found_before_any_task(tmp_path):
@@ -264,6 +264,14 @@ def test_an_output_folder_that_cannot_be_written_is_found_before_any_task(tmp_pa
     assert stderr.strip() == ("strataquill batch: cannot write to the output folder %s: File too large"
                               % os.path.realpath(out))
     assert os.listdir(out) == []
+    # Room for the summary but not for a document: the rows name the result, not a
+    # temporary file.
+    status, rows, stderr = run_batch("cli", write_recipe(tmp_path / "r.json"), [EXAMPLE_STV], out,
+                                     preexec_fn=lambda: limit_file_size(200_000))
+    assert status == 1, stderr
+    assert rows[0]["status"] == "failed" and os.path.join(os.path.realpath(out), "synthetic-borehole.stv") in \
+        rows[0]["reason"] and "File too large" in rows[0]["reason"] and ".strataquill" not in rows[0]["reason"], rows
+    assert os.listdir(out) == ["summary.csv"]
     if os.geteuid() != 0:  # the superuser writes into read-only folders
         os.chmod(out, 0o555)
         try:

@@ -164,7 +164,7 @@ def _run_one(job, path, output, inputs, folder, expect_sha):
 
     start, cpu = time.perf_counter(), time.process_time()
     row = _row(path)
-    earlier = None
+    earlier = temp = None
     try:
         earlier = _check_target(output, inputs)
         if earlier is not None and expect_sha:
@@ -178,10 +178,7 @@ def _run_one(job, path, output, inputs, folder, expect_sha):
         for step in steps:
             added.update(step["added"])
         temp = os.path.join(folder, os.path.basename(output))
-        try:
-            doc.save(temp)
-        except OSError as e:
-            raise OSError(str(e).replace(temp, output)) from None
+        doc.save(temp)
         digest = _sha256(temp)
         _check_target(output, inputs)  # once more, just before it is replaced
         os.rename(temp, output)  # replaces the name itself, never what a link points to
@@ -193,7 +190,8 @@ def _run_one(job, path, output, inputs, folder, expect_sha):
         row["reason"] = _one_line(e.args[0] if e.args else e)
     except (OSError, ValueError, RuntimeError, TypeError) as e:
         row["step"] = getattr(e, "step", None)
-        row["reason"] = _one_line(e)
+        # The private folder is no name the user knows: the message names the output.
+        row["reason"] = _one_line(str(e).replace(temp, output) if temp else e)
     except MemoryError:
         row["reason"] = "not enough memory for this document"
     finally:
