@@ -44,7 +44,9 @@ DASK_CHUNK_SECONDS = 0.4
 # Chunks in flight per worker: one running, one waiting, so that no worker idles
 # while the next chunk travels to it.
 CHUNKS_IN_FLIGHT = 2
-# How often the summary is brought up to date while the run goes on.
+# How often the summary is brought up to date while the run goes on: every 2 s, or
+# less often when writing it takes more than a twentieth of that time (a huge batch),
+# so that this process stays out of the workers' way.
 SUMMARY_INTERVAL = 2.0
 
 NOT_RUN = "not run: the batch was interrupted"
@@ -503,7 +505,7 @@ def _run(text, inputs, outdir, client, workers, force_workers, summary_csv, prog
         next_index = 0
         task_seconds, task_count = 0.0, 0
         stopping = False
-        last_summary = time.monotonic()
+        last_summary, summary_interval = time.monotonic(), SUMMARY_INTERVAL
 
         def chunk_size():
             # One borehole a chunk until the first ones tell how long a borehole takes;
@@ -557,10 +559,12 @@ def _run(text, inputs, outdir, client, workers, force_workers, summary_csv, prog
                 sys.stderr.write("\nstrataquill batch: interrupted; nothing new starts, %s; Ctrl-C again stops them "
                                  "now\n" % ("the running files finish" if in_flight else "no file is running"))
                 sys.stderr.flush()
-            if summary is not None and time.monotonic() - last_summary >= SUMMARY_INTERVAL:
+            if summary is not None and time.monotonic() - last_summary >= summary_interval:
                 # A failure here is tried again, and reported if the last write fails too.
+                began = time.monotonic()
                 _try_write_summary(_summary_rows(rows, paths, outputs, existed, pending=True), summary)
                 last_summary = time.monotonic()
+                summary_interval = max(SUMMARY_INTERVAL, 20 * (last_summary - began))
         if interrupted["count"] >= 2 and in_flight:
             pool.kill(list(in_flight))
             for first, n in in_flight.values():
