@@ -103,7 +103,7 @@ private:
         } else if (c == '-' || (c >= '0' && c <= '9')) {
             Number(v);
         } else {
-            Fail("unexpected character '" + EscapeForMessage(std::string(1, c)) + "'");
+            Fail("unexpected character '" + ShownInMessage(std::string(1, c)) + "'");
         }
     }
 
@@ -119,7 +119,7 @@ private:
             Space();
             if (pos_ >= s_.size() || s_[pos_] != '"') Fail("expected a key in quotes");
             std::string key = String();
-            if (v.Find(key)) Fail("the key \"" + EscapeForMessage(ShortenForMessage(key)) + "\" appears twice");
+            if (v.Find(key)) Fail("the key \"" + ShownInMessage(key) + "\" appears twice");
             Space();
             if (pos_ >= s_.size() || s_[pos_] != ':') Fail("expected ':'");
             ++pos_;

@@ -1,5 +1,7 @@
 #include "base/OutputFile.h"
 
+#include "base/Text.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -275,7 +277,7 @@ std::string DescribeOutputFailure(const COutputFile& f, const std::string& path)
     const char* verb = f.FailedAt() == COutputFile::Stage::Create    ? "create"
                        : f.FailedAt() == COutputFile::Stage::Replace ? "save"
                                                                      : "write";
-    return std::string("Unable to ") + verb + " \"" + path + "\": " + f.ErrorText() + ".";
+    return std::string("Unable to ") + verb + " \"" + ShownInMessage(path) + "\": " + f.ErrorText() + ".";
 }
 
 }  // namespace sq

@@ -87,4 +87,8 @@ inline std::string ShortenForMessage(std::string_view text, size_t limit = 200) 
     return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " characters)";
 }
 
+// A user's text (a name, a path, a value) as a message quotes it: shortened past 200
+// bytes, then escaped.
+inline std::string ShownInMessage(std::string_view text) { return EscapeForMessage(ShortenForMessage(text)); }
+
 }  // namespace sq

@@ -3,6 +3,7 @@
 // caller's logical units (page units: hundredths of an inch, y up); the view or the
 // printer sets the mapping. Implementations: CRecordingCanvas (tests), the QPainter
 // canvas of the user interface.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,13 @@
 #include "canvas/Rect.h"
 
 namespace sq {
+
+// A computed position as a coordinate: held to +-limit (the 16-bit range that drawing
+// keeps to) and 0 for NaN, so that no value of a scale or a file converts out of range.
+inline int32_t ToCoordinate(double v, double limit = 30000.0) {
+    if (!(v == v)) return 0;
+    return static_cast<int32_t>(std::clamp(v, -limit, limit));
+}
 
 // A colour as the platform value 0x00BBGGRR.
 using ColorRef = uint32_t;

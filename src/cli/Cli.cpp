@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 
 #include <filesystem>
 
+#include "document/AutoScale.h"
 #include "document/DocumentFile.h"
 #include "document/StrataquillDoc.h"
 
@@ -40,7 +42,7 @@ std::unique_ptr<CRepository> OpenRepository(CRepository::OpenMode mode) {
         for (const auto& t : sink.Texts()) why += (why.empty() ? "" : " ") + t;
         throw CCliError{why.empty() ? "the repository could not be opened" : why};
     }
-    for (const auto& t : sink.Texts()) std::cerr << t << "\n";
+    for (const auto& t : sink.Texts()) std::cerr << EscapeForMessage(t, true) << "\n";
     return repo;
 }
 
@@ -63,12 +65,14 @@ bool CConsoleSink::AskYesNo(const std::string& text) {
 
 bool AnswerFromArgs(const CArgs& a) { return a.Has("--yes") && !a.Has("--no"); }
 
-std::string Shown(const std::string& value) { return EscapeForMessage(ShortenForMessage(value)); }
+std::string Shown(const std::string& value) { return ShownInMessage(value); }
 std::string Quoted(const std::string& value) { return "\"" + Shown(value) + "\""; }
 
 void LoadOrFail(CStrataquillDoc& doc, const std::string& path) {
     std::string error;
     if (!LoadDocument(doc, path, error)) throw CCliError{Shown(path) + ": " + error};
+    CConsoleSink sink;
+    WarnUnusableScales(doc, sink);
 }
 
 void SaveOrFail(CStrataquillDoc& doc, const std::string& path) {
@@ -101,6 +105,15 @@ double ParseDouble(const std::string& text, const char* what) {
     if (ec != std::errc() || p != text.data() + text.size())
         throw CCliError{std::string("invalid ") + what + ": " + Quoted(text), 2};
     return v;
+}
+
+float ParseFloatValue(const std::string& text, const char* what) {
+    const double v = ParseDouble(text, what);
+    if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max()))
+        throw CCliError{std::string("invalid ") + what + ": " + Quoted(text) +
+                            " (a finite number between -3.4e38 and 3.4e38 is needed)",
+                        2};
+    return static_cast<float>(v);
 }
 
 }  // namespace sq::cli

@@ -117,6 +117,9 @@ const std::string& Positional(const CArgs& a, size_t k, const char* what);
 std::string Required(const CArgs& a, const std::string& option);
 int ParseInt(const std::string& text, const char* what);
 double ParseDouble(const std::string& text, const char* what);
+// A whole text as a value a float holds (a scale end, a cut-off): a finite number within
+// the float range; anything else is refused (status 2).
+float ParseFloatValue(const std::string& text, const char* what);
 
 // The --json object of one method run: {"method", "ok", "added", "changed", "messages",
 // "results"}.

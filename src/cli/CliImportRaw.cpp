@@ -41,7 +41,7 @@ int RunImportRd(const CArgs& a) {
     CConsoleSink sink(AnswerFromArgs(a));
     CStrataquillDoc doc;
     // The importer's own message says why, in one line.
-    if (!ImportRawData(doc, in, sink)) return sink.reported ? 1 : throw CCliError{in + ": not imported"};
+    if (!ImportRawData(doc, in, sink)) return sink.reported ? 1 : throw CCliError{Shown(in) + ": not imported"};
     return Report(a, doc, out);
 }
 
@@ -63,7 +63,7 @@ int RunImportClp(const CArgs& a) {
     const CClpImportParams p = ClpParamsFromValues(values);
     CConsoleSink sink(AnswerFromArgs(a));
     CStrataquillDoc doc;
-    if (!ImportClp(doc, in, p, sink)) return sink.reported ? 1 : throw CCliError{in + ": not imported"};
+    if (!ImportClp(doc, in, p, sink)) return sink.reported ? 1 : throw CCliError{Shown(in) + ": not imported"};
     return Report(a, doc, out);
 }
 

@@ -13,13 +13,13 @@ namespace {
 
 void ReadParamsFile(const std::string& path, std::vector<std::pair<std::string, std::string>>& out) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw CCliError{"cannot read " + path, 2};
+    if (!in) throw CCliError{"cannot read " + Shown(path), 2};
     std::stringstream ss;
     ss << in.rdbuf();
     CJsonValue root;
     std::string error;
-    if (!ParseJson(ss.str(), root, error)) throw CCliError{path + ": " + error, 2};
-    if (root.type != CJsonValue::Type::Object) throw CCliError{path + ": expected one JSON object", 2};
+    if (!ParseJson(ss.str(), root, error)) throw CCliError{Shown(path) + ": " + error, 2};
+    if (root.type != CJsonValue::Type::Object) throw CCliError{Shown(path) + ": expected one JSON object", 2};
     if (!ParamTextsOfJson(root, out, error)) throw CCliError{"--params: " + error, 2};
 }
 

@@ -18,7 +18,7 @@ int RunPlot(const std::vector<std::string>& words) {
     if (words.empty()) throw CCliError{"missing view name (the plot-view methods are listed by: strataquill-cli run --list)", 2};
     const CMethod* method = FindMethod(words[0]);
     if (!method || method->Info().plotMode < 0)
-        throw CCliError{"\"" + words[0] + "\" is not a plot view (the views: " + [] {
+        throw CCliError{Quoted(words[0]) + " is not a plot view (the views: " + [] {
                             std::string names;
                             for (const CMethod* m : AllMethods())
                                 if (m->Info().plotMode >= 0) names += (names.empty() ? "" : ", ") + m->Info().name;

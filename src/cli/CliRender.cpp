@@ -38,7 +38,7 @@ int RunRender(const CArgs& a) {
     const std::string& in = Positional(a, 0, "document");
     const std::string out = Required(a, "-o");
     std::optional<float> top;
-    if (a.options.count("--top")) top = static_cast<float>(ParseDouble(a.Get("--top"), "top depth"));
+    if (a.options.count("--top")) top = ParseFloatValue(a.Get("--top"), "top depth");
     double inches = 11.0;
     if (a.options.count("--height-inches")) inches = ParseDouble(a.Get("--height-inches"), "height in inches");
     // The paper of a PDF: the pages the program prints on the same paper.
@@ -53,7 +53,7 @@ int RunRender(const CArgs& a) {
                 paper = id;
                 known = true;
             }
-        if (!known) throw CCliError{"unknown paper \"" + name + "\" (use letter, legal, a4 or a3)", 2};
+        if (!known) throw CCliError{"unknown paper " + Quoted(name) + " (use letter, legal, a4 or a3)", 2};
     }
 
     CStrataquillDoc doc;

@@ -23,7 +23,7 @@ const CTableDef& TableOrFail(const std::string& name, bool allowIndex) {
     std::string known;
     for (const auto& t : RepositoryTables()) known += (known.empty() ? "" : ", ") + t.name;
     if (allowIndex) known += ", " + MasterIndexTable().name;
-    throw CCliError{"unknown table \"" + name + "\" (tables: " + known + ")", 2};
+    throw CCliError{"unknown table " + Quoted(name) + " (tables: " + known + ")", 2};
 }
 
 std::vector<CRecord> ReadAll(CRepository& repo, const CTableDef& def) {
@@ -118,7 +118,7 @@ int RunExport(const CArgs& a) {
     if (!WriteFileAtomically(out, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
                              error))
         throw CCliError{error};
-    std::cerr << records.size() << " records of " << def.name << " written to " << out << "\n";
+    std::cerr << records.size() << " records of " << def.name << " written to " << Shown(out) << "\n";
     return 0;
 }
 
@@ -128,7 +128,7 @@ CRecord RecordFromJson(const CTableDef& def, const CJsonValue& obj, size_t index
     std::string where = "record " + std::to_string(index + 1);
     if (obj.type != CJsonValue::Type::Object) throw CCliError{where + ": expected an object, found " + obj.TypeName()};
     for (const auto& m : obj.members)
-        if (def.ColumnIndex(m.key) < 0) throw CCliError{where + ": the table " + def.name + " has no column \"" + m.key + "\""};
+        if (def.ColumnIndex(m.key) < 0) throw CCliError{where + ": the table " + def.name + " has no column " + Quoted(m.key)};
     CRecord r;
     for (const auto& col : def.columns) {
         const CJsonValue* v = obj.Find(col.name);
@@ -154,7 +154,7 @@ CRecord RecordFromJson(const CTableDef& def, const CJsonValue& obj, size_t index
             r.values.emplace_back(v->text);
         } else if (IsIntegerType(col.type)) {
             int64_t x = 0;
-            if (!v->AsInteger(x)) throw CCliError{at + "expected a whole number, found " + (v->type == CJsonValue::Type::Number ? v->text : v->TypeName())};
+            if (!v->AsInteger(x)) throw CCliError{at + "expected a whole number, found " + (v->type == CJsonValue::Type::Number ? Shown(v->text) : v->TypeName())};
             int64_t lo = col.type == CColumnType::Short ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int32_t>::min();
             int64_t hi = col.type == CColumnType::Short ? std::numeric_limits<int16_t>::max() : std::numeric_limits<int32_t>::max();
             // A kept ID leaves room for the next automatic one, which must still be a
@@ -163,12 +163,12 @@ CRecord RecordFromJson(const CTableDef& def, const CJsonValue& obj, size_t index
                 lo = 1;
                 hi = std::numeric_limits<int32_t>::max() - 1;
             }
-            if (x < lo || x > hi) throw CCliError{at + v->text + " is outside " + std::to_string(lo) + ".." + std::to_string(hi)};
+            if (x < lo || x > hi) throw CCliError{at + Shown(v->text) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi)};
             r.values.emplace_back(x);
         } else {
             if (v->type != CJsonValue::Type::Number) throw CCliError{at + "expected a number, found " + v->TypeName()};
             if (col.type == CColumnType::Single && !std::isfinite(static_cast<float>(v->number)))
-                throw CCliError{at + v->text + " is outside the range of a single-precision number"};
+                throw CCliError{at + Shown(v->text) + " is outside the range of a single-precision number"};
             r.values.emplace_back(v->number);
         }
     }
@@ -181,23 +181,23 @@ int RunImport(const CArgs& a) {
     const bool keepId = a.Has("--keep-ids");
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!ReadWholeFile(file, bytes, error)) throw CCliError{file + ": " + error};
+    if (!ReadWholeFile(file, bytes, error)) throw CCliError{Shown(file) + ": " + error};
     CJsonValue root;
     if (!ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), root, error))
-        throw CCliError{file + ": " + error};
-    if (root.type != CJsonValue::Type::Array) throw CCliError{file + ": expected an array of records"};
+        throw CCliError{Shown(file) + ": " + error};
+    if (root.type != CJsonValue::Type::Array) throw CCliError{Shown(file) + ": expected an array of records"};
 
     std::vector<CRecord> records;
     try {
         for (size_t i = 0; i < root.items.size(); ++i) records.push_back(RecordFromJson(def, root.items[i], i, keepId));
     } catch (const CCliError& e) {
-        throw CCliError{file + ": " + e.text};
+        throw CCliError{Shown(file) + ": " + e.text};
     }
 
     auto repo = OpenRepository(CRepository::OpenMode::CreateIfMissing);
     // A damaged file is not written to: the import could only spread the damage.
     if (std::string damage = repo->CheckIntegrity(); !damage.empty())
-        throw CCliError{"the repository " + repo->Path() + " failed its integrity check (" + damage +
+        throw CCliError{"the repository " + Shown(repo->Path()) + " failed its integrity check (" + damage +
                         "); nothing was imported"};
     CTableSet set(*repo, def);
     CConsoleSink sink;
@@ -211,11 +211,11 @@ int RunImport(const CArgs& a) {
         std::set<std::string> names;
         std::set<int64_t> keptIds;
         for (size_t i = 0; i < records.size(); ++i) {
-            std::string where = file + ": record " + std::to_string(i + 1) + ": ";
+            std::string where = Shown(file) + ": record " + std::to_string(i + 1) + ": ";
             if (nameCol >= 0) {
                 std::string n = records[i].Text(static_cast<size_t>(nameCol));
                 if (!names.insert(n).second || set.FindByName(n))
-                    throw CCliError{where + "a record named \"" + n + "\" is already in " + def.name};
+                    throw CCliError{where + "a record named " + Quoted(n) + " is already in " + def.name};
             }
             if (keepId) {
                 int64_t id = records[i].Int(static_cast<size_t>(idCol));

@@ -18,14 +18,14 @@ namespace fs = std::filesystem;
 int RunCreate(const CArgs& a) {
     const fs::path out = Positional(a, 0, "repository file");
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(out, ec))) throw CCliError{out.string() + " exists; it is left as it is"};
+    if (fs::exists(fs::symlink_status(out, ec))) throw CCliError{Shown(out.string()) + " exists; it is left as it is"};
     // The database is made beside the target and linked into place when complete, so
     // that no half-made repository is ever found under the name, and an existing
     // file (made meanwhile) is never replaced.
     fs::path dir = out.parent_path().empty() ? fs::path(".") : out.parent_path();
     std::string temp = (dir / ("." + out.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(temp.data());
-    if (fd < 0) throw CCliError{"cannot create a file in " + dir.string() + ": " + std::strerror(errno)};
+    if (fd < 0) throw CCliError{"cannot create a file in " + Shown(dir.string()) + ": " + std::strerror(errno)};
     ::close(fd);
     fs::remove(temp, ec);  // SQLite makes the file itself
     {
@@ -42,7 +42,7 @@ int RunCreate(const CArgs& a) {
     if (rc != 0) {
         int err = errno;
         fs::remove(temp, ec);
-        throw CCliError{"cannot create " + out.string() + ": " + std::strerror(err)};
+        throw CCliError{"cannot create " + Shown(out.string()) + ": " + std::strerror(err)};
     }
     fs::remove(temp, ec);
     return 0;

@@ -57,11 +57,11 @@ int RunList() {
 int RunMethod(const std::vector<std::string>& words) {
     if (words.empty()) throw CCliError{"missing method name (try: strataquill-cli run --list)", 2};
     if (words[0] == "--list") {
-        if (words.size() > 1) throw CCliError{"unexpected argument \"" + words[1] + "\"", 2};
+        if (words.size() > 1) throw CCliError{"unexpected argument " + Quoted(words[1]), 2};
         return RunList();
     }
     const CMethod* method = FindMethod(words[0]);
-    if (!method) throw CCliError{"unknown method \"" + words[0] + "\" (try: strataquill-cli run --list)", 2};
+    if (!method) throw CCliError{"unknown method " + Quoted(words[0]) + " (try: strataquill-cli run --list)", 2};
     const std::string helpHint = "see: strataquill-cli run " + words[0] + " --help";
 
     CMethodArgs a = ParseMethodArgs(words, 1, helpHint, /*plot=*/false);

@@ -29,7 +29,7 @@ uint32_t FillColorNamed(const std::string& name) {
         if (a == b) return c.rgb;
         names += (names.empty() ? "" : ", ") + a;
     }
-    throw CCliError{"unknown fill colour \"" + name + "\" (use " + names + ")", 2};
+    throw CCliError{"unknown fill colour " + Quoted(name) + " (use " + names + ")", 2};
 }
 
 int RunStyle(const CArgs& a) {
@@ -45,7 +45,7 @@ int RunStyle(const CArgs& a) {
         if (it == list.end()) {
             std::string names;
             for (const CScaleEntry& e : list) names += (names.empty() ? "\"" : ", \"") + std::string(e.text) + "\"";
-            throw CCliError{"the document offers no depth scale \"" + want + "\" (it offers " + names + ")", 2};
+            throw CCliError{"the document offers no depth scale " + Quoted(want) + " (it offers " + names + ")", 2};
         }
         SetDocumentScale(doc, *it);
     }
@@ -54,7 +54,7 @@ int RunStyle(const CArgs& a) {
         const std::string name = a.Get("--trace");
         const int i = doc.FindTrace(name);
         auto* t = i >= 0 ? dynamic_cast<CLineTrace*>(doc.TraceAt(size_t(i))) : nullptr;
-        if (!t) throw CCliError{"the document has no line trace named \"" + name + "\"", 1};
+        if (!t) throw CCliError{"the document has no line trace named " + Quoted(name), 1};
         CPropertySheetValues v = FillPropertySheet(doc);
         CTracePageValues& p = v.traces[size_t(i)];
         if (a.Has("--log") && a.Has("--linear")) throw CCliError{"give --log or --linear, not both", 2};
@@ -66,11 +66,11 @@ int RunStyle(const CArgs& a) {
             int k = -1;
             for (int j = 0; j < 4; ++j)
                 if (tr == names[j]) k = j;
-            if (k < 0) throw CCliError{"unknown track \"" + tr + "\" (use left, right, rleft or rright)", 2};
+            if (k < 0) throw CCliError{"unknown track " + Quoted(tr) + " (use left, right, rleft or rright)", 2};
             p.trackIndex = k;
         }
-        if (a.options.count("--min")) p.scaleMin = float(ParseDouble(a.Get("--min"), "minimum"));
-        if (a.options.count("--max")) p.scaleMax = float(ParseDouble(a.Get("--max"), "maximum"));
+        if (a.options.count("--min")) p.scaleMin = ParseFloatValue(a.Get("--min"), "minimum");
+        if (a.options.count("--max")) p.scaleMax = ParseFloatValue(a.Get("--max"), "maximum");
         if (a.Has("--auto-scale")) {
             // The bounds Auto Scale gives for the scale type chosen.
             CLineTrace probe = *t;
@@ -87,15 +87,15 @@ int RunStyle(const CArgs& a) {
             else if (f == "right") p.fillKind = CCurveFill::RightEdge;
             else if (f.rfind("value:", 0) == 0) {
                 p.fillKind = CCurveFill::Value;
-                p.fillValue = float(ParseDouble(f.substr(6), "fill cut-off"));
+                p.fillValue = ParseFloatValue(f.substr(6), "fill cut-off");
             } else if (f.rfind("curve:", 0) == 0) {
                 p.fillKind = CCurveFill::Curve;
                 p.fillCurve = f.substr(6);
                 const int j = doc.FindTrace(p.fillCurve);
                 if (j < 0 || j == i || doc.KindAt(size_t(j)) != kLineTraceKind)
-                    throw CCliError{"the document has no other line trace named \"" + p.fillCurve + "\"", 1};
+                    throw CCliError{"the document has no other line trace named " + Quoted(p.fillCurve), 1};
             } else {
-                throw CCliError{"unknown fill \"" + f + "\" (use none, left, right, value:V or curve:NAME)", 2};
+                throw CCliError{"unknown fill " + Quoted(f) + " (use none, left, right, value:V or curve:NAME)", 2};
             }
             if (p.fillKind != CCurveFill::None && !a.options.count("--fill-color") && !a.options.count("--left-color"))
                 p.fillColor = kFillColors[1].rgb;
@@ -107,7 +107,7 @@ int RunStyle(const CArgs& a) {
         ApplyPropertySheet(doc, v);
     }
     SaveOrFail(doc, out);
-    std::cout << "Wrote " << out << "\n";
+    std::cout << "Wrote " << Shown(out) << "\n";
     return 0;
 }
 

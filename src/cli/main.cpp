@@ -12,6 +12,10 @@
 using namespace sq::cli;
 
 namespace {
+// Each place that quotes what a user typed shortens it; this bounds a whole message
+// line besides, whatever it holds.
+constexpr size_t kLongestMessage = 4096;
+
 void PrintHelp(std::ostream& os) {
     os << "Usage: strataquill-cli COMMAND [ARGUMENTS] [OPTIONS]\n\nCommands:\n";
     for (const auto& [name, c] : Commands()) os << "  " << name << " " << c.usage << "\n";
@@ -99,14 +103,14 @@ int main(int argc, char** argv) {
         CArgs args = Parse(argc, argv, first, it->second);
         return it->second.run(args);
     } catch (const CCliError& e) {
-        std::cerr << "strataquill-cli: " << sq::EscapeForMessage(e.text, true) << "\n";
+        std::cerr << "strataquill-cli: " << sq::EscapeForMessage(sq::ShortenForMessage(e.text, kLongestMessage), true) << "\n";
         if (e.status == 2) std::cerr << "usage: strataquill-cli " << it->second.name << " " << it->second.usage << "\n";
         return e.status;
     } catch (const std::bad_alloc&) {
         std::cerr << "strataquill-cli: not enough memory for this document\n";
         return 1;
     } catch (const std::exception& e) {
-        std::cerr << "strataquill-cli: " << sq::EscapeForMessage(e.what(), true) << "\n";
+        std::cerr << "strataquill-cli: " << sq::EscapeForMessage(sq::ShortenForMessage(e.what(), kLongestMessage), true) << "\n";
         return 1;
     }
 }

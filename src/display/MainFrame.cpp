@@ -32,6 +32,7 @@
 #include "display/LogView.h"
 #include "display/TraceTabDlg.h"
 #include "display/UndoHistory.h"
+#include "document/AutoScale.h"
 #include "document/DocumentFile.h"
 #include "document/StrataquillDoc.h"
 
@@ -456,6 +457,7 @@ CStrataquillDoc* CMainFrame::OpenDocumentFile(const QString& pathIn) {
         services_->Sink().Warn(error);
         return nullptr;
     }
+    WarnUnusableScales(*made, services_->Sink());
     CStrataquillDoc* doc = AdoptDocument(std::move(made));
     // Reading reset the document to its defaults, which puts the slider back to 0.
     SetSliderPosition(0);

@@ -58,6 +58,8 @@ QString FloatText(float v) { return QString::fromStdString(ShortestFloatText(v))
 bool ParseFloat(const QLineEdit* e, float& out) {
     bool ok = false;
     float v = e->text().trimmed().toFloat(&ok);
+    // "nan", "inf" and what overflows a float are no values a scale can hold.
+    ok = ok && std::isfinite(v);
     if (ok) out = v;
     return ok;
 }

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+
+#include "base/MessageSink.h"
+#include "base/Text.h"
 
 #include "document/DocumentChange.h"
 #include "document/LineTrace.h"
@@ -62,21 +66,28 @@ std::optional<CScaleBounds> DecadeScaleBounds(double min, double max) {
     return CScaleBounds{lo, hi};
 }
 
-bool AutoScaleTrace(CTrace& trace) {
-    auto* line = dynamic_cast<CLineTrace*>(&trace);
-    if (!line) return false;
+std::optional<CScaleBounds> AutoScaleBounds(const CLineTrace& line, bool logarithmic) {
     // A logarithmic scale encloses the positive values in whole decades.
-    const bool log = line->scaleType == kScaleLogarithmic;
     bool any = false;
     double lo = 0.0, hi = 0.0;
-    for (float v : line->values) {
-        if (v == NullValue || !std::isfinite(v) || (log && !(v > 0.0f))) continue;
+    for (float v : line.values) {
+        if (v == NullValue || !std::isfinite(v) || (logarithmic && !(v > 0.0f))) continue;
         if (!any || v < lo) lo = v;
         if (!any || v > hi) hi = v;
         any = true;
     }
-    if (!any) return false;
-    auto bounds = log ? DecadeScaleBounds(lo, hi) : NiceScaleBounds(lo, hi);
+    if (!any) return std::nullopt;
+    auto bounds = logarithmic ? DecadeScaleBounds(lo, hi) : NiceScaleBounds(lo, hi);
+    // The ends are stored as floats: round bounds past the float range are no scale.
+    constexpr double kFloatMax = std::numeric_limits<float>::max();
+    if (!bounds || !(std::fabs(bounds->lo) <= kFloatMax) || !(std::fabs(bounds->hi) <= kFloatMax)) return std::nullopt;
+    return bounds;
+}
+
+bool AutoScaleTrace(CTrace& trace) {
+    auto* line = dynamic_cast<CLineTrace*>(&trace);
+    if (!line) return false;
+    const auto bounds = AutoScaleBounds(*line, line->scaleType == kScaleLogarithmic);
     if (!bounds) return false;
     const float a = static_cast<float>(bounds->lo), b = static_cast<float>(bounds->hi);
     if (line->scaleMin > line->scaleMax) {
@@ -87,6 +98,20 @@ bool AutoScaleTrace(CTrace& trace) {
         line->scaleMax = b;
     }
     return true;
+}
+
+void WarnUnusableScales(const CStrataquillDoc& doc, CMessageSink& sink) {
+    for (size_t i = 0; i < doc.TraceCount(); ++i) {
+        const auto* line = dynamic_cast<const CLineTrace*>(doc.TraceAt(i));
+        if (!line) continue;
+        if (!line->HasUsableScale())
+            sink.Warn("Warning: The scale of \"" + ShownInMessage(line->name) +
+                      "\" is not a pair of finite numbers; the curve is drawn on an automatic scale until its scale "
+                      "is set.");
+        if (line->fill.kind == CCurveFill::Value && !std::isfinite(line->fill.value))
+            sink.Warn("Warning: The fill cut-off of \"" + ShownInMessage(line->name) +
+                      "\" is not a finite number; the fill is not drawn until it is set.");
+    }
 }
 
 int AutoScaleSelected(CStrataquillDoc& doc) {

@@ -9,6 +9,8 @@
 namespace sq {
 
 class CTrace;
+class CLineTrace;
+class CMessageSink;
 class CStrataquillDoc;
 
 struct CScaleBounds {
@@ -30,7 +32,15 @@ std::optional<CScaleBounds> DecadeScaleBounds(double min, double max);
 // Sets a line trace's scale to the round bounds of its values (missing and non-finite
 // values left out); a logarithmic trace to the decades of its positive values. A reversed scale (minimum above maximum) stays reversed. False,
 // with the scale unchanged, for a trace that is not a line trace or has no value.
+// The bounds AutoScaleTrace gives a line trace for a linear or a logarithmic scale:
+// nothing when it has no value to enclose or the bounds do not fit a float.
+std::optional<CScaleBounds> AutoScaleBounds(const CLineTrace& line, bool logarithmic);
 bool AutoScaleTrace(CTrace& trace);
+
+// A warning for each line trace of a document whose stored scale has an end that is
+// not a finite number (an older or hand-made file), or whose fill cut-off is none: such
+// a curve is drawn on its automatic scale (CLineTrace::DrawnScale), the fill not at all.
+void WarnUnusableScales(const CStrataquillDoc& doc, CMessageSink& sink);
 
 // Auto Scale on the selected traces of a document; when any scale changed the document
 // is marked modified and its views redrawn. Returns the number of traces changed.

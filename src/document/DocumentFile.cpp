@@ -370,14 +370,14 @@ bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, s
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-        error = "Unable to open \"" + path + "\": " + std::strerror(errno) + ".";
+        error = "Unable to open \"" + ShownInMessage(path) + "\": " + std::strerror(errno) + ".";
         return false;
     }
     // A folder opens for reading on this system, and its "size" is no file size.
     struct stat st {};
     if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
         std::fclose(f);
-        error = "Unable to open \"" + path + "\": " + std::strerror(EISDIR) + ".";
+        error = "Unable to open \"" + ShownInMessage(path) + "\": " + std::strerror(EISDIR) + ".";
         return false;
     }
     out.clear();
@@ -390,7 +390,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
                 out.resize(static_cast<size_t>(size));
             } catch (const std::bad_alloc&) {
                 std::fclose(f);
-                error = "The file \"" + path + "\" is too large to be read into memory.";
+                error = "The file \"" + ShownInMessage(path) + "\" is too large to be read into memory.";
                 return false;
             }
             size_t got = std::fread(out.data(), 1, out.size(), f);
@@ -401,7 +401,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
     } else {
         ok = false;
     }
-    if (!ok) error = "Unable to read \"" + path + "\": " + std::strerror(errno ? errno : EIO) + ".";
+    if (!ok) error = "Unable to read \"" + ShownInMessage(path) + "\": " + std::strerror(errno ? errno : EIO) + ".";
     std::fclose(f);
     return ok;
 }
@@ -441,7 +441,7 @@ bool SaveDocument(CStrataquillDoc& doc, const std::string& path, std::string& er
             SerializeDocumentTo(doc, w);
         } catch (const std::bad_alloc&) {
             f.Abandon();
-            error = "Not enough memory to save \"" + path + "\" (about " +
+            error = "Not enough memory to save \"" + ShownInMessage(path) + "\" (about " +
                     std::to_string(EstimateSize(doc) / 1000000 + 1) + " MB of data).";
             return false;
         }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/AutoScale.h"
+
 namespace sq {
 
 namespace {
@@ -116,11 +118,31 @@ void CLineTrace::ReadClipboardPayload(CBinaryReader& r) {
     RebuildPen();
 }
 
+bool CLineTrace::HasUsableScale() const { return std::isfinite(scaleMin) && std::isfinite(scaleMax); }
+
+void CLineTrace::DrawnScale(float& min, float& max) const {
+    min = scaleMin;
+    max = scaleMax;
+    if (HasUsableScale()) return;
+    const auto bounds = AutoScaleBounds(*this, scaleType == kScaleLogarithmic);
+    min = bounds ? static_cast<float>(bounds->lo) : 0.0f;
+    max = bounds ? static_cast<float>(bounds->hi) : 100.0f;
+}
+
+bool CLineTrace::DrawsLogarithmic() const {
+    if (scaleType != kScaleLogarithmic) return false;
+    float lo = 0.0f, hi = 0.0f;
+    DrawnScale(lo, hi);
+    return lo > 0.0f && hi > 0.0f;
+}
+
 CValueAxis::CValueAxis(const CLineTrace& t) {
     log = t.DrawsLogarithmic();
-    reversed = t.scaleMin > t.scaleMax;
-    const double a = log ? std::log10(double(t.scaleMin)) : double(t.scaleMin);
-    const double b = log ? std::log10(double(t.scaleMax)) : double(t.scaleMax);
+    float smin = 0.0f, smax = 0.0f;
+    t.DrawnScale(smin, smax);
+    reversed = smin > smax;
+    const double a = log ? std::log10(double(smin)) : double(smin);
+    const double b = log ? std::log10(double(smax)) : double(smax);
     lo = std::min(a, b);
     hi = std::max(a, b);
     span = hi - lo;

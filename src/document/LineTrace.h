@@ -55,9 +55,15 @@ public:
     int32_t scaleType = kScaleLinear;
     CCurveFill fill;
 
-    // True when the values are drawn by decades: a logarithmic scale whose ends are
-    // both positive (a scale that cannot be drawn so is drawn evenly).
-    bool DrawsLogarithmic() const { return scaleType == kScaleLogarithmic && scaleMin > 0.0f && scaleMax > 0.0f; }
+    // Both ends of the stored scale are finite numbers (an older or hand-made file may
+    // hold others).
+    bool HasUsableScale() const;
+    // The scale the curve is drawn on: the stored one when usable, otherwise the bounds
+    // Auto Scale gives its values (0 to 100 when it has none to enclose).
+    void DrawnScale(float& min, float& max) const;
+    // True when the values are drawn by decades: a logarithmic scale whose ends (as
+    // drawn) are both positive (a scale that cannot be drawn so is drawn evenly).
+    bool DrawsLogarithmic() const;
 
     TraceKind Kind() const override { return kLineTraceKind; }
     const char* ClassName() const override { return "CLineTrace"; }

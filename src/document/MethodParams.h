@@ -2,7 +2,10 @@
 // The parameters of an interpretation method, described once: the dialog's labels,
 // kinds, defaults, ranges and choices. The generated dialog, the command line's --set
 // and --params, --help and the stored defaults all read the same description.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -89,6 +92,13 @@ struct CParamValue {
 };
 
 // The values of every parameter of a method, by key.
+// A double as a float without overflow: held to the largest finite float past it (NaN
+// stays NaN).
+inline float NumberAsFloat(double v) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    return v != v ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(std::clamp(v, -kMax, kMax));
+}
+
 class CParamValues {
 public:
     void Set(const std::string& key, CParamValue v) { values_[NormalizeParamKey(key)] = std::move(v); }
@@ -96,7 +106,9 @@ public:
     const CParamValue& Get(const std::string& key) const;
 
     double Number(const std::string& key) const { return Get(key).number; }
-    float Float(const std::string& key) const { return static_cast<float>(Get(key).number); }
+    // The number as a float; a value past the float range is held to its largest
+    // finite number (a scale or a step of 1e300 means "as far as a float goes").
+    float Float(const std::string& key) const { return NumberAsFloat(Get(key).number); }
     int64_t Integer(const std::string& key) const { return static_cast<int64_t>(Get(key).number); }
     bool Flag(const std::string& key) const { return Get(key).number != 0.0; }
     // Choice/Radio: the chosen item's index (-1 none); Trace: the trace's document index.

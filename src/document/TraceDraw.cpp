@@ -265,6 +265,8 @@ bool CLineTrace::Draw(CCanvas& dc, const CTraceDrawArea& area) const {
 void CLineTrace::DrawFill(CCanvas& dc, const CTraceDrawArea& area, const CLineTrace* other) const {
     if (!fill.Used() || (fill.color == kNoFill && fill.otherColor == kNoFill)) return;
     if (fill.kind == CCurveFill::Curve && !other) return;
+    // A cut-off that is no number (an older or hand-made file) has no place to fill to.
+    if (fill.kind == CCurveFill::Value && !std::isfinite(fill.value)) return;
     const float topD = topDepth, bottom = area.bottomDepth;
     if (!(bottom > topD)) return;
     const CRect tr = TrackRect();
@@ -378,9 +380,11 @@ bool CLineTrace::DrawHeader(CCanvas& dc, const CRect& b) const {
     dc.SetTextAlign(kAlignCenter | kAlignBaseline);
     dc.TextOut(cx, b.bottom + 21, name);
     dc.SetTextAlign(kAlignLeft | kAlignTop);
-    dc.TextOut(xl + 16, b.bottom + 14, FormatScaleValue(scaleMin));
+    float shownMin = 0.0f, shownMax = 0.0f;
+    DrawnScale(shownMin, shownMax);
+    dc.TextOut(xl + 16, b.bottom + 14, FormatScaleValue(shownMin));
     dc.SetTextAlign(kAlignRight | kAlignTop);
-    dc.TextOut(xr - 16, b.bottom + 14, FormatScaleValue(scaleMax));
+    dc.TextOut(xr - 16, b.bottom + 14, FormatScaleValue(shownMax));
     dc.SetTextAlign(kAlignCenter | kAlignTop);
     dc.TextOut(cx, b.bottom + 14, units);
     return true;

@@ -1,5 +1,6 @@
 #include "document/TraceProperties.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -212,7 +213,12 @@ CSonicWindowResult ResolveSonicWindow(float enteredMin, float enteredMax, double
 }
 
 std::string CheckTracePage(const CTracePageValues& p) {
-    if (p.kind != TracePageKind::Line || p.scaleType != kScaleLogarithmic) return {};
+    if (p.kind != TracePageKind::Line) return {};
+    if (!std::isfinite(p.scaleMin) || !std::isfinite(p.scaleMax))
+        return "Error: The minimum and maximum of a scale must be finite numbers.";
+    if (p.fillKind == CCurveFill::Value && !std::isfinite(p.fillValue))
+        return "Error: The fill cut-off must be a finite number.";
+    if (p.scaleType != kScaleLogarithmic) return {};
     if (!(p.scaleMin > 0.0f) || !(p.scaleMax > 0.0f))
         return "Error: A logarithmic scale needs a minimum and a maximum above 0.";
     if (p.scaleMin == p.scaleMax) return "Error: The minimum and maximum of a logarithmic scale must differ.";
@@ -245,6 +251,9 @@ CPropertySheetValues FillPropertySheet(const CStrataquillDoc& doc) {
         p.hidden = t->hidden;
         if (auto* lt = dynamic_cast<const CLineTrace*>(t)) {
             p.kind = TracePageKind::Line;
+            // A scale no number can be (an older or hand-made file) is offered as the
+            // one the curve is drawn on; a fill cut-off likewise as the scale's middle.
+            lt->DrawnScale(p.scaleMin, p.scaleMax);
             float mn = 0, mx = 0;
             lt->ValueRange(mn, mx);
             p.minLabel = RangeLabel(mn);
@@ -254,7 +263,7 @@ CPropertySheetValues FillPropertySheet(const CStrataquillDoc& doc) {
             p.colorIndex = (lt->colorIndex >= 0 && lt->colorIndex <= 6) ? lt->colorIndex : -1;
             p.scaleType = lt->scaleType == kScaleLogarithmic ? kScaleLogarithmic : kScaleLinear;
             p.fillKind = lt->fill.kind;
-            p.fillValue = lt->fill.value;
+            p.fillValue = std::isfinite(lt->fill.value) ? lt->fill.value : (p.scaleMin + p.scaleMax) / 2.0f;
             p.fillCurve = lt->fill.curve;
             p.fillColor = lt->fill.color;
             p.fillOtherColor = lt->fill.otherColor;

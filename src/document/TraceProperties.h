@@ -108,8 +108,9 @@ extern const std::array<const char*, 5> kFillKindNames;
 inline constexpr int32_t kThicknessWidths[3] = {0, 3, 4};
 
 CPropertySheetValues FillPropertySheet(const CStrataquillDoc& doc);
-// The message for a line page whose values cannot be shown (a logarithmic scale needs
-// positive ends); empty when the page is fine.
+// The message for a line page whose values cannot be shown (scale ends and a fill
+// cut-off that are not finite numbers; a logarithmic scale needs positive ends); empty
+// when the page is fine.
 std::string CheckTracePage(const CTracePageValues& p);
 // Applies the sheet (OK): vertical unit, scale and spacing, text rotation, borehole
 // identity, then every trace page; marks the document modified and sends hint 2.

@@ -3,6 +3,7 @@
 // Pickett fit, and the fraction logs of a graphical model.
 #include "document/LineTrace.h"
 #include "base/MessageSink.h"
+#include "base/Text.h"
 #include "document/StrataquillDoc.h"
 #include "formation/CrossPlotProcess.h"
 #include "view/PlotViewModel.h"
@@ -62,7 +63,7 @@ public:
         content.Accept(v, ctx.sink);
         const CCrossPlotSettings& s = content.settings;
         if (s.mode == kCrossPlotModel && !s.modelName.empty() && content.model.name != s.modelName) {
-            ctx.sink.Warn("Error: The repository holds no graphical model named \"" + s.modelName + "\".");
+            ctx.sink.Warn("Error: The repository holds no graphical model named \"" + ShownInMessage(s.modelName) + "\".");
             return false;
         }
         content.allDepths = ctx.depthIndex < 0;

@@ -365,18 +365,28 @@ void CCrossPlotProcess::DrawGrid(CCanvas& canvas) {
             for (int k = 0; k < n; ++k) out.push_back(n > 1 ? static_cast<int32_t>(int64_t(k) * length / (n - 1)) : 0);
             return out;
         }
-        if (!(max > min)) return out;
-        int64_t t = static_cast<int64_t>(std::trunc(min)), u = static_cast<int64_t>(std::trunc(max));
-        double s = 1.0;
+        if (!(max > min) || !std::isfinite(double(max) - double(min))) return out;
+        // The whole numbers of the axis, reduced a decade at a time until at most 31 are
+        // left. Values beyond the range of a 64-bit integer are reduced as doubles first
+        // (a scale may be anything a float holds), so no conversion overflows and the
+        // loop below draws at most 31 lines.
+        constexpr double kExact = 0x1p61;
+        double td = std::trunc(double(min)), ud = std::trunc(double(max)), s = 1.0;
+        while (std::fabs(td) >= kExact || std::fabs(ud) >= kExact) {
+            td = std::trunc(td / 10.0);
+            ud = std::trunc(ud / 10.0);
+            s *= 10.0;
+        }
+        int64_t t = static_cast<int64_t>(td), u = static_cast<int64_t>(ud);
         while (u - t > 30) {
             t /= 10;
             u /= 10;
             s *= 10.0;
         }
         const double unit = double(length) / (double(max) - min);
-        const int64_t base = static_cast<int64_t>(std::trunc(min * unit + 0.5));
+        const double base = std::trunc(min * unit + 0.5);
         for (int64_t k = t; k <= u; ++k) {
-            const int64_t o = static_cast<int64_t>(std::trunc(k * s * unit + 0.5)) - base;
+            const double o = std::trunc(double(k) * s * unit + 0.5) - base;
             if (o > 0 && o <= 30000) out.push_back(static_cast<int32_t>(o));
         }
         return out;

@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "base/CollectingSink.h"
+#include "base/Text.h"
+#include "document/AutoScale.h"
 #include "document/DocumentFile.h"
 #include "io/LasImport.h"
 
@@ -17,13 +19,16 @@ bool IsLasPath(const std::string& path) {
 
 bool OpenBorehole(CStrataquillDoc& doc, const std::string& path, CMessageSink& sink, std::string& error) {
     if (!IsLasPath(path)) {
-        if (LoadDocument(doc, path, error)) return true;
-        error = path + ": " + error;
+        if (LoadDocument(doc, path, error)) {
+            WarnUnusableScales(doc, sink);
+            return true;
+        }
+        error = ShownInMessage(path) + ": " + error;
         return false;
     }
     CCollectingSink collect(sink);
     if (ImportLas(doc, path, collect)) return true;
-    error = path + ": " + (collect.texts.empty() ? std::string("the LAS file could not be read") : collect.texts.front());
+    error = ShownInMessage(path) + ": " + (collect.texts.empty() ? std::string("the LAS file could not be read") : collect.texts.front());
     return false;
 }
 

@@ -275,7 +275,7 @@ bool CMethodRunGuard::Settle(const CMethodResult& result, CMessageSink* sink) {
         if (!isNew) continue;
         added.push_back(t);
         if (!TraceFileFault(*t).empty())
-            unreadable += (unreadable.empty() ? "\"" : ", \"") + EscapeForMessage(t->name) + "\"";
+            unreadable += (unreadable.empty() ? "\"" : ", \"") + ShownInMessage(t->name) + "\"";
     }
     if (unreadable.empty()) return true;
     // The run's results go as a whole: none of the traces it added stays.

@@ -20,7 +20,7 @@ namespace sq {
 namespace {
 
 // A recipe's own text (a method's name, a key) as a message holds it.
-std::string QuotedForMessage(std::string_view text) { return EscapeForMessage(ShortenForMessage(text)); }
+std::string QuotedForMessage(std::string_view text) { return ShownInMessage(text); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
+#include "base/Text.h"
 #include "canvas/PlotFrame.h"
 #include "view/PlotViewModel.h"
 #include <algorithm>
@@ -160,7 +161,7 @@ CRenderResult RenderDocumentFile(CStrataquillDoc& doc, const std::string& path, 
     const QString qpath = QString::fromStdString(path);
     const QString ext = QFileInfo(qpath).suffix().toLower();
     if (ext != "png" && ext != "svg" && ext != "pdf") {
-        r.error = "unknown output type \"" + ext.toStdString() + "\" (use .png, .svg or .pdf)";
+        r.error = "unknown output type \"" + ShownInMessage(ext.toStdString()) + "\" (use .png, .svg or .pdf)";
         return r;
     }
     if (!(heightInches >= 1.0 && heightInches <= 1000.0)) {
@@ -186,7 +187,7 @@ CRenderResult RenderDocumentFile(CStrataquillDoc& doc, const std::string& path, 
         buffer.close();
         QSaveFile file(qpath);
         if (!file.open(QIODevice::WriteOnly)) {
-            r.error = "cannot write " + path + ": " + file.errorString().toStdString();
+            r.error = "cannot write " + ShownInMessage(path) + ": " + file.errorString().toStdString();
             return r;
         }
         QPdfWriter pdf(&file);
@@ -205,7 +206,7 @@ CRenderResult RenderDocumentFile(CStrataquillDoc& doc, const std::string& path, 
         r.top = page.RangeTop();
         if (r.pages < 0 || !file.commit()) {
             r.pages = -1;
-            r.error = "cannot write " + path + (file.errorString().isEmpty() ? "" : ": " + file.errorString().toStdString());
+            r.error = "cannot write " + ShownInMessage(path) + (file.errorString().isEmpty() ? "" : ": " + file.errorString().toStdString());
         }
         return r;
     }
@@ -275,7 +276,7 @@ bool RenderPlotFile(CPlotViewModel& model, const std::string& path, int widthPx,
     buffer.close();
     std::string reason;
     if (!drawn || !PutInPlace(bytes, qpath, reason)) {
-        error = "cannot write " + path + (reason.empty() ? "" : ": " + reason);
+        error = "cannot write " + ShownInMessage(path) + (reason.empty() ? "" : ": " + reason);
         return false;
     }
     return true;

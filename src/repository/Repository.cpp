@@ -1,5 +1,7 @@
 #include "repository/Repository.h"
 
+#include "base/Text.h"
+
 #include <limits>
 #include <cstdlib>
 #include <filesystem>
@@ -47,7 +49,7 @@ std::string CreateStatement(const CTableDef& def) {
 }
 
 std::string CannotOpen(const std::string& path, const std::string& why) {
-    return "Error: The repository \"" + path + "\" could not be opened: " + why;
+    return "Error: The repository \"" + ShownInMessage(path) + "\" could not be opened: " + why;
 }
 
 }  // namespace

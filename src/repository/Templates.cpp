@@ -1,4 +1,5 @@
 #include "repository/Templates.h"
+#include "base/Text.h"
 
 #include <charconv>
 #include <cmath>
@@ -198,7 +199,7 @@ bool CTemplateStore::Apply(const std::string& selected, CStrataquillDoc& doc, CM
     bool incomplete = false;
     for (const auto& r : records) {
         if (!names.empty()) names += ", ";
-        names += r.traceName;
+        names += ShownInMessage(r.traceName);
         // Compared with the document's first trace; a document without traces has no
         // units to differ from.
         const bool hasTraces = doc.TraceCount() > 0;

@@ -275,8 +275,10 @@ void CSpectrumProcess::FillAxes(CPlotAxes& axes) const {
 void CSpectrumProcess::Draw(CCanvas& dc) {
     const double d = static_cast<double>(energyMax) - energyMin;
     if (!(d > 0.0) || !std::isfinite(d)) return;
-    const auto shift = static_cast<int32_t>(std::trunc(energyMin * 775.0 / d + 0.5));
-    auto X = [&](float e) { return 25 + static_cast<int32_t>(std::trunc(e * 775.0 / d + 0.5)) - shift; };
+    // Positions are worked out in doubles and held to the drawable range: an energy
+    // range of a damaged calibration may be anything a float holds.
+    const double shift = std::trunc(energyMin * 775.0 / d + 0.5);
+    auto X = [&](float e) { return ToCoordinate(25.0 + std::trunc(e * 775.0 / d + 0.5) - shift); };
 
     // 1. window bands
     for (size_t k = 0; k < 5; ++k) {
@@ -286,12 +288,15 @@ void CSpectrumProcess::Draw(CCanvas& dc) {
     }
     // 2. vertical grid, one line per 100 keV, dark per 1000 keV
     const CPen light{kPenSolid, 1, Rgb(200, 200, 200)}, dark{kPenSolid, 1, Rgb(128, 128, 128)};
-    const int64_t firstLine = static_cast<int64_t>(std::trunc(energyMin)) / 100;
-    const int64_t lastLine = static_cast<int64_t>(std::trunc(energyMax)) / 100;
-    for (int64_t i = firstLine; i <= lastLine; ++i) {
-        const auto x = 25 + static_cast<int32_t>(std::trunc(static_cast<double>(i) * 77500.0 / d + 0.5)) - shift;
+    // More lines than the plot is wide would only fill it: then none are drawn.
+    const double firstLine = std::trunc(std::trunc(double(energyMin)) / 100.0);
+    const double lastLine = std::trunc(std::trunc(double(energyMax)) / 100.0);
+    const int lines = lastLine - firstLine <= 775.0 ? int(lastLine - firstLine) + 1 : 0;
+    for (int k = 0; k < lines; ++k) {
+        const double i = firstLine + k;
+        const int32_t x = ToCoordinate(25.0 + std::trunc(i * 77500.0 / d + 0.5) - shift);
         if (x <= 25) continue;
-        dc.SetPen(i % 10 == 0 ? dark : light);
+        dc.SetPen(std::fmod(i, 10.0) == 0.0 ? dark : light);
         dc.MoveTo(x, -25);
         dc.LineTo(x, -475);
     }
@@ -344,7 +349,7 @@ void CSpectrumProcess::Draw(CCanvas& dc) {
             if (settings.logPlot) {
                 float o = v > 0.0f ? std::log10(v / m) / std::log10(scale / m) : 0.0f;
                 if (!(o >= 0.0f)) o = 0.0f;
-                y = static_cast<int32_t>(std::trunc(450.0f * o)) - 475;
+                y = ToCoordinate(std::trunc(450.0 * o) - 475.0);
             } else {
                 const double yy = scale != 0.0f ? std::trunc(v * 450.0 / scale - 475.0 + 0.5) : -475.0;
                 y = static_cast<int32_t>(std::clamp(yy, -1.0e6, 1.0e6));
@@ -355,10 +360,10 @@ void CSpectrumProcess::Draw(CCanvas& dc) {
     }
     // 6. cursor
     if (cursorEnergy > 0.0f) {
-        const auto x = static_cast<int32_t>(std::trunc((cursorEnergy - energyMin) * 775.0 / d + 0.5)) + 25;
+        const int32_t x = ToCoordinate(std::trunc((cursorEnergy - energyMin) * 775.0 / d + 0.5) + 25.0);
         dc.MoveTo(x, -25);
         dc.LineTo(x, -475);
-        const int bin = static_cast<int>(std::trunc(static_cast<double>(n) * (cursorEnergy - energyMin) / d + 0.5));
+        const int bin = ToCoordinate(std::trunc(static_cast<double>(n) * (cursorEnergy - energyMin) / d + 0.5), 1.0e9);
         const std::string text = FormatText("%6.2f KeV (Bin %i)", static_cast<double>(cursorEnergy), bin);
         if (x < 388) {
             dc.SetTextAlign(kAlignLeft | kAlignBaseline);

@@ -734,7 +734,9 @@ bool CLogPage::StrokeEdit(CPoint a, CPoint b) {
     // x to a value through the trace's track and scale (by decades on a logarithmic one).
     const CRect tr = t->TrackRect();
     const double width = std::max(1, tr.right - tr.left);
-    const double smin = t->scaleMin, range = double(t->scaleMax) - t->scaleMin;
+    float drawnMin = 0.0f, drawnMax = 0.0f;
+    t->DrawnScale(drawnMin, drawnMax);
+    const double smin = drawnMin, range = double(drawnMax) - drawnMin;
     const CValueAxis axis(*t);
     auto valueAt = [&](int32_t x) -> double {
         const double f = (double(x) - tr.left) / width;

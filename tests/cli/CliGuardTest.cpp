@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "../io/IoTestUtil.h"
 #include "base/Json.h"
 #include "base/Text.h"
 #include "document/DocumentFile.h"
+#include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
 #include "support/RunCli.h"
 #include "support/TestTraces.h"
@@ -175,5 +177,83 @@ TEST(CliGuard, InfoJsonIsValidAndGivesBackNamesThatAreNotUtf8) {
         ASSERT_TRUE(trace->Find("name"));
         EXPECT_EQ(trace->Find("name")->text, name);
         EXPECT_EQ(trace->Find("units")->text, units);
+    }
+}
+
+TEST(CliGuard, ValuesNoScaleCanHoldAreRefusedAndLongNamesShortened) {
+    test::CTempDir dir;
+    const std::string in = dir / "in.stv", nan = dir / "nan.stv", out = dir / "out.stv", png = dir / "p.png";
+    {
+        CStrataquillDoc doc;
+        auto rising = [](size_t k) { return 10.0f + float(k); };
+        test::AddLine(doc, test::MakeEvenLine("Gamma", "API", 41, 100.0f, 0.5f, rising));
+        test::AddLine(doc, test::MakeEvenLine("Resistivity", "ohmm", 41, 100.0f, 0.5f, rising));
+        Save(doc, in);
+        // A scale no number can be, as an older or hand-made file may hold.
+        static_cast<CLineTrace*>(doc.TraceAt(0))->scaleMax = std::numeric_limits<float>::infinity();
+        Save(doc, nan);
+    }
+    const std::string longName(100000, 'm');
+    const std::string shortened = std::string(200, 'm') + "... (100000 characters)";
+    const std::string crossPlot = "plot cross-plot " + Quote(in) +
+                                  " --index 10 --set 'Horizontal Trace=Gamma' --set 'Vertical Trace=Resistivity' ";
+    const std::string style = "style " + Quote(in) + " -o " + Quote(out) + " --trace Gamma ";
+    const std::string refused = "(a finite number between -3.4e38 and 3.4e38 is needed)";
+    const struct {
+        const char* what;
+        std::string args;
+        int status;
+        std::string line;    // a whole line of the output
+        std::string output;  // a file that must exist afterwards; empty: none may
+    } cases[] = {
+        {"a cross plot from -1e20", crossPlot + "--set 'Horizontal Plotting Scale Minimum=-1e20' -o " + Quote(png), 0,
+         "", png},
+        {"a cross plot from -1e308", crossPlot + "--set 'Horizontal Plotting Scale Minimum=-1e308' -o " + Quote(png),
+         0, "", png},
+        {"a cross plot from -1e308 upward",
+         crossPlot + "--set 'Vertical Plotting Scale Minimum=-1e308' -o " + Quote(png), 0, "", png},
+        {"a minimum that is no number", style + "--min nan", 2, "strataquill-cli: invalid minimum: \"nan\" " + refused,
+         ""},
+        {"an infinite maximum", style + "--max inf", 2, "strataquill-cli: invalid maximum: \"inf\" " + refused, ""},
+        {"a maximum past the float range", style + "--max 1e308", 2,
+         "strataquill-cli: invalid maximum: \"1e308\" " + refused, ""},
+        {"a minimum that overflows a float", style + "--min 1e39", 2,
+         "strataquill-cli: invalid minimum: \"1e39\" " + refused, ""},
+        {"a fill cut-off that is no number", style + "--fill value:-inf", 2,
+         "strataquill-cli: invalid fill cut-off: \"-inf\" " + refused, ""},
+        {"a stored infinite scale is drawn and named", "render " + Quote(nan) + " -o " + Quote(png), 0,
+         "Warning: The scale of \"Gamma\" is not a pair of finite numbers; the curve is drawn on an automatic scale "
+         "until its scale is set.",
+         png},
+        {"a stored infinite scale does not block other settings",
+         "style " + Quote(nan) + " -o " + Quote(out) + " --trace Gamma --fill left", 0, "", out},
+        {"a long method name", "run " + longName, 2,
+         "strataquill-cli: unknown method \"" + shortened + "\" (try: strataquill-cli run --list)", ""},
+        {"a long plot view name", "plot " + longName, 2, "", ""},
+        {"a long trace name", "style " + Quote(in) + " -o " + Quote(out) + " --trace " + longName, 1,
+         "strataquill-cli: the document has no line trace named \"" + shortened + "\"", ""},
+        {"a long unknown paper", "render " + Quote(in) + " -o " + Quote(dir / "p.pdf") + " --paper " + longName, 2,
+         "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(out);
+        std::filesystem::remove(png);
+        const auto r = RunCli(c.args, 120);
+        EXPECT_EQ(r.status, c.status) << r.out.substr(0, 2000);
+        EXPECT_TRUE(CleanOutput(r.out)) << r.out.substr(0, 2000);
+        // No message repeats a long text whole.
+        EXPECT_LT(r.out.size(), 2000u) << r.out.substr(0, 2000);
+        if (!c.line.empty()) {
+            EXPECT_TRUE(HasLine(r.out, c.line)) << r.out.substr(0, 2000);
+        }
+        if (c.status != 0) {
+            EXPECT_FALSE(r.out.empty());
+        }
+        if (c.output.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(out) || std::filesystem::exists(png));
+        } else {
+            EXPECT_TRUE(std::filesystem::exists(c.output));
+        }
     }
 }
