@@ -20,7 +20,7 @@ namespace {
 // Where the help for a bad method or key is: the list of methods, or the method's keys.
 std::string SeeAlso(const CRecipeOutcome& out) {
     if (out.badKey.empty()) return "--list";
-    return EscapeForMessage(ShortenForMessage(out.method)) + " --help";
+    return ShownInMessage(out.method) + " --help";
 }
 
 int RunRecipeCommand(const CArgs& a) {

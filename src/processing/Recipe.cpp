@@ -17,13 +17,6 @@
 
 namespace sq {
 
-namespace {
-
-// A recipe's own text (a method's name, a key) as a message holds it.
-std::string QuotedForMessage(std::string_view text) { return ShownInMessage(text); }
-
-}  // namespace
-
 bool ParamTextOfJson(const CJsonValue& v, std::string& out) {
     switch (v.type) {
     case CJsonValue::Type::String: out = v.text; return true;
@@ -41,7 +34,7 @@ bool ParamTextsOfJson(const CJsonValue& object, ParamTexts& out, std::string& er
     for (const auto& m : object.members) {
         std::string text;
         if (!ParamTextOfJson(m.value, text)) {
-            error = "the value of \"" + QuotedForMessage(m.key) + "\" must be a string, a number or true/false";
+            error = "the value of \"" + ShownInMessage(m.key) + "\" must be a string, a number or true/false";
             return false;
         }
         out.emplace_back(m.key, std::move(text));
@@ -80,7 +73,7 @@ bool RecipeOfJson(const CJsonValue& root, CRecipe& out, std::string& error) {
                 }
             } else {
                 // A misspelt member would otherwise be passed over without a word.
-                error = where + "unknown member \"" + QuotedForMessage(m.key) + "\" (a step has \"method\" and \"params\")";
+                error = where + "unknown member \"" + ShownInMessage(m.key) + "\" (a step has \"method\" and \"params\")";
                 return false;
             }
         }
@@ -103,11 +96,11 @@ bool ReadRecipeFile(const std::string& path, CRecipe& out, std::string& error) {
     // A pipe or a device would be read without end: a recipe is a file.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        error = "cannot read the recipe \"" + QuotedForMessage(path) + "\": " + std::strerror(errno);
+        error = "cannot read the recipe \"" + ShownInMessage(path) + "\": " + std::strerror(errno);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = "cannot read the recipe \"" + QuotedForMessage(path) + "\": not a regular file";
+        error = "cannot read the recipe \"" + ShownInMessage(path) + "\": not a regular file";
         return false;
     }
     std::vector<uint8_t> bytes;
@@ -117,7 +110,7 @@ bool ReadRecipeFile(const std::string& path, CRecipe& out, std::string& error) {
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!ParseRecipe(text, out, error)) {
-        error = QuotedForMessage(path) + ": " + error;
+        error = ShownInMessage(path) + ": " + error;
         return false;
     }
     return true;
@@ -243,10 +236,10 @@ CRecipeOutcome CheckRecipe(const CRecipe& recipe) {
 
 std::string DescribeRecipeStop(const CRecipeOutcome& o) {
     if (o.Ok()) return "";
-    std::string s = "step " + std::to_string(o.stoppedAt) + " (" + QuotedForMessage(o.method) + "): ";
+    std::string s = "step " + std::to_string(o.stoppedAt) + " (" + ShownInMessage(o.method) + "): ";
     switch (o.status) {
     case CRecipeOutcome::Status::BadInput:
-        if (!o.badKey.empty()) s += "\"" + QuotedForMessage(o.badKey) + "\": ";
+        if (!o.badKey.empty()) s += "\"" + ShownInMessage(o.badKey) + "\": ";
         s += o.reason;
         break;
     case CRecipeOutcome::Status::Refused:
