@@ -103,7 +103,7 @@ private:
         } else if (c == '-' || (c >= '0' && c <= '9')) {
             Number(v);
         } else {
-            Fail(std::string("unexpected character '") + c + "'");
+            Fail("unexpected character '" + ShownInMessage(std::string(1, c)) + "'");
         }
     }
 

@@ -2,11 +2,13 @@
 //
 //   recipe RECIPE.json DOC.stv|FILE.las [-o OUT.stv] [--json] [--yes|--no]
 //
-// The first step that is refused or fails stops the recipe: its number and messages
-// go to standard error, the exit status is 1 (2 for an unknown method or key), and
-// nothing is written.
+// Every step's method and keys are looked up before the document is opened: an unknown
+// one is a usage fault (exit status 2) and nothing runs. The first step that is refused
+// or fails stops the recipe: its number and messages go to standard error, the exit
+// status is 1, and nothing is written.
 #include <iostream>
 
+#include "base/Text.h"
 #include "cli/Cli.h"
 #include "document/StrataquillDoc.h"
 #include "io/OpenBorehole.h"
@@ -15,12 +17,23 @@
 namespace sq::cli {
 namespace {
 
+// Where the help for a bad method or key is: the list of methods, or the method's keys.
+std::string SeeAlso(const CRecipeOutcome& out) {
+    if (out.badKey.empty()) return "--list";
+    return ShownInMessage(out.method) + " --help";
+}
+
 int RunRecipeCommand(const CArgs& a) {
     const std::string& recipePath = Positional(a, 0, "recipe");
     const std::string& docPath = Positional(a, 1, "document");
     CRecipe recipe;
     std::string error;
     if (!ReadRecipeFile(recipePath, recipe, error)) throw CCliError{error, 2};
+    if (const CRecipeOutcome check = CheckRecipe(recipe); !check.Ok()) {
+        std::cerr << "strataquill-cli: " << DescribeRecipeStop(check) << "\n";
+        std::cerr << "see: strataquill-cli run " << SeeAlso(check) << "\n";
+        return 2;
+    }
 
     CConsoleSink console(AnswerFromArgs(a));
     CStrataquillDoc doc;
@@ -50,7 +63,7 @@ int RunRecipeCommand(const CArgs& a) {
     if (out.Ok()) return 0;
     std::cerr << "strataquill-cli: " << DescribeRecipeStop(out) << "\n";
     if (out.status == CRecipeOutcome::Status::BadInput) {
-        std::cerr << "see: strataquill-cli run " << (out.badKey.empty() ? "--list" : out.method + " --help") << "\n";
+        std::cerr << "see: strataquill-cli run " << SeeAlso(out) << "\n";
         return 2;
     }
     return 1;

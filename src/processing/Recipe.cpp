@@ -3,7 +3,13 @@
 #include <memory>
 #include <sstream>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "base/CollectingSink.h"
+#include "base/Text.h"
 #include "document/DocumentChange.h"
 #include "document/DocumentFile.h"
 #include "document/StrataquillDoc.h"
@@ -28,7 +34,7 @@ bool ParamTextsOfJson(const CJsonValue& object, ParamTexts& out, std::string& er
     for (const auto& m : object.members) {
         std::string text;
         if (!ParamTextOfJson(m.value, text)) {
-            error = "the value of \"" + m.key + "\" must be a string, a number or true/false";
+            error = "the value of \"" + ShownInMessage(m.key) + "\" must be a string, a number or true/false";
             return false;
         }
         out.emplace_back(m.key, std::move(text));
@@ -67,7 +73,7 @@ bool RecipeOfJson(const CJsonValue& root, CRecipe& out, std::string& error) {
                 }
             } else {
                 // A misspelt member would otherwise be passed over without a word.
-                error = where + "unknown member \"" + m.key + "\" (a step has \"method\" and \"params\")";
+                error = where + "unknown member \"" + ShownInMessage(m.key) + "\" (a step has \"method\" and \"params\")";
                 return false;
             }
         }
@@ -87,11 +93,24 @@ bool ParseRecipe(std::string_view json, CRecipe& out, std::string& error) {
 }
 
 bool ReadRecipeFile(const std::string& path, CRecipe& out, std::string& error) {
+    // A pipe or a device would be read without end: a recipe is a file.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = "cannot read the recipe \"" + ShownInMessage(path) + "\": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "cannot read the recipe \"" + ShownInMessage(path) + "\": not a regular file";
+        return false;
+    }
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes, error)) return false;
+    if (!ReadWholeFile(path, bytes, error)) {
+        error = EscapeForMessage(error);
+        return false;
+    }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!ParseRecipe(text, out, error)) {
-        error = path + ": " + error;
+        error = ShownInMessage(path) + ": " + error;
         return false;
     }
     return true;
@@ -188,12 +207,39 @@ CRecipeOutcome RunRecipe(const CRecipe& recipe, CMethodContext& ctx, bool restor
     return out;
 }
 
+CRecipeOutcome CheckRecipe(const CRecipe& recipe) {
+    CRecipeOutcome out;
+    for (size_t i = 0; i < recipe.size(); ++i) {
+        const CRecipeStep& step = recipe[i];
+        out.stoppedAt = i + 1;
+        out.method = step.method;
+        const CMethod* method = FindMethod(step.method);
+        if (!method) {
+            out.status = CRecipeOutcome::Status::BadInput;
+            out.reason = "unknown method";
+            return out;
+        }
+        // The keys are resolved as a run resolves them, which looks at every key before
+        // any value; values are left to the run, since traces and choices follow the
+        // document.
+        CParamValues values;
+        const CMethodRunOutcome read = ReadMethodValues(*method, nullptr, step.params, values);
+        if (read.status == CMethodRunOutcome::Status::BadInput && read.reason == "unknown key") {
+            out.status = CRecipeOutcome::Status::BadInput;
+            out.badKey = read.badKey;
+            out.reason = read.reason;
+            return out;
+        }
+    }
+    return CRecipeOutcome{};
+}
+
 std::string DescribeRecipeStop(const CRecipeOutcome& o) {
     if (o.Ok()) return "";
-    std::string s = "step " + std::to_string(o.stoppedAt) + " (" + o.method + "): ";
+    std::string s = "step " + std::to_string(o.stoppedAt) + " (" + ShownInMessage(o.method) + "): ";
     switch (o.status) {
     case CRecipeOutcome::Status::BadInput:
-        if (!o.badKey.empty()) s += "\"" + o.badKey + "\": ";
+        if (!o.badKey.empty()) s += "\"" + ShownInMessage(o.badKey) + "\": ";
         s += o.reason;
         break;
     case CRecipeOutcome::Status::Refused:

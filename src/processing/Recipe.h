@@ -34,7 +34,8 @@ using CRecipe = std::vector<CRecipeStep>;
 // Methods and keys are not looked up here: RunRecipe reports them with their step.
 bool ParseRecipe(std::string_view json, CRecipe& out, std::string& error);
 bool RecipeOfJson(const CJsonValue& root, CRecipe& out, std::string& error);
-// Reads a recipe file; false with the reason (the file's name in it).
+// Reads a recipe file (a regular file, never a pipe or a device); false with the reason
+// (the file's name in it).
 bool ReadRecipeFile(const std::string& path, CRecipe& out, std::string& error);
 // The recipe's JSON text, one step a line.
 std::string RecipeToJson(const CRecipe& recipe);
@@ -68,7 +69,14 @@ struct CRecipeOutcome {
 // the command line and batch tasks, save that work).
 CRecipeOutcome RunRecipe(const CRecipe& recipe, CMethodContext& ctx, bool restoreOnStop = false);
 
-// One line on why a recipe stopped: "step 2 (filter): Error: ..." (messages joined
+// Looks up every step's method and keys in the methods' definitions without running
+// anything, so that a misspelt key stops a run over many documents before the first:
+// BadInput with the step, method and key as RunRecipe would report them, else Ok.
+// Values are not read: traces and choices follow each document.
+CRecipeOutcome CheckRecipe(const CRecipe& recipe);
+
+// One line on why a recipe stopped (the recipe's method names and keys escaped and
+// shortened past 200 characters): "step 2 (filter): Error: ..." (messages joined
 // with "; "), or "step 2 (filter): \"Key\": unknown key".
 std::string DescribeRecipeStop(const CRecipeOutcome& outcome);
 

@@ -865,6 +865,25 @@ PYBIND11_MODULE(_strataquill, m) {
         py::arg("json"),
         "Reads a recipe's JSON text into a list of {'method': name, 'params': {key: text}}; ValueError naming the "
         "step when it is malformed.");
+    m.def(
+        "_check_recipe",
+        [](const std::string& json) {
+            CRecipe r;
+            std::string error;
+            if (!ParseRecipe(json, r, error)) throw py::value_error(error);
+            const CRecipeOutcome check = CheckRecipe(r);
+            if (!check.Ok()) throw py::key_error(DescribeRecipeStop(check));
+        },
+        py::arg("json"),
+        "Looks up every step's method and keys without running anything: ValueError when the recipe is malformed, "
+        "KeyError naming the step for an unknown method or key.");
+    m.def(
+        "_escape_for_message",
+        [](const std::string& text, size_t limit) {
+            return EscapeForMessage(limit ? ShortenForMessage(text, limit) : text);
+        },
+        py::arg("text"), py::arg("limit") = 200,
+        "A user's text as messages hold it: control characters escaped, shortened past `limit` bytes (0: never).");
 
     py::class_<PyTrace>(m, "Trace",
                         "A trace of a document (doc[\"GR\"], doc[3], doc.traces). It follows its trace: name, "

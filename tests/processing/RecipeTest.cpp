@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,79 @@ TEST(Recipe, AStopAtStepTwoNamesItAndRestoresTheDocument) {
         EXPECT_EQ(sq::DescribeRecipeStop(out), c.line);
         EXPECT_TRUE(out.restored);
         EXPECT_EQ(sq::SerializeDocument(*doc), before) << c.step2;
+    }
+}
+
+// Every step's method and keys are looked up before anything runs; values are not,
+// since traces and choices follow each document.
+TEST(Recipe, ACheckFindsAnUnknownMethodOrKeyInAnyStepWithoutADocument) {
+    const struct {
+        const char* json;
+        CRecipeOutcome::Status status;
+        const char* line;
+    } cases[] = {
+        {kGood, CRecipeOutcome::Status::Ok, ""},
+        // A trace no document may have, a value out of range: for the run to say.
+        {R"([{"method": "filter", "params": {"Select Trace": "Nowhere", "Enter number of points in half filter": 1e9}}])",
+         CRecipeOutcome::Status::Ok, ""},
+        {R"([{"method": "filter", "params": {"Select Trace": "Gamma"}}, {"method": "formula-log", "params": {"Formla": "1"}}])",
+         CRecipeOutcome::Status::BadInput, "step 2 (formula-log): \"Formla\": unknown key"},
+        {R"([{"method": "filter"}, {"method": "filter"}, {"method": "fitler"}])", CRecipeOutcome::Status::BadInput,
+         "step 3 (fitler): unknown method"},
+    };
+    for (const auto& c : cases) {
+        const CRecipeOutcome out = sq::CheckRecipe(Parse(c.json));
+        EXPECT_EQ(out.status, c.status) << c.json;
+        EXPECT_EQ(sq::DescribeRecipeStop(out), c.line) << c.json;
+        EXPECT_TRUE(out.results.empty());
+    }
+}
+
+// A recipe's own text reaches a message only escaped, and shortened past 200 bytes.
+TEST(Recipe, MessagesHoldTheRecipesTextEscapedAndShortened) {
+    const std::string huge(1'000'000, 'm');
+    const struct {
+        std::string json;
+        std::string shown;
+    } cases[] = {
+        {"[{\"method\": \"\\u001b[31mred\\u0000\"}]", "step 1 (\\x1B[31mred\\x00): unknown method"},
+        {"[{\"method\": \"" + huge + "\"}]",
+         "step 1 (" + std::string(200, 'm') + "... (1000000 characters)): unknown method"},
+        {"[{\"method\": \"filter\", \"params\": {\"\\u0007bell\": 1}}]", "step 1 (filter): \"\\x07bell\": unknown key"},
+    };
+    for (const auto& c : cases) {
+        const CRecipeOutcome out = sq::CheckRecipe(Parse(c.json));
+        EXPECT_EQ(sq::DescribeRecipeStop(out), c.shown);
+    }
+    const struct {
+        std::string json;
+        std::string reason;
+    } malformed[] = {
+        {"[{\"method\": \"filter\", \"\\u001b\": 1}]", "step 1: unknown member \"\\x1B\""},
+        {"[{\"method\": \"filter\", \"" + huge + "\": 1}]",
+         "step 1: unknown member \"" + std::string(200, 'm') + "... (1000000 characters)\""},
+        {"[{\"method\": \"f\", \"params\": {\"a\\u001b\": 1, \"a\\u001b\": 2}}]", "the key \"a\\x1B\" appears twice"},
+        {"[\x1b]", "unexpected character '\\x1B'"},
+    };
+    for (const auto& c : malformed) {
+        CRecipe r;
+        std::string error;
+        EXPECT_FALSE(sq::ParseRecipe(c.json, r, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error.substr(0, 300);
+        EXPECT_LT(error.size(), 400u);
+        EXPECT_EQ(error.find('\x1b'), std::string::npos);
+    }
+}
+
+TEST(Recipe, ARecipeIsReadOnlyFromARegularFile) {
+    CTempDir dir;
+    const std::string fifo = dir.File("pipe.json");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), dir.Path().string()}) {
+        CRecipe r;
+        std::string error;
+        EXPECT_FALSE(sq::ReadRecipeFile(path, r, error)) << path;
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
     }
 }
 

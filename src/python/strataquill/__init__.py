@@ -31,6 +31,7 @@ Missing values: the program marks a missing sample with the null value -9999.99
 """
 import builtins
 import collections.abc
+import errno
 import json
 import os
 
@@ -78,12 +79,19 @@ def _json_value(value):
 
 def recipe_json(recipe):
     """A recipe as its JSON text. recipe: a list of {"method": name, "params": {key: value}},
-    JSON text (a str starting with "["), or the path of a recipe file."""
+    the path of a recipe file (a path object, or a str naming a file that exists), or
+    JSON text (any other str starting with "[", as a recipe's text does). A file is
+    read even when its name starts with "[" ("[v2] chain.json")."""
     if isinstance(recipe, (list, tuple)):
         return json.dumps(list(recipe), default=_json_value)
-    if isinstance(recipe, str) and recipe.lstrip().startswith("["):
+    if isinstance(recipe, str) and recipe.lstrip().startswith("[") and not os.path.lexists(recipe):
         return recipe
     if isinstance(recipe, (str, os.PathLike)):
+        # A pipe or a device would be read without end: a recipe is a file.
+        if not os.path.isfile(recipe):
+            missing = not os.path.exists(recipe)
+            raise OSError(errno.ENOENT if missing else errno.EINVAL, "cannot read the recipe %r: %s" % (
+                os.fspath(recipe), "no such file" if missing else "not a regular file"))
         with builtins.open(os.fspath(recipe), encoding="utf-8") as f:
             return f.read()
     raise TypeError("a recipe is a list of steps, its JSON text or the path of its file")
