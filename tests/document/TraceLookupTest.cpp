@@ -40,7 +40,9 @@ TEST(TraceLookup, ExactFirstThenTheOneNameThatMatchesWithoutCase) {
         for (const auto& n : c.names) AddNamed(doc, n);
         const CTraceLookup found = LookUpTrace(doc, c.key);
         EXPECT_EQ(found.index, c.index) << c.key;
-        if (c.index < 0) EXPECT_EQ(TraceLookupMessage(found, c.key, "trace"), c.message);
+        if (c.index < 0) {
+            EXPECT_EQ(TraceLookupMessage(found, c.key, "trace"), c.message);
+        }
     }
 }
 
