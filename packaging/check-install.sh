@@ -43,9 +43,14 @@ cmp -s "$src/examples/synthetic-borehole.stv" "$program/Examples/synthetic-boreh
 
 # ---- the empty repository --------------------------------------------------------------
 tables="$(records MasterIndex | cut -f2)"
-[ "$(echo "$tables" | wc -l)" -eq 9 ] || fail "MasterIndex lists: $tables"
+[ "$(echo "$tables" | wc -l)" -eq 10 ] || fail "MasterIndex lists: $tables"
+# Every table starts empty but the curve families, which come seeded with the built-in ones.
 for t in $tables; do
-    [ -z "$(records "$t")" ] || fail "table $t of the new repository is not empty"
+    if [ "$t" = CurveFamilies ]; then
+        [ -n "$(records "$t")" ] || fail "the new repository has no curve families"
+    else
+        [ -z "$(records "$t")" ] || fail "table $t of the new repository is not empty"
+    fi
 done
 cmp -s "$program/SQRepository.mdb" "$prefix/share/strataquill/NewSQRepository.mdb" ||
     fail "the installed repository is not the fresh one"

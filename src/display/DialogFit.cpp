@@ -1,5 +1,7 @@
 #include "display/DialogFit.h"
 
+#include <QTimer>
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -49,7 +51,10 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
-            if (w->isWindow() && qobject_cast<QDialog*>(w)) FitDialogInto(*w, DialogAvailableArea(*w));
+            // Fitted once the showing is complete: resizing the window from inside its
+            // show event keeps a modal dialog from being registered as the modal window.
+            if (w->isWindow() && qobject_cast<QDialog*>(w))
+                QTimer::singleShot(0, w, [w] { FitDialogInto(*w, DialogAvailableArea(*w)); });
         }
         return false;
     }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "document/StrataquillDoc.h"
 #include "document/Trace.h"
@@ -19,12 +20,19 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // Takes a control's row out of the generated form: its label widget (null for check
 // boxes and radio groups, which carry their own text) is returned, the control stays.
-QWidget* TakeFromForm(QFormLayout* form, QWidget* control) {
-    if (!form || !control) return nullptr;
+QWidget* TakeFromForm(const std::vector<QFormLayout*>& forms, QWidget* control) {
+    if (!control) return nullptr;
     int row = -1;
     QFormLayout::ItemRole role;
-    form->getWidgetPosition(control, &row, &role);
-    if (row < 0) return nullptr;
+    QFormLayout* form = nullptr;
+    for (QFormLayout* f : forms) {
+        f->getWidgetPosition(control, &row, &role);
+        if (row >= 0) {
+            form = f;
+            break;
+        }
+    }
+    if (!form) return nullptr;
     const QFormLayout::TakeRowResult taken = form->takeRow(row);
     QWidget* label = taken.labelItem ? taken.labelItem->widget() : nullptr;
     delete taken.labelItem;
@@ -40,8 +48,14 @@ CSonicMethodDialog::CSonicMethodDialog(const CMethod& method, CStrataquillDoc* d
     : CMethodDialog(method, doc, initial, sink, parent) {
     setObjectName(Q(method.Info().name));
     auto* outer = qobject_cast<QVBoxLayout*>(layout());
-    QFormLayout* form = outer && outer->count() > 0 ? qobject_cast<QFormLayout*>(outer->itemAt(0)->layout()) : nullptr;
-    if (!outer || !form) return;
+    // The generated forms: one, or two side by side in a row of columns.
+    std::vector<QFormLayout*> forms;
+    QLayout* first = outer && outer->count() > 0 ? outer->itemAt(0)->layout() : nullptr;
+    if (auto* form = qobject_cast<QFormLayout*>(first)) forms.push_back(form);
+    if (auto* columns = qobject_cast<QBoxLayout*>(first))
+        for (int i = 0; i < columns->count(); ++i)
+            if (auto* form = qobject_cast<QFormLayout*>(columns->itemAt(i)->layout())) forms.push_back(form);
+    if (!outer || forms.empty()) return;
     int at = 1;  // after the generated form, before the buttons
     for (const CDialogSection& section : sections) {
         QWidget* holder = section.group.empty() ? new QWidget(this) : new QGroupBox(Q(section.group), this);
@@ -66,7 +80,7 @@ CSonicMethodDialog::CSonicMethodDialog(const CMethod& method, CStrataquillDoc* d
             for (const std::string& key : line.keys) {
                 QWidget* control = Control(key);
                 if (!control) continue;
-                QWidget* label = TakeFromForm(form, control);
+                QWidget* label = TakeFromForm(forms, control);
                 control->setParent(holder);
                 if (headed || section.hidden) {
                     delete label;  // the column header (or nothing) names the control

@@ -60,7 +60,8 @@ private slots:
         QCOMPARE(s.value("Pick1").toString(), QString("Y"));
         QCOMPARE(s.value("MaxSlowness").toString(), QString("250.000000"));
         QCOMPARE(s.value("WindowLength").toString(), QString("4"));
-        QCOMPARE(s.value("Units").toString(), QString("0"));
+        // A new document is in metres: the offsets open in metres.
+        QCOMPARE(s.value("Units").toString(), QString("1"));
         QVERIFY(!s.contains("No Semblance Outside Windows"));
         pickS->setChecked(true);
         pickP->setChecked(false);
