@@ -160,8 +160,8 @@ EParamRead ReadParam(const CParamSpec& spec, const std::string& text, const CStr
 // The values the dialog opens with (defaults), read against the document.
 CParamValues DefaultParamValues(const std::vector<CParamSpec>& specs, const CStrataquillDoc* doc);
 
-// The one resolution of a given key: the spec whose id, label or earlier label matches
-// (compared without regard to case); null when none.
+// The one resolution of a given key: the parameter whose id, label or earlier label
+// matches (compared without regard to case); null when none.
 const CParamSpec* FindParam(const std::vector<CParamSpec>& specs, const std::string& key);
 // The result points into the list: a list that dies at the end of the call (a method's
 // Params(doc) straight in) would leave it dangling. Keep the list in a variable.

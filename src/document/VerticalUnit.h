@@ -57,6 +57,19 @@ inline const char* VerticalUnitLabel(int32_t code) {
     }
 }
 
+// The unit's short symbol ("m", "ft", "s"), as readouts and scripts write it.
+inline const char* VerticalUnitSymbol(int32_t code) {
+    switch (code) {
+    case kFeet: return "ft";
+    case kMeters: return "m";
+    case kSeconds: return "s";
+    case kMinutes: return "min";
+    case kHours: return "h";
+    case kDays: return "d";
+    default: return "";
+    }
+}
+
 enum TraceKind : int32_t { kLineTraceKind = 0, kImageTraceKind = 1, kSonicTraceKind = 2, kSpectralTraceKind = 3 };
 
 }  // namespace sq

@@ -691,19 +691,7 @@ CLasReadResult CLasReader::Finish() {
     }
     stagers_.clear();
     auto& w = result.warnings;
-    if (nonNumbers_ > 0)
-        w.push_back("Warning: " + Counted(nonNumbers_, "value that is not a number was", "values that are not numbers were") +
-                    " stored as missing (-9999.99).");
-    if (nonNumberLines_ > 0)
-        w.push_back("Warning: " + Counted(nonNumberLines_, "data line that does not start with a number was",
-                                          "data lines that do not start with a number were") + " skipped.");
-    if (sortedIn > 0)
-        w.push_back("Warning: " + Counted(sortedIn, "row whose depth runs back was", "rows whose depth runs back were") +
-                    " sorted into place.");
-    if (repeats > 0)
-        w.push_back("Warning: " + Counted(repeats, "row repeats the depth of an earlier row and was",
-                                          "rows repeat the depth of an earlier row and were") +
-                    " skipped (the first row at a depth is kept).");
+    for (std::string& text : RowCountWarnings(nonNumbers_, nonNumberLines_, sortedIn, repeats)) w.push_back(std::move(text));
     if (nonFiniteRows_ > 0)
         w.push_back("Warning: " + Counted(nonFiniteRows_, "row with a depth that is not a finite number was skipped.",
                                           "rows with a depth that is not a finite number were skipped."));

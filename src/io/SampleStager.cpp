@@ -4,6 +4,30 @@
 
 namespace sq {
 
+namespace {
+std::string Counted(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+}  // namespace
+
+std::vector<std::string> RowCountWarnings(size_t nonNumbers, size_t nonNumberLines, size_t sortedIn, size_t repeats) {
+    std::vector<std::string> w;
+    if (nonNumbers > 0)
+        w.push_back("Warning: " + Counted(nonNumbers, "value that is not a number was", "values that are not numbers were") +
+                    " stored as missing (-9999.99).");
+    if (nonNumberLines > 0)
+        w.push_back("Warning: " + Counted(nonNumberLines, "data line that does not start with a number was",
+                                          "data lines that do not start with a number were") + " skipped.");
+    if (sortedIn > 0)
+        w.push_back("Warning: " + Counted(sortedIn, "row whose depth runs back was", "rows whose depth runs back were") +
+                    " sorted into place.");
+    if (repeats > 0)
+        w.push_back("Warning: " + Counted(repeats, "row repeats the depth of an earlier row and was",
+                                          "rows repeat the depth of an earlier row and were") +
+                    " skipped (the first row at a depth is kept).");
+    return w;
+}
+
 void CSampleStager::MakeOrdered() {
     if (ordered_) return;
     for (auto it = front_.rbegin(); it != front_.rend(); ++it) map_.emplace_hint(map_.end(), Key(it->stored), *it);

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // Collects the samples an importer gives one line trace, in linear time for data that
 // arrive in increasing or decreasing order: samples put before the first go to a
 // reversed front list, samples put after the last to a back list, and the trace is
@@ -81,5 +82,10 @@ private:
     bool ordered_ = false;
     bool hasNan_ = false;
 };
+
+// The warnings of an import that counts what it had to change or skip in its rows: values
+// that are not numbers (stored as missing), data lines that do not start with a number,
+// rows sorted into place and rows whose depth repeats an earlier one. None for zeros.
+std::vector<std::string> RowCountWarnings(size_t nonNumbers, size_t nonNumberLines, size_t sortedIn, size_t repeats);
 
 }  // namespace sq

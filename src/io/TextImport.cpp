@@ -302,26 +302,8 @@ void CTextReader::Finish() {
     }
 }
 
-std::string Counted(size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 std::vector<std::string> CTextReader::Warnings() const {
-    std::vector<std::string> w;
-    if (nonNumbers_ > 0)
-        w.push_back("Warning: " + Counted(nonNumbers_, "value that is not a number was", "values that are not numbers were") +
-                    " stored as missing (-9999.99).");
-    if (nonNumberLines_ > 0)
-        w.push_back("Warning: " + Counted(nonNumberLines_, "data line that does not start with a number was",
-                                          "data lines that do not start with a number were") + " skipped.");
-    if (sortedIn_ > 0)
-        w.push_back("Warning: " + Counted(sortedIn_, "row whose depth runs back was", "rows whose depth runs back were") +
-                    " sorted into place.");
-    if (repeats_ > 0)
-        w.push_back("Warning: " + Counted(repeats_, "row repeats the depth of an earlier row and was",
-                                          "rows repeat the depth of an earlier row and were") +
-                    " skipped (the first row at a depth is kept).");
-    return w;
+    return RowCountWarnings(nonNumbers_, nonNumberLines_, sortedIn_, repeats_);
 }
 
 }  // namespace

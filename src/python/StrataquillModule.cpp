@@ -284,17 +284,7 @@ int32_t VerticalUnitNamed(std::string name) {
 }
 
 // The short name of a vertical unit, as frames and depth_unit give it.
-std::string VerticalUnitShort(int32_t code) {
-    switch (code) {
-    case kFeet: return "ft";
-    case kMeters: return "m";
-    case kSeconds: return "s";
-    case kMinutes: return "min";
-    case kHours: return "h";
-    case kDays: return "d";
-    default: return "";
-    }
-}
+std::string VerticalUnitShort(int32_t code) { return VerticalUnitSymbol(code); }
 
 int32_t VerticalUnitArg(const py::handle& unit) {
     if (!py::isinstance<py::str>(unit)) throw py::type_error("depth_unit must be a str such as \"m\" or \"ft\"");

@@ -13,17 +13,7 @@ namespace sq {
 
 namespace {
 
-const char* DepthUnitText(int32_t unit) {
-    switch (unit) {
-    case kFeet: return "ft";
-    case kMeters: return "m";
-    case kSeconds: return "s";
-    case kMinutes: return "min";
-    case kHours: return "h";
-    case kDays: return "d";
-    default: return "";
-    }
-}
+const char* DepthUnitText(int32_t unit) { return VerticalUnitSymbol(unit); }
 
 constexpr int32_t kPad = 4;
 constexpr int32_t kLineGap = 2;
