@@ -128,9 +128,13 @@ TEST(CliGuard, RefusalsSayWhyAndNothingUnreadableIsSaved) {
         const auto r = RunCli(c.args);
         EXPECT_EQ(r.status, c.status) << r.out;
         EXPECT_TRUE(CleanOutput(r.out)) << r.out;
-        if (!c.line.empty()) EXPECT_TRUE(HasLine(r.out, c.line)) << r.out;
+        if (!c.line.empty()) {
+            EXPECT_TRUE(HasLine(r.out, c.line)) << r.out;
+        }
         // A refusal is never silent.
-        if (c.status != 0) EXPECT_FALSE(r.out.empty());
+        if (c.status != 0) {
+            EXPECT_FALSE(r.out.empty());
+        }
         switch (c.written) {
         case Written::Nothing: EXPECT_FALSE(std::filesystem::exists(c.file)); break;
         case Written::Unchanged: EXPECT_EQ(test::ReadFile(c.file), before); [[fallthrough]];
