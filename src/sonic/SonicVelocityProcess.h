@@ -6,14 +6,14 @@
 // mode 1, also run over all depths as a background job.
 //
 // One depth is done in three stages:
-//   1. PrepareDepth   (sequential, cheap): working waveforms, grid, first break,
-//                      borehole geometry; it carries the state that passes from depth
-//                      to depth before the semblance (first-break history, a reduced
-//                      maximum slowness or time).
+//   1. PrepareDepth   (sequential, cheap): working waveforms, grid, first break
+//                      (from the breaks detected at this and the preceding depths),
+//                      borehole geometry; a reduced maximum slowness or time carries
+//                      over from depth to depth.
 //   2. ComputeSemblance (pure, the hot loop): the semblance matrix and the stacks.
 //      Depths may be computed on several threads.
-//   3. PickDepth      (sequential): the picks with their tracking between depths, and
-//                      the image row.
+//   3. PickDepth      (sequential): the image row, and the picks tracked over the
+//                      rows of the preceding depths (kPickLookBack).
 #include <array>
 #include <cstdint>
 #include <map>
