@@ -107,6 +107,7 @@ void SerializeDocumentTo(const CStrataquillDoc& doc, CBinaryWriter& w) {
     doc.header.WriteRecord(w);
     WriteDisplayRecord(doc, w);
     WriteTextRecord(doc, w);
+    WriteOutputsRecord(doc, w);
 }
 
 // ---- the display record ------------------------------------------------------------------
@@ -340,21 +341,70 @@ bool ApplyTextRecord(const CTextRecord& rec, CStrataquillDoc& doc) {
     return all;
 }
 
+// ---- the record of outputs -------------------------------------------------------------
+// Which method made which trace follows the other optional records as one record in the
+// same framing: the tag "SQOutputs", a uint16 version, a uint32 length L and L bytes.
+// Version 1 payload: uint32 count N and N entries (int32 trace position, uint32 byte
+// count and the bytes of the method's name). Only traces that a method made have an
+// entry; a document without such traces has no record.
+
+namespace {
+constexpr char kOutputsTag[9] = {'S', 'Q', 'O', 'u', 't', 'p', 'u', 't', 's'};
+constexpr uint16_t kOutputsVersion = 1;
+}  // namespace
+
+void WriteOutputsRecord(const CStrataquillDoc& doc, CBinaryWriter& w) {
+    std::vector<size_t> entries;
+    for (size_t i = 0; i < doc.traces.size(); ++i)
+        if (!doc.traces[i]->producer.empty()) entries.push_back(i);
+    if (entries.empty()) return;
+    CBinaryWriter p;
+    p.U32(static_cast<uint32_t>(entries.size()));
+    for (size_t i : entries) {
+        p.I32(static_cast<int32_t>(i));
+        PutText(p, doc.traces[i]->producer);
+    }
+    w.Bytes(kOutputsTag, sizeof kOutputsTag);
+    w.U16(kOutputsVersion);
+    w.U32(static_cast<uint32_t>(p.Buffer().size()));
+    w.Bytes(p.Buffer().data(), p.Buffer().size());
+}
+
+bool ReadOutputsRecord(std::span<const uint8_t> payload, std::vector<std::pair<int32_t, std::string>>& out) {
+    out.clear();
+    try {
+        CBinaryReader r(payload);
+        const uint32_t n = r.U32();
+        if (n > r.Remaining() / 8) return false;
+        out.reserve(n);
+        for (uint32_t k = 0; k < n; ++k) {
+            const int32_t position = r.I32();
+            out.emplace_back(position, TakeText(r));
+        }
+        return true;
+    } catch (const CReadError&) {
+        out.clear();
+        return false;
+    }
+}
+
 namespace {
 // Reads the optional records that follow the header record. Each is a 9-byte tag, a
 // uint16 version and a uint32 length; one of an unknown tag (a later writer's) is
 // passed over by its length. A record that cannot be read, or bytes that are no record,
 // end the walk with a warning: the document opens without what they held.
 void ReadOptionalRecords(std::span<const uint8_t> rest, CDisplayRecord& display, std::optional<CTextRecord>& text,
-                         std::vector<std::string>& warnings) {
+                         std::vector<std::pair<int32_t, std::string>>& outputs, std::vector<std::string>& warnings) {
     size_t at = 0;
     while (at < rest.size()) {
         const std::span<const uint8_t> here = rest.subspan(at);
         const bool isDisplay = here.size() >= 9 && std::memcmp(here.data(), kDisplayTag, 9) == 0;
         const bool isText = here.size() >= 9 && std::memcmp(here.data(), kTextTag, 9) == 0;
-        const char* what = isDisplay ? "the display settings (scales, fills, track widths)"
-                           : isText  ? "the well header and long trace names"
-                                     : "data after the document's header";
+        const bool isOutputs = here.size() >= 9 && std::memcmp(here.data(), kOutputsTag, 9) == 0;
+        const char* what = isDisplay   ? "the display settings (scales, fills, track widths)"
+                           : isText    ? "the well header and long trace names"
+                           : isOutputs ? "the methods that made the traces"
+                                       : "data after the document's header";
         auto fail = [&] {
             warnings.push_back(std::string("Warning: the document's record of ") + what +
                                " cannot be read and was ignored.");
@@ -371,6 +421,8 @@ void ReadOptionalRecords(std::span<const uint8_t> rest, CDisplayRecord& display,
             CTextRecord rec;
             if (!ReadTextRecord(here.subspan(kRecordFrame, length), rec)) return fail();
             text = std::move(rec);
+        } else if (isOutputs) {
+            if (!ReadOutputsRecord(here.subspan(kRecordFrame, length), outputs)) return fail();
         }
         at += kRecordFrame + length;
     }
@@ -406,6 +458,7 @@ bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, s
     CStrataquillDoc fresh;
     CDisplayRecord display;
     std::optional<CTextRecord> text;
+    std::vector<std::pair<int32_t, std::string>> outputs;
     std::vector<std::string> notes;
     size_t traceNo = 0, traceCount = 0;
     try {
@@ -485,7 +538,7 @@ bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, s
         // What follows the header are optional records: none is needed to open the
         // document.
         ReadOptionalRecords(std::span<const uint8_t>(bytes.data() + (bytes.size() - r.Remaining()), r.Remaining()),
-                            display, text, notes);
+                            display, text, outputs, notes);
     } catch (const CFormatError& e) {
         error = e.what();
         return false;
@@ -523,6 +576,9 @@ bool DeserializeDocument(std::span<const uint8_t> bytes, CStrataquillDoc& doc, s
     if (text && !ApplyTextRecord(*text, doc))
         notes.push_back("Warning: the document's record of long trace names names traces it does not have; "
                         "those entries were ignored.");
+    // An entry for a trace the document does not have is passed over.
+    for (const auto& [position, producer] : outputs)
+        if (CTrace* t = position >= 0 ? doc.TraceAt(size_t(position)) : nullptr) t->producer = producer;
     doc.modified = false;
     if (warnings) warnings->insert(warnings->end(), notes.begin(), notes.end());
     return true;

@@ -62,6 +62,12 @@ bool ReadTextRecord(std::span<const uint8_t> payload, CTextRecord& out);
 // the traces changes nothing); false when an entry was passed over.
 bool ApplyTextRecord(const CTextRecord& rec, CStrataquillDoc& doc);
 
+// The record of the methods that made traces (CTrace::producer): written only when a
+// trace has one. Reading gives (trace position, method) pairs; false when the payload
+// cannot be read.
+void WriteOutputsRecord(const CStrataquillDoc& doc, CBinaryWriter& w);
+bool ReadOutputsRecord(std::span<const uint8_t> payload, std::vector<std::pair<int32_t, std::string>>& out);
+
 // The bytes of a document file.
 std::vector<uint8_t> SerializeDocument(const CStrataquillDoc& doc);
 // The same bytes into a writer (which may stream them on).

@@ -57,6 +57,11 @@ public:
     // What the file a trace was imported from says of it (a LAS curve's description);
     // stored in the document's text record, not carried by the clipboard.
     std::string description;
+    // The method that made the trace (its command-line name, "mode-velocity"); empty
+    // for traces read from files, pasted or made by hand. A method replaces only a trace
+    // that it made itself. Stored in the document's record of outputs, not carried by
+    // the clipboard.
+    std::string producer;
 
     // ---- identity -----------------------------------------------------------------
     virtual TraceKind Kind() const = 0;

@@ -104,7 +104,7 @@ public:
             for (const auto& r : p.results) units.push_back(UnitJson(p, r));
             for (size_t i = 0; i < ctx.doc.TraceCount(); ++i) {
                 const CTrace* t = ctx.doc.TraceAt(i);
-                if (t->name == "Transmissivity" || t->name == "Storage" || t->name == "RMS Error") result.Added(*t);
+                if (t->producer == kFlowProducer) result.Added(*t);
             }
             (void)before;
         } else {

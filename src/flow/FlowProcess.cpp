@@ -11,6 +11,7 @@
 #include "flow/FlowParams.h"
 #include "flow/TypeCurveTables.h"
 #include "processing/Method.h"
+#include "processing/MethodTraces.h"
 
 namespace sq {
 
@@ -27,7 +28,7 @@ std::string Format(const char* fmt, int a) {
     return buf;
 }
 
-const CLineTrace* FindLineTrace(const CStrataquillDoc& doc, const std::string& name) {
+const CLineTrace* LastLineTraceNamed(const CStrataquillDoc& doc, const std::string& name) {
     const CLineTrace* found = nullptr;
     for (size_t i = 0; i < doc.TraceCount(); ++i)
         if (doc.KindAt(i) == kLineTraceKind && doc.TraceAt(i)->name == name)
@@ -168,7 +169,7 @@ protected:
         }
     }
     int Percent() const override {
-        const CLineTrace* flow = p_.document ? FindLineTrace(*p_.document, p_.settings.flowTrace) : nullptr;
+        const CLineTrace* flow = p_.document ? LastLineTraceNamed(*p_.document, p_.settings.flowTrace) : nullptr;
         const int64_t n = flow ? static_cast<int64_t>(flow->SampleCount()) : 0;
         if (n <= 0) return 100;
         return static_cast<int>(std::clamp<int64_t>(int64_t{p_.currentIndex} * 100 / n, 0, 100));
@@ -253,11 +254,11 @@ bool CFlowProcess::Accept(const CParamValues& v, CMessageSink& out) {
     paramsValid = false;
 
     CFlowInputs in;
-    in.flow = FindLineTrace(*document, settings.flowTrace);
-    in.time = FindLineTrace(*document, settings.timeTrace);
-    in.level = FindLineTrace(*document, settings.levelTrace);
-    in.delimiter = FindLineTrace(*document, settings.delimiterTrace);
-    in.diameter = FindLineTrace(*document, settings.diameterTrace);
+    in.flow = LastLineTraceNamed(*document, settings.flowTrace);
+    in.time = LastLineTraceNamed(*document, settings.timeTrace);
+    in.level = LastLineTraceNamed(*document, settings.levelTrace);
+    in.delimiter = LastLineTraceNamed(*document, settings.delimiterTrace);
+    in.diameter = LastLineTraceNamed(*document, settings.diameterTrace);
     if (!in.flow || !in.time || !in.level || !in.delimiter || !in.diameter) return false;
     in.flowFactor = settings.flowFactor;
     in.timeFactor = settings.timeFactor;
@@ -271,14 +272,16 @@ bool CFlowProcess::Accept(const CParamValues& v, CMessageSink& out) {
     }
     if (settings.automatic && !CheckAllUnits(out)) return false;
     if (settings.automatic) {
-        // The outputs of an earlier run give way to the new ones.
+        // The outputs of an earlier flow run give way to the new ones; a trace of the
+        // same name that this method did not make stays (the new one takes a free name).
         for (const char* name : {"Transmissivity", "Storage", "RMS Error"}) {
             const bool checked = std::string(name) == "Transmissivity" ? settings.transmissivityOut
                                  : std::string(name) == "Storage"      ? settings.storageOut
                                                                        : settings.rmsOut;
             if (!checked) continue;
-            for (int i = document->FindTrace(name); i >= 0; i = document->FindTrace(name))
-                document->RemoveTraceAt(static_cast<size_t>(i));
+            for (CTrace* t = OwnOutputTrace(*document, name, kFlowProducer); t;
+                 t = OwnOutputTrace(*document, name, kFlowProducer))
+                document->RemoveTrace(t);
         }
     }
     paramsValid = true;
@@ -297,7 +300,7 @@ bool CFlowProcess::CheckAllUnits(CMessageSink& out) const {
 }
 
 size_t CFlowProcess::NearestFlowSample(float depth) const {
-    const CLineTrace* flow = document ? FindLineTrace(*document, settings.flowTrace) : nullptr;
+    const CLineTrace* flow = document ? LastLineTraceNamed(*document, settings.flowTrace) : nullptr;
     if (!flow || flow->SampleCount() == 0) return 0;
     size_t best = 0;
     float bestDist = std::numeric_limits<float>::max();
@@ -309,11 +312,11 @@ size_t CFlowProcess::NearestFlowSample(float depth) const {
 }
 
 const CTrace* CFlowProcess::DepthTrace() const {
-    return document ? FindLineTrace(*document, settings.flowTrace) : nullptr;
+    return document ? LastLineTraceNamed(*document, settings.flowTrace) : nullptr;
 }
 
 int CFlowProcess::UnitAtCurrentIndex() const {
-    const CLineTrace* flow = document ? FindLineTrace(*document, settings.flowTrace) : nullptr;
+    const CLineTrace* flow = document ? LastLineTraceNamed(*document, settings.flowTrace) : nullptr;
     if (!flow || flow->SampleCount() == 0 || data.units.empty()) return -1;
     const size_t i = std::min<size_t>(static_cast<size_t>(std::max(currentIndex, 0)), flow->SampleCount() - 1);
     const float depth = flow->DepthAt(i);
@@ -377,7 +380,7 @@ bool CFlowProcess::ProcessUnit(size_t unit, bool writeOutputs, CMessageSink& out
 
 void CFlowProcess::WriteOutputs(size_t unit, double value, CLineTrace* trace) const {
     if (!trace || !document) return;
-    const CLineTrace* delimiter = FindLineTrace(*document, settings.delimiterTrace);
+    const CLineTrace* delimiter = LastLineTraceNamed(*document, settings.delimiterTrace);
     if (!delimiter) return;
     const size_t n = data.units.size();
     const float lo = unit == 0 ? document->FirstDepthMin() : data.units[unit - 1].bottom;
@@ -392,7 +395,7 @@ void CFlowProcess::WriteOutputs(size_t unit, double value, CLineTrace* trace) co
 }
 
 CLineTrace* CFlowProcess::OutputTrace(const char* name) {
-    const CLineTrace* delimiter = FindLineTrace(*document, settings.delimiterTrace);
+    const CLineTrace* delimiter = LastLineTraceNamed(*document, settings.delimiterTrace);
     std::string units;
     const std::string n = name;
     if (n == "Transmissivity") units = settings.metric ? "square meters/sec" : "square feet/sec";
@@ -404,6 +407,7 @@ CLineTrace* CFlowProcess::OutputTrace(const char* name) {
         trace->verticalUnit = delimiter->verticalUnit;
         trace->depthScale = delimiter->depthScale;
     }
+    ClaimOutputName(*document, *trace, kFlowProducer, jobSink_);
     return static_cast<CLineTrace*>(document->AddTrace(std::move(trace), kLineTraceKind, 0));
 }
 

@@ -17,6 +17,9 @@
 
 namespace sq {
 
+// The producer (method name) recorded on the flow outputs.
+inline constexpr const char* kFlowProducer = "flow";
+
 class CMessageSink;
 class CMethod;
 class CLineTrace;

@@ -50,6 +50,25 @@ int TrackOfCode(std::string_view token) {
     }
 }
 
+// A names line whose fields are separated by tabs ("DEPTH<TAB>Water Level<TAB>..."):
+// from it on, the table is split on tabs only, so that names keep their blanks.
+bool IsTabbedNamesLine(std::string_view text) {
+    const size_t tab = text.find('\t');
+    if (tab == std::string_view::npos) return false;
+    std::string_view first = text.substr(0, tab);
+    const size_t b = first.find_first_not_of(" \"");
+    if (b == std::string_view::npos) return false;
+    first = first.substr(b, first.find_last_not_of(" \"") + 1 - b);
+    return first == "DEPTH" || first == "Depth";
+}
+
+// A field of a tab-separated line without the blanks and double quotes around it.
+std::string_view TabField(std::string_view t) {
+    const size_t b = t.find_first_not_of(" \"\r");
+    if (b == std::string_view::npos) return {};
+    return t.substr(b, t.find_last_not_of(" \"\r") + 1 - b);
+}
+
 int PenWidthOfCode(std::string_view token) {
     std::string_view rest = DropLastTwo(token);
     int digit = rest.empty() ? 0 : ParseLenientInt(rest.substr(rest.size() - 1));
@@ -59,7 +78,7 @@ int PenWidthOfCode(std::string_view token) {
 class CTextReader {
 public:
     CTextReader(CStrataquillDoc& doc, CImportDataChooser& chooser)
-        : doc_(doc), chooser_(chooser), splitter_(" ,\"\t") {}
+        : doc_(doc), chooser_(chooser), splitter_(" ,\"\t"), tabSplitter_("\t") {}
     void Feed(const CLinePiece& piece);
     void Finish();
     // Per trace of the file (k - 1 for trace k): its scale came from a presentation line.
@@ -92,6 +111,9 @@ private:
     CStrataquillDoc& doc_;
     CImportDataChooser& chooser_;
     CTokenSplitter splitter_;
+    // Tab-delimited tables (their names line holds a tab) are split on tabs only.
+    CTokenSplitter tabSplitter_;
+    bool tabs_ = false;
 
     int verticalUnit_ = -1;
     bool feetDepths_ = false;
@@ -121,6 +143,7 @@ void CTextReader::Feed(const CLinePiece& piece) {
         column_ = 0;
         tokens_.clear();
         bytesKept_ = 0;
+        if (!tabs_ && IsTabbedNamesLine(piece.text)) tabs_ = true;
     }
     if (!firstNonBlankSeen_) {
         size_t k = piece.text.find_first_not_of(" \t");
@@ -129,7 +152,15 @@ void CTextReader::Feed(const CLinePiece& piece) {
             firstNonBlankSeen_ = true;
         }
     }
-    splitter_.Feed(piece.text, piece.lineEnd, [this](std::string_view t) { OnToken(t); });
+    if (tabs_) {
+        tabSplitter_.Feed(piece.text, piece.lineEnd, [this](std::string_view t) {
+            // A field of blanks only is no field, as a run of blanks is no token in a
+            // table split on blanks.
+            if (std::string_view f = TabField(t); !f.empty()) OnToken(f);
+        });
+    } else {
+        splitter_.Feed(piece.text, piece.lineEnd, [this](std::string_view t) { OnToken(t); });
+    }
     if (piece.lineEnd && kind_ != LineKind::Undecided) HandleLine();
 }
 

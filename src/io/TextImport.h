@@ -2,6 +2,9 @@
 // Reading a delimited text table of logs into a document. A names line, a units line
 // and optional presentation lines say which columns become which line traces and how
 // they are drawn; data lines carry one vertical position and one value per trace.
+// Lines are split on runs of blanks, commas, double quotes and tabs; but a table whose
+// names line holds a tab is split on tabs only from that line on (names and units keep
+// their blanks: "Water Level"), each field without the blanks and quotes around it.
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -1,5 +1,6 @@
 #include "processing/Method.h"
 #include "processing/MethodInputs.h"
+#include "processing/MethodTraces.h"
 #include "processing/RunMethod.h"
 
 #include <algorithm>
@@ -282,7 +283,49 @@ bool CMethodRunGuard::Admit(const CParamValues& values) {
     return sink_.AskYesNo(TooManySamplesQuestion(added, samples));
 }
 
-bool CMethodRunGuard::Settle(const CMethodResult& result, CMessageSink* sink) {
+void CMethodRunGuard::SettleNames(CMethodResult& result, CMessageSink& sink) {
+    const std::string producer = method_.Info().name;
+    auto wasThere = [&](const CTrace* t) { return std::find(before_.begin(), before_.end(), t) != before_.end(); };
+    auto kindOf = [&](const CTrace* t) {
+        for (size_t i = 0; i < doc_.TraceCount(); ++i)
+            if (doc_.TraceAt(i) == t) return doc_.KindAt(i);
+        return int32_t(-1);
+    };
+    // The traces the run added, in document order (renaming or removing below does not
+    // change which they are).
+    std::vector<CTrace*> added;
+    for (const auto& owned : doc_.traces)
+        if (!wasThere(owned.get())) added.push_back(owned.get());
+    for (CTrace* t : added) {
+        if (t->producer.empty()) t->producer = producer;
+        const int32_t kind = kindOf(t);
+        // An output of an earlier run of this method under the same name (or the free
+        // name it was given then) and of the same kind gives way to the new one.
+        for (size_t i = 0; i < doc_.TraceCount();) {
+            const CTrace* old = doc_.TraceAt(i);
+            if (old != t && wasThere(old) && old->producer == t->producer && doc_.KindAt(i) == kind &&
+                IsOutputName(old->name, t->name))
+                doc_.RemoveTraceAt(i);
+            else
+                ++i;
+        }
+        // A trace of anyone else keeps its name; the new one takes a free one.
+        bool taken = false;
+        for (size_t i = 0; i < doc_.TraceCount(); ++i)
+            taken = taken || (doc_.TraceAt(i) != t && wasThere(doc_.TraceAt(i)) && doc_.TraceAt(i)->name == t->name);
+        if (!taken) continue;
+        const std::string wanted = t->name;
+        t->name = FreeTraceName(doc_, wanted);
+        for (auto& n : result.added)
+            if (n == wanted) {
+                n = t->name;
+                break;
+            }
+        sink.Warn(KeptTraceNote(wanted, t->name));
+    }
+}
+
+bool CMethodRunGuard::Settle(CMethodResult& result, CMessageSink* sink) {
     auto listed = [](const std::vector<std::string>& names, const std::string& name) {
         return std::find(names.begin(), names.end(), name) != names.end();
     };
@@ -302,7 +345,10 @@ bool CMethodRunGuard::Settle(const CMethodResult& result, CMessageSink* sink) {
         if (!TraceFileFault(*t).empty())
             unreadable += (unreadable.empty() ? "\"" : ", \"") + ShownInMessage(t->name) + "\"";
     }
-    if (unreadable.empty()) return true;
+    if (unreadable.empty()) {
+        SettleNames(result, sink ? *sink : sink_);
+        return true;
+    }
     // The run's results go as a whole: none of the traces it added stays.
     for (const CTrace* t : added) doc_.RemoveTrace(t);
     (sink ? *sink : sink_)

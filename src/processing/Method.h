@@ -139,16 +139,20 @@ struct CMethodRegistrar {
 //    finite number in a line trace that the run added or changed is stored as
 //    NullValue, and traces that it added at depths that are not finite numbers are
 //    taken out again with one message, so that the document stays one that can be
-//    saved and read back.
+//    saved and read back; then the rule of outputs (MethodTraces.h): every trace the
+//    run added records the method as its producer, an earlier output of the method
+//    under the same name and kind is replaced by it, and one whose name another's trace
+//    holds gets a free name ("Vp 2"), with a note naming it (`result.added` follows).
 class CMethodRunGuard {
 public:
     CMethodRunGuard(const CMethod& method, CStrataquillDoc& doc, CMessageSink& sink);
     bool Admit(const CParamValues& values);
     // False when added traces had to be taken out. The message goes to `sink`, or to
     // the guard's own sink when null.
-    bool Settle(const CMethodResult& result, CMessageSink* sink = nullptr);
+    bool Settle(CMethodResult& result, CMessageSink* sink = nullptr);
 
 private:
+    void SettleNames(CMethodResult& result, CMessageSink& sink);
     const CMethod& method_;
     CStrataquillDoc& doc_;
     CMessageSink& sink_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/MessageSink.h"
+#include "base/Text.h"
 #include "document/ImageTrace.h"
 #include "document/SpectralTrace.h"
 
@@ -82,6 +84,66 @@ void ReverseSamples(CTrace& trace) {
         ReverseFilled(spectral->temperatures, n, 0.0f);
         ReverseFilled(spectral->highVoltages, n, 0.0f);
     }
+}
+
+std::string FreeTraceName(const CStrataquillDoc& doc, const std::string& name) {
+    if (doc.FindTrace(name) < 0) return name;
+    for (size_t n = 2;; ++n) {
+        std::string candidate = name + " " + std::to_string(n);
+        if (doc.FindTrace(candidate) < 0) return candidate;
+    }
+}
+
+bool IsOutputName(const std::string& traceName, const std::string& name) {
+    if (traceName == name) return true;
+    if (traceName.size() < name.size() + 2 || traceName.compare(0, name.size(), name) != 0 ||
+        traceName[name.size()] != ' ')
+        return false;
+    const std::string_view number = std::string_view(traceName).substr(name.size() + 1);
+    if (number.empty() || number.size() > 9 || number.front() == '0') return false;
+    for (char c : number)
+        if (c < '0' || c > '9') return false;
+    return std::stoul(std::string(number)) >= 2;
+}
+
+CTrace* OwnOutputTrace(const CStrataquillDoc& doc, const std::string& name, const std::string& producer,
+                       int32_t kind) {
+    if (producer.empty()) return nullptr;
+    for (size_t i = 0; i < doc.TraceCount(); ++i) {
+        CTrace* t = doc.TraceAt(i);
+        if (t->producer == producer && (kind < 0 || doc.KindAt(i) == kind) && IsOutputName(t->name, name)) return t;
+    }
+    return nullptr;
+}
+
+CLineTrace* OwnOutputLineTrace(const CStrataquillDoc& doc, const std::string& name, const std::string& producer) {
+    return static_cast<CLineTrace*>(OwnOutputTrace(doc, name, producer, kLineTraceKind));
+}
+
+std::string KeptTraceNote(const std::string& name, const std::string& given) {
+    return "Note: the trace \"" + ShownInMessage(name) + "\" was not made by this method and is kept; the results are in \"" +
+           ShownInMessage(given) + "\".";
+}
+
+void ClaimOutputName(const CStrataquillDoc& doc, CTrace& trace, const std::string& producer, CMessageSink* sink) {
+    trace.producer = producer;
+    const std::string given = FreeTraceName(doc, trace.name);
+    if (given == trace.name) return;
+    if (sink) sink->Warn(KeptTraceNote(trace.name, given));
+    trace.name = given;
+}
+
+CTrace* AddMethodOutput(CStrataquillDoc& doc, std::unique_ptr<CTrace> trace, int32_t kind, int32_t trackIndex,
+                        const std::string& producer, CMessageSink* sink) {
+    for (size_t i = 0; i < doc.TraceCount(); ++i) {
+        const CTrace* t = doc.TraceAt(i);
+        if (!producer.empty() && t->producer == producer && doc.KindAt(i) == kind && IsOutputName(t->name, trace->name)) {
+            doc.RemoveTraceAt(i);
+            break;
+        }
+    }
+    ClaimOutputName(doc, *trace, producer, sink);
+    return doc.AddTrace(std::move(trace), kind, trackIndex);
 }
 
 std::string UpperUnit(const std::string& text) {

@@ -1,5 +1,7 @@
 #include "repository/Repository.h"
 
+#include <algorithm>
+
 #include "base/Text.h"
 
 #include <limits>
@@ -148,10 +150,33 @@ std::vector<std::string> CRepository::MasterIndexNames() {
 
 bool CTableSet::Open(CMessageSink& sink) {
     try {
+        absent_.assign(def_.columns.size(), false);
         std::string why = repo_.CheckTable(def_);
         if (!why.empty()) {
-            sink.Warn(CannotOpen(repo_.Path(), why + "."));
-            return false;
+            // Columns that a later version added: added to the table, or read as their
+            // default where the file cannot be written.
+            auto st = repo_.Database().Prepare("SELECT \"name\" FROM pragma_table_info(?1)");
+            st.Bind(1, def_.name);
+            std::vector<std::string> present;
+            while (st.Step()) present.push_back(st.Text(0));
+            bool onlyLater = !present.empty();
+            for (const auto& c : def_.columns)
+                if (std::find(present.begin(), present.end(), c.name) == present.end())
+                    onlyLater = onlyLater && IsLaterColumn(def_.name, c.name);
+            if (!onlyLater) {
+                sink.Warn(CannotOpen(repo_.Path(), why + "."));
+                return false;
+            }
+            for (size_t i = 0; i < def_.columns.size(); ++i) {
+                const CColumnDef& c = def_.columns[i];
+                if (std::find(present.begin(), present.end(), c.name) != present.end()) continue;
+                try {
+                    repo_.Database().Execute("ALTER TABLE " + QuoteIdentifier(def_.name) + " ADD COLUMN " +
+                                             Declaration(c));
+                } catch (const CRepositoryError&) {
+                    absent_[i] = true;  // a repository opened read-only
+                }
+            }
         }
     } catch (const CRepositoryError& e) {
         sink.Warn(CannotOpen(repo_.Path(), std::string(e.what()) + "."));
@@ -169,7 +194,10 @@ std::string CTableSet::SelectList() const {
     std::string s = "SELECT ";
     for (size_t i = 0; i < def_.columns.size(); ++i) {
         if (i) s += ", ";
-        s += QuoteIdentifier(def_.columns[i].name);
+        if (i < absent_.size() && absent_[i])
+            s += IsTextType(def_.columns[i].type) ? "''" : "0";
+        else
+            s += QuoteIdentifier(def_.columns[i].name);
     }
     return s + " FROM " + QuoteIdentifier(def_.name);
 }

@@ -74,7 +74,8 @@ class CTableSet {
 public:
     CTableSet(CRepository& repository, const CTableDef& def) : repo_(repository), def_(def) {}
     // Checks that the table and its columns are there; reports and returns false
-    // when not.
+    // when not. Columns that a later version added (IsLaterColumn) are added to an
+    // older table, or read as their defaults when the file is read-only.
     bool Open(CMessageSink& sink);
     bool IsOpen() const { return open_; }
     const CTableDef& Def() const { return def_; }
@@ -101,6 +102,9 @@ private:
     CRepository& repo_;
     CTableDef def_;
     bool open_ = false;
+    // Per column: missing from a read-only file (a column a later version added); it
+    // reads as its default.
+    std::vector<bool> absent_;
 };
 
 // A record set with typed records R (one of the records of RepositoryRecords.h).

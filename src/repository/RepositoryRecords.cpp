@@ -6,6 +6,15 @@
 
 namespace sq {
 
+bool IsLaterColumn(const std::string& table, const std::string& column) {
+    if (table != "BSpectraModels") return false;
+    // "Tst" k ("Iso" | "Err") j with 1 <= k < j <= 5.
+    if (column.size() != 8 || column.compare(0, 3, "Tst") != 0) return false;
+    const std::string kind = column.substr(4, 3);
+    const int k = column[3] - '0', j = column[7] - '0';
+    return (kind == "Iso" || kind == "Err") && k >= 1 && j <= 5 && k < j;
+}
+
 int CTableDef::ColumnIndex(const std::string& column) const {
     for (size_t i = 0; i < columns.size(); ++i)
         if (columns[i].name == column) return static_cast<int>(i);

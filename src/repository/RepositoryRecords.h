@@ -29,6 +29,12 @@ struct CTableDef {
     int NameColumn() const { return ColumnIndex("Name"); }
 };
 
+// Columns that later versions of the program added to a table (BSpectraModels: the
+// concentrations Tst{k}Iso{j} and errors Tst{k}Err{j} of isotopes j > k). A repository
+// made before them lacks them: they are added when the table is opened for writing,
+// and read as 0 from a repository opened read-only.
+bool IsLaterColumn(const std::string& table, const std::string& column);
+
 bool IsTextType(CColumnType t);
 bool IsIntegerType(CColumnType t);
 const char* ColumnTypeName(CColumnType t);  // "Long", "Short", ...
@@ -64,7 +70,10 @@ struct CBSpectraModelsRecord {
     int32_t id = 0;
     std::string name, description;
     std::array<std::string, 5> testNames;
-    // Test t (0-based) has t + 1 isotopes: iso[t][0..t], err[t][0..t].
+    // Concentrations of isotope j (0-based) in test t and their errors. Test t
+    // introduces isotope t; iso[t][0..t] are its first columns, and the concentrations
+    // of the later isotopes that a standard also holds (iso[t][t+1..4]) follow at the
+    // end of the table (columns added to older repositories when they are opened).
     std::array<std::array<float, 5>, 5> iso{}, err{};
     std::array<float, 5> leftSpectrum{}, rightSpectrum{}, timeSpectrum{};
     std::array<std::string, 5> spectrum;  // "%12.8f," per channel
@@ -82,6 +91,10 @@ struct CBSpectraModelsRecord {
         for (int k = 1; k <= 5; ++k) x.Single(ColumnName("RightSpectrum", k), rightSpectrum[k - 1]);
         for (int k = 1; k <= 5; ++k) x.Memo(ColumnName("Spectrum", k), spectrum[k - 1]);
         for (int k = 1; k <= 5; ++k) x.Single(ColumnName("TimeSpectrum", k), timeSpectrum[k - 1]);
+        for (int k = 1; k <= 4; ++k) {
+            for (int i = k + 1; i <= 5; ++i) x.Single(ColumnName("Tst", k, "Iso", i), iso[k - 1][i - 1]);
+            for (int i = k + 1; i <= 5; ++i) x.Single(ColumnName("Tst", k, "Err", i), err[k - 1][i - 1]);
+        }
     }
 };
 

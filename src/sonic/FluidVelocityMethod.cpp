@@ -93,13 +93,15 @@ public:
             if (!IsNull(ann) && ann < 0.0f) ++narrow;
             samples.push_back({z, RefractedFluidVelocity(z1, z2, a1->ValueAt(i), ValueAtMetres(*a2, z), ann)});
         }
-        CLineTrace* out = FindLineTrace(doc, "Fluid Velocity");
+        // Only the output of an earlier fluid-velocity run is replaced.
+        CLineTrace* out = OwnOutputLineTrace(doc, "Fluid Velocity", "fluid-velocity");
         if (out) {
             out->ClearSamples();
             out->units = metres ? "m/s" : "ft/s";
             result.Changed(*out);
         } else {
-            out = AddOutputLineTrace(doc, "Fluid Velocity", 0.0f, 10000.0f, metres ? "m/s" : "ft/s", a1);
+            out = AddOutputLineTrace(doc, "Fluid Velocity", 0.0f, 10000.0f, metres ? "m/s" : "ft/s", a1,
+                                     "fluid-velocity", &ctx.sink);
             result.Added(*out);
         }
         for (const auto& [z, vf] : samples) out->AppendSample(z, vf);

@@ -865,17 +865,20 @@ void CSonicVelocityProcess::SaveOutputs(const CVelocityDepthSetup& s, CVelocityP
     } waves[3] = {{params.pickP, pk.P, "Vp", "Sp"}, {params.pickS, pk.S, "Vs", "Ss"},
                   {params.pickStoneley, pk.Stoneley, "Vst", "Sst"}};
     for (const auto& w : waves) {
-        CLineTrace* t = FindLineTrace(doc, w.vName);
+        // Only outputs of an earlier mode-velocity run are written into; a Vp of
+        // anyone else stays as it is.
+        CLineTrace* t = OwnOutputLineTrace(doc, w.vName, kModeVelocityProducer);
         bool velocity = true;
         if (!t) {
-            t = FindLineTrace(doc, w.sName);
+            t = OwnOutputLineTrace(doc, w.sName, kModeVelocityProducer);
             velocity = false;
         }
         if (!t) {
             if (!w.picked) continue;
             velocity = params.newTraceTypes == 1;
             const float top = velocity ? (metresUnits ? 10000.0f : 20000.0f) : float(S);
-            t = AddOutputLineTrace(doc, velocity ? w.vName : w.sName, 0.0f, top, "", rx_[0]);
+            t = AddOutputLineTrace(doc, velocity ? w.vName : w.sName, 0.0f, top, "", rx_[0], kModeVelocityProducer,
+                                   &(sink ? *sink : PlotContentSink()));
             addedNames.push_back(t->name);
         } else if (std::find(changedNames.begin(), changedNames.end(), t->name) == changedNames.end() &&
                    std::find(addedNames.begin(), addedNames.end(), t->name) == addedNames.end()) {
@@ -889,19 +892,20 @@ void CSonicVelocityProcess::SaveOutputs(const CVelocityDepthSetup& s, CVelocityP
         SetValueAtMetres(*t, z, value);
     }
     if (params.automatic && params.newTraceTypes == 0) {
-        CImageTrace* vdl = FindImageTrace(doc, "VDL");
+        CImageTrace* vdl = static_cast<CImageTrace*>(OwnOutputTrace(doc, "VDL", kModeVelocityProducer, kImageTraceKind));
         if (!vdl) {
             auto img = std::make_unique<CImageTrace>("VDL", 0.0f, float(S), metresUnits ? "us/m" : "us/ft");
             img->verticalUnit = rx_[0]->verticalUnit;
             img->depthScale = rx_[0]->depthScale;
             img->timeAxis = rx_[0]->timeAxis;
+            ClaimOutputName(doc, *img, kModeVelocityProducer, &(sink ? *sink : PlotContentSink()));
             vdl = static_cast<CImageTrace*>(doc.AddTrace(std::move(img), kImageTraceKind, 0));
-            addedNames.push_back("VDL");
+            addedNames.push_back(vdl->name);
         } else if (atStart) {
             vdl->ClearSamples();
             vdl->scaleMax = float(S);
-            if (std::find(changedNames.begin(), changedNames.end(), "VDL") == changedNames.end())
-                changedNames.push_back("VDL");
+            if (std::find(changedNames.begin(), changedNames.end(), vdl->name) == changedNames.end())
+                changedNames.push_back(vdl->name);
         }
         SetVectorAtMetres(*vdl, z, pk.imageRow);
         vdl->UpdatePlotRatio();
@@ -912,9 +916,11 @@ void CSonicVelocityProcess::SaveOutputs(const CVelocityDepthSetup& s, CVelocityP
 void CSonicVelocityProcess::Repick() {
     if (!document) return;
     CStrataquillDoc& doc = *document;
-    CImageTrace* vdl = FindImageTrace(doc, "VDL");
+    auto* vdl = static_cast<CImageTrace*>(OwnOutputTrace(doc, "VDL", kModeVelocityProducer, kImageTraceKind));
     if (!vdl) return;
-    CLineTrace* out[3] = {FindLineTrace(doc, "Sp"), FindLineTrace(doc, "Ss"), FindLineTrace(doc, "Sst")};
+    CLineTrace* out[3] = {OwnOutputLineTrace(doc, "Sp", kModeVelocityProducer),
+                          OwnOutputLineTrace(doc, "Ss", kModeVelocityProducer),
+                          OwnOutputLineTrace(doc, "Sst", kModeVelocityProducer)};
     const double S = maxSlownessDisplay_;
     const size_t count = std::min(vdl->vectors.size(), vdl->depths.size());
     std::vector<std::vector<double>> rows(count);

@@ -17,7 +17,8 @@ CImageTrace* FindImageTrace(const CStrataquillDoc& doc, const std::string& name)
 }
 
 CLineTrace* AddOutputLineTrace(CStrataquillDoc& doc, const std::string& name, float scaleMin, float scaleMax,
-                               const std::string& units, const CTrace* axis) {
+                               const std::string& units, const CTrace* axis, const std::string& producer,
+                               CMessageSink* sink) {
     auto t = std::make_unique<CLineTrace>(name, 0, 0, 0, scaleMin, scaleMax, units);
     if (axis) {
         t->verticalUnit = axis->verticalUnit;
@@ -27,6 +28,7 @@ CLineTrace* AddOutputLineTrace(CStrataquillDoc& doc, const std::string& name, fl
         t->verticalUnit = kMeters;
         t->depthScale = 10.0f;
     }
+    if (!producer.empty()) ClaimOutputName(doc, *t, producer, sink);
     return static_cast<CLineTrace*>(doc.AddTrace(std::move(t), kLineTraceKind, 0));
 }
 

@@ -167,7 +167,8 @@ void CWaveformProcess::ProcessIndex(int32_t index) {
         if (!r.waveform.empty() && (r.lowPass > 0.0f || r.highPass > 0.0f))
             BandPassFilter(r.waveform, r.lowPass, r.highPass, r.trace->rxSampleRate1);
         const std::string name = "ArrivalTime" + r.trace->name;
-        CLineTrace* out = FindLineTrace(*document, name);
+        // Only arrival times of an earlier first-arrival run are read and written.
+        CLineTrace* out = OwnOutputLineTrace(*document, name, kFirstArrivalProducer);
         r.arrival.reset();
         if (noPicks) {
             // no pick
@@ -179,12 +180,13 @@ void CWaveformProcess::ProcessIndex(int32_t index) {
         }
         if (!save) continue;
         if (!out) {
-            out = AddOutputLineTrace(*document, name, r.trace->scaleMin, r.trace->scaleMax, "us", r.trace);
+            out = AddOutputLineTrace(*document, name, r.trace->scaleMin, r.trace->scaleMax, "us", r.trace,
+                                     kFirstArrivalProducer, &(sink ? *sink : PlotContentSink()));
             for (float d : r.trace->depths) out->AppendSample(d, NullValue);
-            addedNames.push_back(name);
-        } else if (std::find(changedNames.begin(), changedNames.end(), name) == changedNames.end() &&
-                   std::find(addedNames.begin(), addedNames.end(), name) == addedNames.end()) {
-            changedNames.push_back(name);
+            addedNames.push_back(out->name);
+        } else if (std::find(changedNames.begin(), changedNames.end(), out->name) == changedNames.end() &&
+                   std::find(addedNames.begin(), addedNames.end(), out->name) == addedNames.end()) {
+            changedNames.push_back(out->name);
         }
         // The receiver's own sample at this depth (the traces share their depths).
         int lo = 0, hi = 0;
@@ -342,7 +344,7 @@ bool CWaveformProcess::Click(int32_t x, int32_t y, const CRect& client) {
         CWaveformReceiver& r = receivers[size_t(k)];
         const double time = (double(maxPlotTime) - earliestStart) * (x - left) / (right - left) + earliestStart;
         if (save && document) {
-            if (CLineTrace* out = FindLineTrace(*document, "ArrivalTime" + r.trace->name))
+            if (CLineTrace* out = OwnOutputLineTrace(*document, "ArrivalTime" + r.trace->name, kFirstArrivalProducer))
                 out->SetValue(size_t(currentIndex), float(time));
         }
         if (r.interval > 0.0f) r.arrival = (time - r.startTime) / r.interval;

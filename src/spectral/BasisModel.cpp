@@ -52,6 +52,7 @@ void CBasisModel::Prepare(CMessageSink& sink) {
     for (const auto& s : record_.testNames)
         if (!s.empty()) ++n_;
     const std::string& name = record_.name;
+    std::array<std::vector<float>, 5> spectra;
     for (int k = 0; k < n_ && problem_.empty(); ++k) {
         const size_t ku = static_cast<size_t>(k);
         const std::vector<float> raw = ParseStoredSpectrum(record_.spectrum[ku]);
@@ -66,22 +67,42 @@ void CBasisModel::Prepare(CMessageSink& sink) {
                                   k + 1, name.c_str(), raw.size());
             break;
         }
-        const float own = record_.iso[ku][ku];
-        if (own == 0.0f) {
-            problem_ = FormatText("Error: basis model \"%s\" gives standard %d no concentration of its isotope %d.",
-                                  name.c_str(), k + 1, k + 1);
-            break;
-        }
-        // The standard's spectrum goes onto the common axis first, so that the earlier
-        // basis spectra (already there) are subtracted channel for channel.
+        // Every standard's spectrum goes onto the common axis.
         RebinToCommonAxis(s, record_.leftSpectrum[ku], record_.rightSpectrum[ku], cutoff_);
-        for (int j = 0; j < k; ++j) {
-            const float c = record_.iso[ku][size_t(j)];
-            const std::vector<float>& b = basis_[size_t(j)];
-            for (size_t i = 0; i < s.size(); ++i) s[i] -= b[i] * c;
+        spectra[ku] = std::move(s);
+    }
+    // Each standard's spectrum is the sum of the basis spectra weighted by the
+    // standard's concentrations of every isotope it holds: S_k = sum_j C[k][j] b_j. The
+    // basis spectra solve C B = S channel by channel. A standard that gives only the
+    // isotopes up to its own (the lower triangle) makes this the stripping of one
+    // standard after the other.
+    if (problem_.empty() && n_ > 0) {
+        Eigen::MatrixXd c(n_, n_);
+        bool triangular = true;
+        for (int k = 0; k < n_; ++k)
+            for (int j = 0; j < n_; ++j) {
+                c(k, j) = record_.iso[size_t(k)][size_t(j)];
+                if (j > k && c(k, j) != 0.0) triangular = false;
+            }
+        for (int k = 0; k < n_ && triangular && problem_.empty(); ++k)
+            if (c(k, k) == 0.0)
+                problem_ = FormatText("Error: basis model \"%s\" gives standard %d no concentration of its isotope %d.",
+                                      name.c_str(), k + 1, k + 1);
+        Eigen::FullPivLU<Eigen::MatrixXd> lu(c);
+        if (problem_.empty() && !lu.isInvertible())
+            problem_ = FormatText("Error: the concentrations of the standards of basis model \"%s\" do not tell its "
+                                  "isotopes apart.",
+                                  name.c_str());
+        if (problem_.empty()) {
+            Eigen::MatrixXd spectraMatrix(n_, kCommonChannels);
+            for (int k = 0; k < n_; ++k)
+                for (int i = 0; i < kCommonChannels; ++i) spectraMatrix(k, i) = spectra[size_t(k)][size_t(i)];
+            const Eigen::MatrixXd basis = lu.solve(spectraMatrix);
+            for (int k = 0; k < n_; ++k) {
+                basis_[size_t(k)].resize(kCommonChannels);
+                for (int i = 0; i < kCommonChannels; ++i) basis_[size_t(k)][size_t(i)] = static_cast<float>(basis(k, i));
+            }
         }
-        for (float& v : s) v /= own;
-        basis_[ku] = std::move(s);
     }
     if (!problem_.empty()) {
         sink.Warn(problem_);

@@ -6,6 +6,7 @@
 #include "base/MessageSink.h"
 #include "document/SpectralTrace.h"
 #include "document/StrataquillDoc.h"
+#include "processing/MethodTraces.h"
 #include "repository/Repository.h"
 #include "spectral/BasisModel.h"
 #include "spectral/SpectrumProcess.h"
@@ -120,6 +121,16 @@ bool CSpectrumJob::Prepare(CSpectralTrace& trace) {
     return true;
 }
 
+std::string ConcentrationUnits(const std::string& isotope) {
+    std::string u;
+    for (char c : isotope)
+        if (c != ' ' && c != '-') u += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    if (u == "K" || u == "K40" || u == "POTASSIUM" || u == "%K") return "%";
+    if (u == "U" || u == "EU" || u == "U238" || u == "URANIUM" || u == "BI214") return "ppm";
+    if (u == "TH" || u == "ETH" || u == "TH232" || u == "THORIUM" || u == "TL208") return "ppm";
+    return "pCi/g";
+}
+
 void CSpectrumJob::CreateOutputs(std::vector<std::string>* added) {
     CStrataquillDoc& doc = *process_.document;
     const int mode = process_.settings.processingMode;
@@ -133,17 +144,23 @@ void CSpectrumJob::CreateOutputs(std::vector<std::string>* added) {
         } else {
             const int s = t % k;
             name = mode == 1 ? windowModel_->IsotopeName(s) : basisModel_->IsotopeName(s);
-            if (t >= k) name += " Err";
-            units = t < k ? "pCi/g" : "+/- pCi/g";
+            units = ConcentrationUnits(name);
+            if (t >= k) {
+                name += " Err";
+                units = "+/- " + units;
+            }
         }
         auto line = std::make_unique<CLineTrace>(name, 0, 0, 0, 0.0f, 100.0f, units);
         line->verticalUnit = trace_->verticalUnit;
         line->depthScale = trace_->depthScale;
         line->depths = trace_->depths;
         line->values.assign(trace_->depths.size(), NullValue);
-        auto* added_ = static_cast<CLineTrace*>(doc.AddTrace(std::move(line), kLineTraceKind, trace_->trackIndex));
+        // An earlier spectrum run's trace of this name is replaced; any other trace
+        // of the name is kept and the new one takes a free name.
+        auto* added_ = static_cast<CLineTrace*>(
+            AddMethodOutput(doc, std::move(line), kLineTraceKind, trace_->trackIndex, kSpectrumProducer, &sink_));
         outputs_.push_back(added_);
-        if (added) added->push_back(name);
+        if (added) added->push_back(added_->name);
     }
 }
 

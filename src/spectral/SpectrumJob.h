@@ -18,6 +18,14 @@ class CMessageSink;
 class CWindowModel;
 class CBasisModel;
 
+// The producer (method name) recorded on the spectrum job's outputs.
+inline constexpr const char* kSpectrumProducer = "spectrum";
+
+// The units of a concentration trace, by the isotope's name: "%" for potassium (K,
+// K40, Potassium), "ppm" for uranium and thorium (U, eU, Bi214, Th, eTh, Tl208 and
+// their names), "pCi/g" for any other isotope.
+std::string ConcentrationUnits(const std::string& isotope);
+
 class CSpectrumJob : public CDepthJob {
 public:
     CSpectrumJob(CSpectrumProcess& process, CMessageSink& sink);

@@ -369,3 +369,42 @@ TEST(IoTextImport, RowsAtDepthsThatAreNotFiniteAreSkippedAndCounted) {
     EXPECT_EQ(SkippedDepthRowsText(3), "Warning: 3 rows with a depth that is not a finite number were not imported.");
     EXPECT_EQ(SkippedDepthRowsText(1), "Warning: 1 row with a depth that is not a finite number was not imported.");
 }
+
+// A table whose names line is split by tabs keeps the blanks inside its names and
+// units; every column keeps its own values.
+TEST(IoTextImport, TabDelimitedNamesKeepTheirBlanks) {
+    CStrataquillDoc doc;
+    CFixedImportDataChoice chooser(kTracesVersusDepth);
+    CRecordingSink sink;
+    ASSERT_TRUE(ImportText(doc, std::string(SQ_CORPUS_DIR) + "/text/tab-names.txt", chooser, sink));
+    EXPECT_TRUE(sink.entries.empty());
+    ASSERT_EQ(doc.TraceCount(), 3u);
+    struct Row {
+        const char* name;
+        const char* units;
+        std::vector<float> values;
+    };
+    const Row rows[] = {{"Time", "s", {0.0f, 60.0f, 120.0f}},
+                        {"Water Level", "m below top", {12.5f, 12.75f, 13.0f}},
+                        {"Temperature", "deg C", {10.1f, 10.3f, 10.5f}}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const CLineTrace& t = Line(doc, i);
+        EXPECT_EQ(t.name, rows[i].name);
+        EXPECT_EQ(t.units, rows[i].units);
+        EXPECT_EQ(t.depths, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+        EXPECT_EQ(t.values, rows[i].values);
+    }
+}
+
+// Without a tab in the names line a table is split on blanks, commas and quotes as
+// before, also where a data line holds tabs.
+TEST(IoTextImport, BlankDelimitedTablesSplitOnBlanks) {
+    CStrataquillDoc doc;
+    Read(doc, "DEPTH Water Level\nMTRS m m\n1\t2 3\n");
+    ASSERT_EQ(doc.TraceCount(), 2u);
+    EXPECT_EQ(Line(doc, 0).name, "Water");
+    EXPECT_EQ(Line(doc, 1).name, "Level");
+    EXPECT_EQ(Line(doc, 0).values, (std::vector<float>{2.0f}));
+    EXPECT_EQ(Line(doc, 1).values, (std::vector<float>{3.0f}));
+}

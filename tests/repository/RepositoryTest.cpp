@@ -56,7 +56,7 @@ TEST(RepositorySchema, NewFileHasTheNineTablesAndMasterIndex) {
     EXPECT_TRUE(std::filesystem::exists(path));
 
     const std::map<std::string, int> expected = {
-        {"BSpectraModels", 58}, {"CBL", 6},       {"EquationModels", 9}, {"FormulaLogs", 5},   {"GraphicalModels", 23},
+        {"BSpectraModels", 78}, {"CBL", 6},       {"EquationModels", 9}, {"FormulaLogs", 5},   {"GraphicalModels", 23},
         {"SpectraWindows", 4},  {"Templates", 7}, {"TraceTemplates", 10}, {"WSpectraModels", 113}, {"MasterIndex", 2},
         {"CurveFamilies", 10},
     };
@@ -316,6 +316,59 @@ TEST(RepositoryRecords, LongTextHoldsAWholeBasisSpectrum) {
     r.spectrum[4] = spectrum;
     set.Add(r);
     EXPECT_EQ(set.FindByName("KUT")->spectrum[4], spectrum);
+}
+
+// A repository made before the basis models held every standard's concentrations of
+// the later isotopes: opened for writing, the columns are added and a model keeps
+// them; opened read-only, they read as 0.
+TEST(RepositorySchema, BasisModelsOfAnOlderRepositoryGainTheLaterColumns) {
+    CTempDir dir;
+    const std::string path = dir.File("old.mdb");
+    CRecordingSink sink;
+    {
+        auto repo = CRepository::Open(path, sink);
+        ASSERT_TRUE(repo);
+        // The table as the earlier layout had it: Tst{k}Iso{j} and Tst{k}Err{j} for j <= k only.
+        CTableDef old = *FindTableDef("BSpectraModels");
+        std::erase_if(old.columns, [](const CColumnDef& c) { return IsLaterColumn("BSpectraModels", c.name); });
+        ASSERT_EQ(old.columns.size(), 58u);
+        repo->Database().Execute("DROP TABLE \"BSpectraModels\"");
+        CRepository::CreateTable(repo->Database(), old);
+        repo->Database().Execute("INSERT INTO \"BSpectraModels\" (\"Name\", \"Tst2Iso2\") VALUES ('old', 4)");
+    }
+    {
+        auto repo = CRepository::Open(path, sink, CRepository::OpenMode::ReadOnly);
+        ASSERT_TRUE(repo);
+        CBSpectraModelsRepository set(*repo);
+        ASSERT_TRUE(set.Open(sink));
+        const auto r = set.FindByName("old");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->iso[1][1], 4.0f);
+        EXPECT_EQ(r->iso[0][2], 0.0f);
+    }
+    {
+        auto repo = CRepository::Open(path, sink);
+        CBSpectraModelsRepository set(*repo);
+        ASSERT_TRUE(set.Open(sink));
+        EXPECT_EQ(repo->CheckTable(*FindTableDef("BSpectraModels")), "");
+        auto r = *set.FindByName("old");
+        r.iso[0][2] = 25.0f;  // the first standard's thorium
+        r.err[1][4] = 0.5f;
+        ASSERT_TRUE(set.Change(r));
+        EXPECT_EQ(set.FindByName("old")->iso[0][2], 25.0f);
+        EXPECT_EQ(set.FindByName("old")->err[1][4], 0.5f);
+    }
+    EXPECT_TRUE(sink.entries.empty()) << ::testing::PrintToString(sink.Texts());
+    // Any other missing column still makes the table unusable.
+    {
+        auto repo = CRepository::Open(path, sink);
+        repo->Database().Execute("DROP TABLE \"CBL\"");
+        CTableDef cbl = *FindTableDef("CBL");
+        cbl.columns.pop_back();
+        CRepository::CreateTable(repo->Database(), cbl);
+        CCBLModelsRepository set(*repo);
+        EXPECT_FALSE(set.Open(sink));
+    }
 }
 
 TEST(RepositorySchema, PathFromTheEnvironmentOrBesideTheProgram) {

@@ -642,10 +642,11 @@ TEST(SonicVelocity, RepickKeepsAStrongerStoredPickAndFillsMissingOnes) {
     bump(row, 40, 4095);
     bump(row, 80, 3500);
     auto* vdl = new CImageTrace("VDL", 0, 1000, "us/m");
+    vdl->producer = kModeVelocityProducer;  // the outputs of an earlier run
     vdl->AppendVector(110.0f, row);
     doc.AddTrace(std::unique_ptr<CTrace>(vdl), kImageTraceKind, 0);
-    CLineTrace* sp = AddOutputLineTrace(doc, "Sp", 0, 1000, "us/m", nullptr);
-    CLineTrace* ss = AddOutputLineTrace(doc, "Ss", 0, 1000, "us/m", nullptr);
+    CLineTrace* sp = AddOutputLineTrace(doc, "Sp", 0, 1000, "us/m", nullptr, kModeVelocityProducer);
+    CLineTrace* ss = AddOutputLineTrace(doc, "Ss", 0, 1000, "us/m", nullptr, kModeVelocityProducer);
     sp->AppendSample(110.0f, NullValue);  // missing: filled
     ss->AppendSample(110.0f, 410.0f);     // index 41, weaker than 40: replaced
     p.params.save = true;
@@ -679,11 +680,12 @@ TEST(SonicVelocity, RepickNeverMovesAQualifiedStoredPOntoALaterStrongerPeak) {
     peak(upper, 40, 4095);
     peak(lower, 35, 4095);
     auto* vdl = new CImageTrace("VDL", 0, 1000, "us/m");
+    vdl->producer = kModeVelocityProducer;  // the outputs of an earlier run
     vdl->AppendVector(110.0f, upper);
     vdl->AppendVector(110.2f, lower);
     vdl->AppendVector(110.4f, lower);
     doc.AddTrace(std::unique_ptr<CTrace>(vdl), kImageTraceKind, 0);
-    CLineTrace* sp = AddOutputLineTrace(doc, "Sp", 0, 1000, "us/m", nullptr);
+    CLineTrace* sp = AddOutputLineTrace(doc, "Sp", 0, 1000, "us/m", nullptr, kModeVelocityProducer);
     sp->AppendSample(110.0f, 200.0f);     // index 20: a qualified P, kept
     sp->AppendSample(110.2f, NullValue);  // missing: filled with 35
     sp->AppendSample(110.4f, 350.0f);

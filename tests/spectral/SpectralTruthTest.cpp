@@ -38,8 +38,12 @@ void ExpectLayers(const CStrataquillDoc& doc) {
     const CLineTrace* th = Line(doc, "Th");
     ASSERT_TRUE(k && u && th);
     ASSERT_TRUE(Line(doc, "K Err") && Line(doc, "U Err") && Line(doc, "Th Err"));
-    EXPECT_EQ(k->units, "pCi/g");
-    EXPECT_EQ(Line(doc, "Th Err")->units, "+/- pCi/g");
+    // K in per cent, U and Th in ppm (equivalent uranium and thorium).
+    EXPECT_EQ(k->units, "%");
+    EXPECT_EQ(u->units, "ppm");
+    EXPECT_EQ(th->units, "ppm");
+    EXPECT_EQ(Line(doc, "K Err")->units, "+/- %");
+    EXPECT_EQ(Line(doc, "Th Err")->units, "+/- ppm");
     int checked = 0;
     for (size_t i = 0; i < k->SampleCount(); ++i) {
         const float depth = k->DepthAt(i);
@@ -153,6 +157,62 @@ TEST(SpectralTruth, BasisModelMadeFromStandardsRecoversTheLayers) {
                               {"Basis Model Name", "KUTh basis"}}));
     ASSERT_EQ(out.status, CMethodRunOutcome::Status::Ok) << ::testing::PrintToString(sink.Texts());
     ExpectLayers(doc);
+}
+
+// The help's recipe: the borehole's own layers as standards, each with every isotope
+// it holds: the granite (K, U and Th), a shale and the limestone. The model made from
+// them gives every layer's K, U and Th; a second run replaces its own traces.
+TEST(SpectralTruth, BasisModelFromTheLayersOfTheHelpRecoversTheLayers) {
+    CSpectralRepo repo;
+    CStrataquillDoc doc;
+    ImportFormation(doc);
+    struct Standard {
+        float depth;
+        const char* isotope;
+    } standards[] = {{240.0f, "K"}, {60.0f, "U"}, {190.0f, "Th"}};
+    {
+        CRecordingSink sink;
+        CBSpectraModelsRepository set(repo.Repo());
+        ASSERT_TRUE(set.Open(sink));
+        CBSpectraModelsRecord m;
+        m.name = "Layers";
+        for (size_t k = 0; k < 3; ++k) {
+            const auto& layer = SyntheticLayerAt(standards[k].depth);
+            m.testNames[k] = standards[k].isotope;
+            m.iso[k][0] = layer.potassium;
+            m.iso[k][1] = layer.uranium;
+            m.iso[k][2] = layer.thorium;
+        }
+        set.Add(m);
+    }
+    const CTrace* spectra = nullptr;
+    for (size_t i = 0; i < doc.TraceCount() && !spectra; ++i)
+        if (doc.KindAt(i) == kSpectralTraceKind) spectra = doc.TraceAt(i);
+    ASSERT_NE(spectra, nullptr);
+    const size_t traces = doc.TraceCount();
+    for (int k = 1; k <= 3; ++k) {
+        CRecordingSink sink;
+        const int index = int(spectra->LowerBoundDepth(standards[k - 1].depth));
+        auto out = repo.Run("basis-model-use-current-spectrum", doc, sink,
+                            With(SixKevCalibration(), {{"Select Spectrum", spectra->name},
+                                                       {"Basis Model Name", "Layers"},
+                                                       {"Tested Standard", std::to_string(k)}}),
+                            index);
+        ASSERT_EQ(out.status, CMethodRunOutcome::Status::Ok) << k << ": " << ::testing::PrintToString(sink.Texts());
+    }
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        CRecordingSink sink;
+        auto out = repo.Run("spectrum", doc, sink,
+                            With(SixKevCalibration(),
+                                 {{"Process for generating traces", "Concentration from Basis Spectra Model"},
+                                  {"Basis Model Name", "Layers"}}));
+        ASSERT_EQ(out.status, CMethodRunOutcome::Status::Ok) << ::testing::PrintToString(sink.Texts());
+        EXPECT_EQ(out.result.added, (std::vector<std::string>{"K", "U", "Th", "K Err", "U Err", "Th Err"}));
+        EXPECT_TRUE(sink.entries.empty()) << ::testing::PrintToString(sink.Texts());
+        ExpectLayers(doc);
+        EXPECT_EQ(doc.TraceCount(), traces + 6);
+    }
 }
 
 }  // namespace

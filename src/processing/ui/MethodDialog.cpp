@@ -155,7 +155,7 @@ bool RunMethodInProgram(const CMethod& method, CStrataquillDoc& doc, CMessageSin
     if (auto* runner = dynamic_cast<CJobRunner*>(ctx.jobs); runner && runner->IsBusy()) {
         if (ok && (!r.added.empty() || !r.changed.empty())) doc.SetModified();
         QObject::connect(runner, &CJobRunner::jobFinished, runner,
-                         [step, guard, watch, &doc, result = r] {
+                         [step, guard, watch, &doc, result = r]() mutable {
                              // The dialog that ran the method may be gone by now.
                              CMessageBoxSink boxes(nullptr);
                              if (guard->Settle(result, &boxes)) watch->PresentAdded();

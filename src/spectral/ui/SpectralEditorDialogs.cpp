@@ -449,7 +449,9 @@ public:
             g->addWidget(new QLabel("Name of Isotope(s)", box), 0, 1);
             g->addWidget(new QLabel("Concentration (pCi/g)", box), 0, 2);
             g->addWidget(new QLabel("Concentration Error (+/- pCi/g)", box), 0, 3);
-            for (int j = 0; j <= k; ++j) {
+            // Every isotope the standard holds: its own (named here) and those that the
+            // other standards name, so that all its known concentrations enter the model.
+            for (int j = 0; j < 5; ++j) {
                 g->addWidget(new QLabel(QString("Isotope %1").arg(j + 1), box), j + 1, 0);
                 name_[k][j] = new QLineEdit(box);
                 name_[k][j]->setMaxLength(25);
@@ -461,11 +463,12 @@ public:
                 g->addWidget(err_[k][j] = new QLineEdit("0", box), j + 1, 3);
             }
             connect(name_[k][k], &QLineEdit::editingFinished, this, [this, k] {
-                for (int later = k + 1; later < 5; ++later) name_[later][k]->setText(name_[k][k]->text());
+                for (int other = 0; other < 5; ++other)
+                    if (other != k) name_[other][k]->setText(name_[k][k]->text());
             });
             auto* use = new QPushButton("Use Current Spectrum", box);
             use->setObjectName(QString("Use Current Spectrum %1").arg(k + 1));
-            g->addWidget(use, k + 2, 0);
+            g->addWidget(use, 6, 0);
             connect(use, &QPushButton::clicked, this, [this, k] { UseCurrentSpectrum(k + 1); });
             left->addWidget(box);
         }
@@ -482,7 +485,7 @@ private:
         m_.description = S(side_.description->text());
         for (int k = 0; k < 5; ++k) {
             m_.testNames[size_t(k)] = S(name_[k][k]->text());
-            for (int j = 0; j <= k; ++j) {
+            for (int j = 0; j < 5; ++j) {
                 double c = 0, e = 0;
                 if (!ReadNumber(conc_[k][j], 0, 1000000, c, sink_) || !ReadNumber(err_[k][j], 0, 1000000, e, sink_))
                     return false;
@@ -495,7 +498,7 @@ private:
     void Show() override {
         side_.description->setText(Q(m_.description));
         for (int k = 0; k < 5; ++k)
-            for (int j = 0; j <= k; ++j) {
+            for (int j = 0; j < 5; ++j) {
                 name_[k][j]->setText(Q(m_.testNames[size_t(j)]));
                 conc_[k][j]->setText(QString::number(m_.iso[size_t(k)][size_t(j)]));
                 err_[k][j]->setText(QString::number(m_.err[size_t(k)][size_t(j)]));
