@@ -67,6 +67,10 @@ CCementBondLogDialog::CCementBondLogDialog(CStrataquillDoc& doc, const std::stri
     caliper = TraceList(docBox, doc, kLineTraceKind, kCblCaliperKey);
     nearWave = TraceList(docBox, doc, kSonicTraceKind, kCblNearKey);
     farWave = TraceList(docBox, doc, kSonicTraceKind, kCblFarKey);
+    if (const CMethod* method = FindMethod("cement-bond-log"))
+        PreselectTraceLists(*method, doc,
+                            {{kCblFluidVelocityKey, fluidVelocity}, {kCblCaliperKey, caliper}, {kCblNearKey, nearWave},
+                             {kCblFarKey, farWave}});
     nearOffset = Edit(docBox, kCblNearOffsetKey, "-3");
     farOffset = Edit(docBox, kCblFarOffsetKey, "-4");
     feet = new QRadioButton("Feet", docBox);
