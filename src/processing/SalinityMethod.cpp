@@ -52,8 +52,10 @@ public:
 
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         return {
-            CParamSpec::Trace("fluid_resistivity", kResistivityKey, kLineTraces, true).Role(kRoleFluidResistivity).Help("ohm-m or ohm-cm"),
-            CParamSpec::Trace("temperature", kTemperatureKey, kLineTraces, true).Role(kRoleTemperature).Help("degrees Celsius or Fahrenheit"),
+            CParamSpec::Trace("fluid_resistivity", kResistivityKey, kLineTraces, true).Role(kRoleFluidResistivity)
+                .Help("ohm-m or ohm-cm"),
+            CParamSpec::Trace("temperature", kTemperatureKey, kLineTraces, true).Role(kRoleTemperature)
+                .Help("degrees Celsius or Fahrenheit"),
         };
     }
 

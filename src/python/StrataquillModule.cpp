@@ -783,7 +783,8 @@ CLineExportOptions ExportOptionsArg(PyDocument& self, const py::object& curves, 
                                   py::repr(null).cast<std::string>());
     }
     if (!order.is_none()) {
-        if (!py::isinstance<py::str>(order)) throw py::type_error("order must be \"up\" or \"down\", not " + TypeName(order));
+        if (!py::isinstance<py::str>(order))
+            throw py::type_error("order must be \"up\" or \"down\", not " + TypeName(order));
         const std::string text = order.cast<std::string>();
         if (text == "up") o.order = ExportOrder::Up;
         else if (text == "down") o.order = ExportOrder::Down;

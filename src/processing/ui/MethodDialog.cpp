@@ -296,7 +296,8 @@ void CParamDialog::PreselectOnlyTraces() {
     CParamValues chosen;
     for (const auto& spec : specs_) {
         auto* combo = spec.kind == EParamKind::Trace ? qobject_cast<QComboBox*>(Control(spec.label)) : nullptr;
-        if (combo && combo->currentIndex() >= 0) chosen.Set(spec.Key(), CParamValue{{}, 0.0, combo->currentData().toInt()});
+        if (combo && combo->currentIndex() >= 0)
+            chosen.Set(spec.Key(), CParamValue{{}, 0.0, combo->currentData().toInt()});
     }
     for (const CTracePreselection& p : PreselectedTraces(*doc_, specs_, chosen, ProgramRepositoryPath()))
         if (auto* combo = qobject_cast<QComboBox*>(Control(p.key)))
