@@ -71,8 +71,10 @@ def timed(label, run, cpu_of_workers, repeats=int(os.environ.get("BENCH_REPEATS"
         assert (frame["status"] == "ok").all(), frame[frame["status"] != "ok"]
         tasks.append(frame["seconds"].sum())
     median = lambda xs: sorted(xs)[len(xs) // 2]  # noqa: E731
-    print("  %-34s %7.2f s wall  %7.2f s CPU in workers  %5.2f s CPU here  %7.2f s in tasks  (load %.1f)"
-          % (label, median(walls), median(cpus), median(own), median(tasks), os.getloadavg()[0]))
+    count = len(frame)
+    print("  %-34s %7.2f s wall  %7.2f s CPU in workers (%.1f ms a borehole)  %5.2f s CPU here  %7.2f s in tasks  "
+          "(load %.1f)" % (label, median(walls), median(cpus), 1000 * median(cpus) / max(count, 1), median(own),
+                           median(tasks), os.getloadavg()[0]))
     return median(walls)
 
 

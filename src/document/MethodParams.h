@@ -55,6 +55,10 @@ struct CParamSpec {
     std::string table;                 // Model: the repository table
     std::string settingName;           // value name of a stored default ("" when not stored)
     std::string help;                  // one line for --help
+    // Trace: the curve families whose curves it wants ("Caliper"; the roles of
+    // repository/CurveRoles.h), so that a dialog can open on the document's only such
+    // curve. Empty: any trace of the listed kinds.
+    std::string role;
 
     // The label without "&", trimmed: the dialog's control name and the key under which
     // a read value is kept (CParamValues).
@@ -86,6 +90,10 @@ struct CParamSpec {
     }
     CParamSpec& Units(std::string u) {
         units = std::move(u);
+        return *this;
+    }
+    CParamSpec& Role(std::string families) {
+        role = std::move(families);
         return *this;
     }
     CParamSpec& Alias(std::string oldLabel) {

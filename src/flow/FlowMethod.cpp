@@ -9,6 +9,7 @@
 #include "flow/FlowProcess.h"
 #include "view/PlotViewModel.h"
 #include "processing/Method.h"
+#include "repository/CurveRoles.h"
 
 namespace sq {
 
@@ -26,7 +27,8 @@ std::vector<CParamSpec> FlowParamSpecs() {
             .Help("depth to water at each reading (a length unit)"),
         CParamSpec::Trace("unit_delimiter", kDelimiterTrace, kLineTraces, true)
             .Help("positive inside a flow unit, 0 between units"),
-        CParamSpec::Trace("diameter", kDiameterTrace, kLineTraces, true).Help("borehole diameter (a length unit)"),
+        CParamSpec::Trace("diameter", kDiameterTrace, kLineTraces, true).Role(kRoleCaliper)
+            .Help("borehole diameter (a length unit)"),
         CParamSpec::Text("begin_time", kBeginTime, "00:00:00").Help("h:m:s, or seconds"),
         CParamSpec::Number("storage", kStorage, 0.001, 0.0, 1000.0)
             .Help("fixed storage, or the start of its inversion"),

@@ -12,6 +12,18 @@
 namespace sq {
 namespace {
 
+// A scale of an axis: empty unless given, and then the axis's curve brings it (its
+// display scale, else the range of its values; 0 to 1000 without either). An axis
+// given one end keeps 0 or 1000 for the other.
+CParamSpec FromCurve(CParamSpec spec, const std::string& axis) {
+    spec.defaultValue.clear();
+    spec.help = spec.kind == EParamKind::Flag
+                    ? "default: as the " + axis + " trace is drawn when its scale is taken from it, else 0"
+                    : "default: the " + axis + " trace's own scale when neither end is given (its display scale, "
+                      "else the range of its values), else 0 to 1000";
+    return spec;
+}
+
 class CCrossPlotMethod : public CMethod {
 public:
     CMethodInfo Info() const override {
@@ -33,21 +45,21 @@ public:
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         return {
             CParamSpec::Trace("x_trace", kCrossHTraceKey, kLineTraces, true).Help("the horizontal (X) trace"),
-            CParamSpec::Number("x_min", kCrossHMinKey, 0.0),
-            CParamSpec::Number("x_max", kCrossHMaxKey, 1000.0),
-            CParamSpec::Flag("x_logarithmic", kCrossHLogKey, false),
+            FromCurve(CParamSpec::Number("x_min", kCrossHMinKey, 0.0), "X"),
+            FromCurve(CParamSpec::Number("x_max", kCrossHMaxKey, 1000.0), "X"),
+            FromCurve(CParamSpec::Flag("x_logarithmic", kCrossHLogKey, false), "X"),
             CParamSpec::Trace("y_trace", kCrossVTraceKey, kLineTraces, true).Help("the vertical (Y) trace"),
-            CParamSpec::Number("y_min", kCrossVMinKey, 0.0),
-            CParamSpec::Number("y_max", kCrossVMaxKey, 1000.0),
-            CParamSpec::Flag("y_logarithmic", kCrossVLogKey, false),
+            FromCurve(CParamSpec::Number("y_min", kCrossVMinKey, 0.0), "Y"),
+            FromCurve(CParamSpec::Number("y_max", kCrossVMaxKey, 1000.0), "Y"),
+            FromCurve(CParamSpec::Flag("y_logarithmic", kCrossVLogKey, false), "Y"),
             CParamSpec::Number("depth_interval", kCrossIntervalKey, 0.0, 0.0, 10000.0)
                 .Help("height of the depth window of plotted samples (display units); with --index only"),
             CParamSpec::Choice("mode", kCrossModeKey, CrossPlotModeNames(), 0)
                 .Help("0 X-Y, 1 Pickett (X: resistivity, Y: porosity), 2 X-Y-Z, 3 graphical model"),
             CParamSpec::Trace("z_trace", kCrossZTraceKey, kLineTraces, true)
                 .Help("the colouring trace of the X-Y-Z plot"),
-            CParamSpec::Number("z_min", kCrossZMinKey, 0.0),
-            CParamSpec::Number("z_max", kCrossZMaxKey, 1000.0),
+            FromCurve(CParamSpec::Number("z_min", kCrossZMinKey, 0.0), "Z"),
+            FromCurve(CParamSpec::Number("z_max", kCrossZMaxKey, 1000.0), "Z"),
             CParamSpec::Model("model", kCrossModelKey, "GraphicalModels", true).Help("the graphical model of mode 3"),
             CParamSpec::Flag("generate_logs", kCrossGenerateKey, false)
                 .Help("mode 3: add one fraction log per constituent"),

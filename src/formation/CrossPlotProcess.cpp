@@ -174,6 +174,12 @@ bool CurvePlottingScale(const CLineTrace& t, float& min, float& max, bool& logar
     return true;
 }
 
+bool CrossPlotCurveScale(const CStrataquillDoc& doc, const std::string& name, float& min, float& max,
+                         bool& logarithmic) {
+    const CLineTrace* t = name.empty() ? nullptr : FindLastLineTrace(doc, name);
+    return t && CurvePlottingScale(*t, min, max, logarithmic);
+}
+
 CCrossPlotSettings CrossPlotSettingsFromValues(const CStrataquillDoc* doc, const CParamValues& v) {
     CCrossPlotSettings s;
     auto traceName = [&](const char* key) -> std::string {
@@ -182,17 +188,31 @@ CCrossPlotSettings CrossPlotSettingsFromValues(const CStrataquillDoc* doc, const
         if (doc && i >= 0 && doc->TraceAt(static_cast<size_t>(i))) return doc->TraceAt(static_cast<size_t>(i))->name;
         return i >= 0 ? v.Text(key) : std::string();
     };
+    // A value is given when it was read from a text (the defaults of the scales are
+    // empty).
+    auto given = [&](const char* key) { return v.Has(key) && !v.Text(key).empty(); };
+    auto axis = [&](const std::string& name, const char* minKey, const char* maxKey, const char* logKey, float& lo,
+                    float& hi, bool* log, bool& fromCurve) {
+        const bool minGiven = given(minKey), maxGiven = given(maxKey);
+        lo = minGiven ? v.Float(minKey) : 0.0f;
+        hi = maxGiven ? v.Float(maxKey) : 1000.0f;
+        const bool logGiven = logKey && given(logKey);
+        if (log) *log = logGiven && v.Flag(logKey);
+        float a = 0.0f, b = 0.0f;
+        bool curveLog = false;
+        if (!minGiven && !maxGiven && doc && CrossPlotCurveScale(*doc, name, a, b, curveLog)) {
+            lo = a;
+            hi = b;
+            fromCurve = true;
+            if (log && !logGiven) *log = curveLog;
+        }
+    };
     s.hName = traceName(kCrossHTraceKey);
     s.vName = traceName(kCrossVTraceKey);
     s.zName = traceName(kCrossZTraceKey);
-    s.hMin = v.Float(kCrossHMinKey);
-    s.hMax = v.Float(kCrossHMaxKey);
-    s.vMin = v.Float(kCrossVMinKey);
-    s.vMax = v.Float(kCrossVMaxKey);
-    s.zMin = v.Float(kCrossZMinKey);
-    s.zMax = v.Float(kCrossZMaxKey);
-    s.hLog = v.Flag(kCrossHLogKey);
-    s.vLog = v.Flag(kCrossVLogKey);
+    axis(s.hName, kCrossHMinKey, kCrossHMaxKey, kCrossHLogKey, s.hMin, s.hMax, &s.hLog, s.hFromCurve);
+    axis(s.vName, kCrossVMinKey, kCrossVMaxKey, kCrossVLogKey, s.vMin, s.vMax, &s.vLog, s.vFromCurve);
+    axis(s.zName, kCrossZMinKey, kCrossZMaxKey, nullptr, s.zMin, s.zMax, nullptr, s.zFromCurve);
     s.depthInterval = v.Float(kCrossIntervalKey);
     s.mode = std::max(0, v.Index(kCrossModeKey));
     s.modelName = v.Text(kCrossModelKey);

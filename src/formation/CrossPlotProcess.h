@@ -52,6 +52,8 @@ struct CCrossPlotSettings {
     std::string vName, hName, zName;
     std::string modelName;
     bool generateLogs = false;
+    // The axes whose scale came from their curve (CrossPlotSettingsFromValues).
+    bool hFromCurve = false, vFromCurve = false, zFromCurve = false;
 };
 
 // The dialog's OK checks, in order.
@@ -65,6 +67,12 @@ void WidenToDecades(float& min, float& max);
 // logarithmic when the curve is drawn so), else the range of its values; false when
 // neither has a width.
 bool CurvePlottingScale(const CLineTrace& t, float& min, float& max, bool& logarithmic);
+// The same for the document's line trace of that name (the last of the name, as the
+// plot links it); false when there is none or it brings no scale. What the dialog fills
+// in when a curve is chosen, and what the command line and scripts get for an axis
+// whose scale they do not give.
+bool CrossPlotCurveScale(const CStrataquillDoc& doc, const std::string& name, float& min, float& max,
+                         bool& logarithmic);
 
 // The least-squares line log10(vertical) = a log10(horizontal) + b and what the
 // Pickett plot reads from it: m = 1 / a, Rw = 10^(-b / a).
@@ -135,7 +143,11 @@ private:
 // program sends the menu command); returns the previous action.
 std::function<void()> SetCrossPlotRightButtonAction(std::function<void()> action);
 
-// The values of the cross plot's parameters into settings (trace choices by name).
+// The values of the cross plot's parameters into settings (trace choices by name). An
+// axis given neither its minimum nor its maximum (their values empty, as the defaults
+// are) takes its curve's scale (CrossPlotCurveScale) and, unless its logarithmic box is
+// given, the curve's logarithmic drawing; without a curve, or one that brings no scale,
+// 0 to 1000 and linear. An axis given one end keeps 0 or 1000 for the other.
 CCrossPlotSettings CrossPlotSettingsFromValues(const CStrataquillDoc* doc, const CParamValues& values);
 
 }  // namespace sq

@@ -8,6 +8,7 @@
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"
 #include "processing/MethodTraces.h"
+#include "repository/CurveRoles.h"
 
 namespace sq {
 namespace {
@@ -60,7 +61,8 @@ public:
         for (int i : LineTraceIndexes(doc)) inner.push_back(doc->TraceAt(static_cast<size_t>(i))->name);
         return {
             CParamSpec::Text("name", kNameKey).Help("name of the new volume log"),
-            CParamSpec::Trace("outer_diameter", kOuterKey, kLineTraces, true).Help("the hole (or casing) diameter"),
+            CParamSpec::Trace("outer_diameter", kOuterKey, kLineTraces, true).Role(kRoleCaliper)
+                .Help("the hole (or casing) diameter"),
             CParamSpec::Choice("inner_diameter", kInnerKey, inner, 0)
                 .Help("None, or a diameter whose area is taken away"),
             CParamSpec::Flag("whole_depth_range", kMaxDepthKey, false).Help("the whole outer log"),

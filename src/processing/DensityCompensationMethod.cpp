@@ -8,6 +8,7 @@
 #include "io/TraceSampler.h"
 #include "processing/Method.h"
 #include "processing/MethodTraces.h"
+#include "repository/CurveRoles.h"
 
 namespace sq {
 namespace {
@@ -41,7 +42,7 @@ public:
         return {
             CParamSpec::Trace("near_density", kNearKey, kLineTraces, true),
             CParamSpec::Trace("far_density", kFarKey, kLineTraces, true),
-            CParamSpec::Trace("caliper", kCaliperKey, kLineTraces, true),
+            CParamSpec::Trace("caliper", kCaliperKey, kLineTraces, true).Role(kRoleCaliper),
             CParamSpec::Radio("tool", kToolKey, {"HLP/HFP", "2GDA-1000", "Four Pi"}, 0),
         };
     }

@@ -7,6 +7,7 @@
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"
 #include "processing/MethodTraces.h"
+#include "repository/CurveRoles.h"
 
 namespace sq {
 namespace {
@@ -36,7 +37,7 @@ public:
 
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         return {
-            CParamSpec::Trace("trace", kTraceKey, kLineTraces, true),
+            CParamSpec::Trace("trace", kTraceKey, kLineTraces, true).Role(kRoleGammaRay),
             CParamSpec::Number("top_depth", kUpperKey, 0.0),
             CParamSpec::Number("bottom_depth", kLowerKey, 0.0),
             CParamSpec::Number("concentration", kConcentrationKey, 0.0),

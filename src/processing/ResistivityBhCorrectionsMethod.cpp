@@ -10,6 +10,7 @@
 #include "processing/Method.h"
 #include "processing/MethodTraces.h"
 #include "units/Units.h"
+#include "repository/CurveRoles.h"
 
 namespace sq {
 namespace {
@@ -92,15 +93,18 @@ public:
         std::vector<CLengthParam> lengths;
         for (int k = 0; k < 4; ++k) {
             p.push_back(CParamSpec::Trace("trace_" + std::to_string(k + 1), kTraceKeys[k], kLineTraces, true)
-                            .Help("a normal resistivity log, or empty"));
+                            .Help("a normal resistivity log, or empty")
+                            .Role(kRoleResistivity));
             p.push_back(CParamSpec::Number("spacing_" + std::to_string(k + 1), kSpacingKeys[k], 0.0, 0.0, 1000.0)
                             .Help("its AM electrode spacing"));
             lengths.push_back({kSpacingKeys[k], kUnitsKey, 1});
         }
         p.push_back(CParamSpec::Radio("spacing_units", kUnitsKey, {"Inches", "Centimeters"}, 0));
-        p.push_back(CParamSpec::Trace("caliper", kCaliperKey, kLineTraces, true).Help("borehole diameter"));
+        p.push_back(CParamSpec::Trace("caliper", kCaliperKey, kLineTraces, true).Role(kRoleCaliper)
+            .Help("borehole diameter"));
         p.push_back(
-            CParamSpec::Trace("fluid_resistivity", kFluidKey, kLineTraces, true).Help("borehole fluid resistivity"));
+            CParamSpec::Trace("fluid_resistivity", kFluidKey, kLineTraces, true).Role(kRoleFluidResistivity)
+                .Help("borehole fluid resistivity"));
         return WithLengthsInDocumentUnit(doc, lengths, std::move(p));
     }
 

@@ -7,6 +7,7 @@
 #include "io/TraceSampler.h"
 #include "processing/Method.h"
 #include "processing/MethodTraces.h"
+#include "repository/CurveRoles.h"
 
 namespace sq {
 namespace {
@@ -51,8 +52,10 @@ public:
 
     std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
         return {
-            CParamSpec::Trace("fluid_resistivity", kResistivityKey, kLineTraces, true).Help("ohm-m or ohm-cm"),
-            CParamSpec::Trace("temperature", kTemperatureKey, kLineTraces, true).Help("degrees Celsius or Fahrenheit"),
+            CParamSpec::Trace("fluid_resistivity", kResistivityKey, kLineTraces, true).Role(kRoleFluidResistivity)
+                .Help("ohm-m or ohm-cm"),
+            CParamSpec::Trace("temperature", kTemperatureKey, kLineTraces, true).Role(kRoleTemperature)
+                .Help("degrees Celsius or Fahrenheit"),
         };
     }
 

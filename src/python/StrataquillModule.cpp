@@ -724,6 +724,85 @@ PyTrace TraceObject(const py::object& self, const py::handle& key) {
     return PyTrace{self, &d, &d.TraceOf(key)};
 }
 
+// A real number argument: int, float, NumPy's numbers, anything numbers.Real takes (not
+// bool).
+double RealArg(const py::handle& value, const char* what) {
+    if (py::isinstance<py::bool_>(value) || py::isinstance<py::str>(value) ||
+        !py::isinstance(value, py::module_::import("numbers").attr("Real")))
+        throw py::type_error(std::string(what) + " must be a number, not " + TypeName(value));
+    py::object f = py::reinterpret_steal<py::object>(PyNumber_Float(value.ptr()));
+    if (!f) throw py::error_already_set();
+    return f.cast<double>();
+}
+
+// The choices of `export las/text` (--curves, --null, --order, --step) from the keyword
+// arguments of export_las and export_text. curves: a name, a Trace, or a list of them,
+// each found as doc[name] finds a line trace; the checks of the export itself then run,
+// and what they refuse is a ValueError with their messages.
+CLineExportOptions ExportOptionsArg(PyDocument& self, const py::object& curves, const py::object& null,
+                                    const py::object& order, const py::object& step) {
+    self.CheckIdle();
+    CLineExportOptions o;
+    const CStrataquillDoc& doc = self.Doc();
+    if (!curves.is_none()) {
+        std::vector<py::object> items;
+        if (py::isinstance<py::str>(curves) || py::isinstance<PyTrace>(curves)) {
+            items.push_back(curves);
+        } else if (py::isinstance<py::bytes>(curves) ||
+                   !py::isinstance(curves, py::module_::import("collections.abc").attr("Iterable"))) {
+            throw py::type_error("curves must be a trace name, a Trace or a list of them, not " + TypeName(curves));
+        } else {
+            for (auto item : curves) items.push_back(py::reinterpret_borrow<py::object>(item));
+        }
+        if (items.empty()) throw py::value_error("curves needs at least one trace name (None: every line trace)");
+        const auto isLine = [&doc](size_t i) { return doc.KindAt(i) == kLineTraceKind; };
+        for (const py::object& item : items) {
+            if (py::isinstance<PyTrace>(item)) {
+                const PyTrace& t = item.cast<const PyTrace&>();
+                if (t.doc != &self) throw py::value_error("the trace " + TraceRepr(t) + " is of another document");
+                const size_t i = t.Index();
+                if (!isLine(i))
+                    throw py::value_error("\"" + EscapeForMessage(t.Get().name) + "\" is " + t.Kind() +
+                                          "; only line traces are exported (export_image writes the others)");
+                o.curves.push_back(t.Get().name);
+                continue;
+            }
+            if (!py::isinstance<py::str>(item))
+                throw py::type_error("curves must hold trace names (str) or Trace objects, not " + TypeName(item));
+            const std::string name = item.cast<std::string>();
+            const CTraceLookup found = LookUpTrace(doc, name, isLine);
+            if (!found.Found()) throw py::key_error(TraceLookupMessage(found, name, "line trace"));
+            o.curves.push_back(doc.TraceAt(static_cast<size_t>(found.index))->name);
+        }
+    }
+    if (!null.is_none()) {
+        const double v = RealArg(null, "null");
+        o.nullValue = static_cast<float>(v);
+        if (std::isfinite(v) && !std::isfinite(o.nullValue))
+            throw py::value_error("null must be a number within a float's range (about 3.4e38), not " +
+                                  py::repr(null).cast<std::string>());
+    }
+    if (!order.is_none()) {
+        if (!py::isinstance<py::str>(order))
+            throw py::type_error("order must be \"up\" or \"down\", not " + TypeName(order));
+        const std::string text = order.cast<std::string>();
+        if (text == "up") o.order = ExportOrder::Up;
+        else if (text == "down") o.order = ExportOrder::Down;
+        else throw py::value_error("order must be \"up\" (deepest row first) or \"down\" (shallowest first), not " +
+                                   Repr(text));
+    }
+    if (!step.is_none()) {
+        o.step = RealArg(step, "step");
+        // 0 would mean "the stored samples", which None says.
+        if (!(o.step > 0.0))
+            throw py::value_error("step must be a number above 0 (None writes the stored samples), not " +
+                                  py::repr(step).cast<std::string>());
+    }
+    CRecordingSink sink;
+    if (!ValidateLineExport(doc, o, sink)) throw py::value_error(Joined(sink.Texts()));
+    return o;
+}
+
 // The docstring of Document.run: how to call it, then every method's keys as
 // `strataquill-cli run METHOD --help` lists them.
 const std::string& RunDoc() {
@@ -756,6 +835,21 @@ const std::string& RunDoc() {
         return t;
     }();
     return text;
+}
+
+// The docstring of export_las and export_text.
+std::string ExportDoc(const std::string& what, const std::string& defaultOrder) {
+    return "Exports the line traces as " + what + ", as `strataquill-cli export` does with --curves, --null, "
+           "--order and --step.\n\n"
+           "yes: the answer to the export's questions (default No). curves: the traces to write, in this order: "
+           "a name, a Trace or a list of them (a name is found as doc[name] finds a line trace; every line trace "
+           "of the name found is written); None: every line trace in document order. null: the number written "
+           "for a missing value (default -9999.99). order: \"up\" (deepest row first) or \"down\" (shallowest "
+           "first); None: \"" + defaultOrder + "\". step: resample every curve on a regular grid of this step "
+           "(in the document's depth unit); None: the stored samples.\n\n"
+           "KeyError for a name that finds no line trace, TypeError or ValueError for an unusable option; "
+           "RuntimeError with the export's messages when the file cannot be written. What the export says "
+           "(values written as the NULL value, a value that equals it) is raised as StrataquillWarning.";
 }
 
 }  // namespace
@@ -1203,22 +1297,28 @@ PYBIND11_MODULE(_strataquill, m) {
             "recipe left it (for a caller that discards it).")
         .def(
             "export_las",
-            [](PyDocument& self, const py::object& pathArg, bool yes) {
+            [](PyDocument& self, const py::object& pathArg, bool yes, const py::object& curves, const py::object& null,
+               const py::object& order, const py::object& step) {
                 const std::string path = PathArg(pathArg);
-                self.CheckIdle();
-                Exported("LAS export failed", yes, [&](CMessageSink& s) { return ExportLas(self.Doc(), path, s); });
+                const CLineExportOptions o = ExportOptionsArg(self, curves, null, order, step);
+                Exported("LAS export failed", yes,
+                         [&](CMessageSink& s) { return ExportLas(self.Doc(), path, s, o); });
             },
-            py::arg("path"), py::arg("yes") = false,
-            "Exports the line traces as a LAS 2.0 file. yes: the answer to the export's questions (default No).")
+            py::arg("path"), py::arg("yes") = false, py::kw_only(), py::arg("curves") = py::none(),
+            py::arg("null") = py::none(), py::arg("order") = py::none(), py::arg("step") = py::none(),
+            ExportDoc("a LAS 2.0 file", "up").c_str())
         .def(
             "export_text",
-            [](PyDocument& self, const py::object& pathArg, bool yes) {
+            [](PyDocument& self, const py::object& pathArg, bool yes, const py::object& curves, const py::object& null,
+               const py::object& order, const py::object& step) {
                 const std::string path = PathArg(pathArg);
-                self.CheckIdle();
-                Exported("text export failed", yes, [&](CMessageSink& s) { return ExportText(self.Doc(), path, s); });
+                const CLineExportOptions o = ExportOptionsArg(self, curves, null, order, step);
+                Exported("text export failed", yes,
+                         [&](CMessageSink& s) { return ExportText(self.Doc(), path, s, o); });
             },
-            py::arg("path"), py::arg("yes") = false,
-            "Exports the line traces as a delimited text table. yes: the answer to the export's questions.")
+            py::arg("path"), py::arg("yes") = false, py::kw_only(), py::arg("curves") = py::none(),
+            py::arg("null") = py::none(), py::arg("order") = py::none(), py::arg("step") = py::none(),
+            ExportDoc("a delimited text table", "down").c_str())
         .def(
             "export_image",
             [](PyDocument& self, const py::object& trace, const py::object& pathArg) {

@@ -138,6 +138,15 @@ const std::vector<CCurveFamiliesRecord>& DefaultCurveFamilies() {
         Family("Micro resistivity", "MSFL,RXO,RXOZ,RXO8,MLL,MCFL,MNOR,MINV,RMLL,HMIN,HMNO", kOhmM, 2, 0.2f, 2000,
                kScaleLogarithmic, kDot, kBlack),
         Family("Resistivity", "RES,RES*,RESISTIVITY,LN", kOhmM, 2, 0.2f, 2000, kScaleLogarithmic, kSolid, kRed),
+        // Borehole fluid logs: placed and scaled like unknown curves; the family tells
+        // the methods' dialogs which curve a fluid input wants.
+        Family("Fluid resistivity",
+               "FLUID_RESISTIVITY,FLUID RESISTIVITY,FRES,FRES*,RFLU,RFLUID,FLUIDRES,RMUD,RM,MRES", kOhmM, kAnyTrack,
+               0, 0, kScaleLogarithmic, kSolid, kNextColour),
+        Family("Fluid velocity", "FLUID_VELOCITY,FLUID VELOCITY,VFLUID,VFLU,FVEL,FLVEL,VF", "", kAnyTrack, 0, 0,
+               kScaleLinear, kSolid, kNextColour),
+        Family("Temperature", "TEMP,TEMP*,TEMPERATURE,MTEM,MTEMP,BHT,FTEMP", "", kAnyTrack, 0, 0, kScaleLinear, kSolid,
+               kNextColour),
         // Any other curve in ohm-m: decades that enclose its data, placed like an
         // unknown curve.
         Family("Other resistivity", "*", kOhmM, kAnyTrack, 0, 0, kScaleLogarithmic, kSolid, kNextColour),

@@ -11,6 +11,7 @@
 #include "repository/Repository.h"
 #include "sonic/CementBondLog.h"
 #include "sonic/CementBondLogParams.h"
+#include "repository/CurveRoles.h"
 
 namespace sq {
 
@@ -20,8 +21,8 @@ std::vector<CParamSpec> CementBondLogParamSpecs(bool withModel, const CStrataqui
             .Help("depth (display units) of a completely bonded casing"),
         CParamSpec::Number("unbonded_depth", kCblUnbondedDepthKey, 0.0)
             .Help("depth (display units) of free (unbonded) casing"),
-        CParamSpec::Trace("fluid_velocity", kCblFluidVelocityKey, kLineTraces, true),
-        CParamSpec::Trace("caliper", kCblCaliperKey, kLineTraces, true),
+        CParamSpec::Trace("fluid_velocity", kCblFluidVelocityKey, kLineTraces, true).Role(kRoleFluidVelocity),
+        CParamSpec::Trace("caliper", kCblCaliperKey, kLineTraces, true).Role(kRoleCaliper),
         CParamSpec::Trace("near_waveform", kCblNearKey, kSonicTraces, true),
         CParamSpec::Trace("far_waveform", kCblFarKey, kSonicTraces, true),
         CParamSpec::Number("near_offset", kCblNearOffsetKey, -3.0, -50.0, 50.0)

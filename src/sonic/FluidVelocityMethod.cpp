@@ -10,6 +10,7 @@
 #include "sonic/ArrivalVelocityMethod.h"
 #include "sonic/SonicPropertyTraces.h"
 #include "sonic/VelocityOutputTraces.h"
+#include "repository/CurveRoles.h"
 
 namespace sq {
 
@@ -55,7 +56,8 @@ public:
             CParamSpec::Trace("arrival_2", kArrival2, kLineTraces, true).Help("arrival times of the far receiver (us)"),
             CParamSpec::Number("offset_1", kOffset1, 3, 0, 100),
             CParamSpec::Number("offset_2", kOffset2, 4, 0, 100),
-            CParamSpec::Trace("caliper", kCaliper, kLineTraces, true).Help("borehole diameter, in the offset units"),
+            CParamSpec::Trace("caliper", kCaliper, kLineTraces, true).Role(kRoleCaliper)
+                .Help("borehole diameter, in the offset units"),
             CParamSpec::Radio("offset_units", kUnits, {"Feet", "Meters"}, 0),
             CParamSpec::Number("probe_diameter", kProbe, 1.5, 0, 1000),
              CParamSpec::Radio("probe_units", kProbeUnits, {"Inches", "Millimeters"}, 0)});

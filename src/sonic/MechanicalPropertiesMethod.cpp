@@ -14,6 +14,7 @@
 #include "processing/Method.h"
 #include "sonic/MechanicalProperties.h"
 #include "sonic/SonicPropertyTraces.h"
+#include "repository/CurveRoles.h"
 
 namespace sq {
 
@@ -101,7 +102,7 @@ public:
         return {
             CParamSpec::Trace("vp", kVpKey, kLineTraces, true),
             CParamSpec::Trace("vs", kVsKey, kLineTraces, true),
-            CParamSpec::Trace("density", kRhoKey, kLineTraces, true).Help("g/cc"),
+            CParamSpec::Trace("density", kRhoKey, kLineTraces, true).Role(kRoleBulkDensity).Help("g/cc"),
             CParamSpec::Flag("vp_vs", kVpVsKey, true).Help("needs Vp and Vs"),
             CParamSpec::Flag("poisson_ratio", kPoissonKey, true)
                 .Alias("Poisson's Ration")

@@ -6,6 +6,7 @@
 #include "document/Trace.h"
 #include "processing/LengthDefaults.h"
 #include "units/Units.h"
+#include "repository/CurveRoles.h"
 
 namespace sq {
 
@@ -17,9 +18,11 @@ std::string OffsetKey(int k) { return "TX-RX Offset " + std::to_string(k + 1); }
 std::vector<CParamSpec> SonicVelocityParamSpecs(const CStrataquillDoc* doc) {
     using namespace velocity_keys;
     std::vector<CParamSpec> s;
-    s.push_back(CParamSpec::Trace("caliper", kCaliper, kLineTraces, true).Help("caliper trace (a length unit)"));
+    s.push_back(CParamSpec::Trace("caliper", kCaliper, kLineTraces, true).Role(kRoleCaliper)
+        .Help("caliper trace (a length unit)"));
     s.push_back(
-        CParamSpec::Trace("fluid_velocity", kFluid, kLineTraces, true).Help("fluid velocity or slowness trace"));
+        CParamSpec::Trace("fluid_velocity", kFluid, kLineTraces, true).Role(kRoleFluidVelocity)
+            .Help("fluid velocity or slowness trace"));
     for (int k = 0; k < 5; ++k)
         s.push_back(CParamSpec::Trace("wave_trace_" + std::to_string(k + 1), WaveTraceKey(k), kSonicTraces, true)
                         .Help("receiver, nearest first"));

@@ -15,6 +15,7 @@
 #include "processing/Method.h"
 #include "sonic/SonicPropertyTraces.h"
 #include "sonic/StoneleyModel.h"
+#include "repository/CurveRoles.h"
 
 namespace sq {
 namespace {
@@ -269,6 +270,9 @@ public:
         std::vector<CParamSpec> specs;
         for (const CInput& in : InputsOf(Kind)) {
             specs.push_back(CParamSpec::Trace(in.id, in.label, kLineTraces, true));
+            if (in.role == kVf) specs.back().Role(kRoleFluidVelocity);
+            if (in.role == kCaliper) specs.back().Role(kRoleCaliper);
+            if (in.role == kRho) specs.back().Role(kRoleBulkDensity);
             if (in.oldLabel) specs.back().Alias(in.oldLabel);
         }
         if (Kind == EInversion::ShearAndDensity) {

@@ -10,6 +10,7 @@
 #include "document/StrataquillDoc.h"
 #include "processing/LengthDefaults.h"
 #include "processing/Method.h"
+#include "repository/CurveRoles.h"
 
 namespace sq {
 
@@ -76,7 +77,7 @@ public:
                 .Help("potassium concentration (from a window model)"),
             CParamSpec::Trace("uranium", kUKey, kLineTraces, true).Help("uranium concentration"),
             CParamSpec::Trace("thorium", kThKey, kLineTraces, true).Help("thorium concentration"),
-            CParamSpec::Trace("caliper", kCaliperKey, kLineTraces, true)
+            CParamSpec::Trace("caliper", kCaliperKey, kLineTraces, true).Role(kRoleCaliper)
                 .Help("hole diameter; units FT, IN, M, CM or MM"),
             CParamSpec::Number("model_diameter", kDiameterKey, 4.0),
             CParamSpec::Radio("model_diameter_units", kUnitsKey, {"Inches", "Centimeters"}, 0),

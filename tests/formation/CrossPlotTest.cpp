@@ -42,6 +42,85 @@ TEST(CrossPlotScales, LogarithmicAxesWidenToWholeDecades) {
     EXPECT_FALSE(s.hLog || s.vLog);
 }
 
+// An axis given no scale takes its curve's: the display scale (lower value first,
+// logarithmic as drawn), else the range of its values; an axis given one end keeps 0
+// or 1000 for the other, as it always did.
+TEST(CrossPlotScales, AnAxisGivenNoScaleTakesItsCurves) {
+    CStrataquillDoc doc;
+    CLineTrace* rt = AddLog(doc, "RT", Depths(5), {1.0f, 5.0f, 20.0f, 80.0f, 300.0f}, "ohmm");
+    rt->scaleMin = 0.2f, rt->scaleMax = 2000.0f, rt->scaleType = kScaleLogarithmic;
+    CLineTrace* phi = AddLog(doc, "PHI", Depths(5), {0.1f, 0.2f, 0.3f, 0.2f, 0.1f}, "v/v");
+    phi->scaleMin = 0.45f, phi->scaleMax = -0.15f;  // reversed
+    CLineTrace* gr = AddLog(doc, "GR", Depths(5), {20.0f, NullValue, 140.0f, 60.0f, 35.5f}, "API");
+    gr->scaleMin = gr->scaleMax = 50.0f;  // no width: the values' range
+    CLineTrace* flat = AddLog(doc, "FLAT", Depths(5), {3.0f, 3.0f, 3.0f, 3.0f, 3.0f});
+    flat->scaleMin = flat->scaleMax = 3.0f;  // neither
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> given;
+        float hMin, hMax;
+        bool hLog, hFromCurve;
+        float vMin, vMax;
+    };
+    using G = std::vector<std::pair<std::string, std::string>>;
+    const G traces = {{"x_trace", "RT"}, {"y_trace", "PHI"}};
+    auto with = [&](G more) {
+        G g = traces;
+        g.insert(g.end(), more.begin(), more.end());
+        return g;
+    };
+    const Case cases[] = {
+        {traces, 0.2f, 2000.0f, true, true, -0.15f, 0.45f},
+        {with({{"x_logarithmic", "0"}}), 0.2f, 2000.0f, false, true, -0.15f, 0.45f},
+        {with({{"x_min", "1"}}), 1.0f, 1000.0f, false, false, -0.15f, 0.45f},
+        {with({{"x_max", "50"}, {"y_min", "-1"}, {"y_max", "1"}}), 0.0f, 50.0f, false, false, -1.0f, 1.0f},
+        {{{"x_trace", "GR"}, {"y_trace", "FLAT"}}, 20.0f, 140.0f, false, true, 0.0f, 1000.0f},
+        {{{"x_trace", "#0"}}, 0.2f, 2000.0f, true, true, 0.0f, 1000.0f},
+        {{}, 0.0f, 1000.0f, false, false, 0.0f, 1000.0f},
+    };
+    const CMethod* method = FindMethod("cross-plot");
+    ASSERT_NE(method, nullptr);
+    for (const Case& c : cases) {
+        std::string what;
+        for (const auto& [k, v] : c.given) what += k + "=" + v + " ";
+        SCOPED_TRACE(what);
+        CParamValues values;
+        ASSERT_EQ(ReadMethodValues(*method, &doc, c.given, values).status, CMethodRunOutcome::Status::Ok);
+        const CCrossPlotSettings s = CrossPlotSettingsFromValues(&doc, values);
+        EXPECT_FLOAT_EQ(s.hMin, c.hMin);
+        EXPECT_FLOAT_EQ(s.hMax, c.hMax);
+        EXPECT_EQ(s.hLog, c.hLog);
+        EXPECT_EQ(s.hFromCurve, c.hFromCurve);
+        EXPECT_FLOAT_EQ(s.vMin, c.vMin);
+        EXPECT_FLOAT_EQ(s.vMax, c.vMax);
+        EXPECT_FALSE(s.vLog);
+    }
+    // The Z axis too.
+    CParamValues values;
+    ASSERT_EQ(ReadMethodValues(*method, &doc, with({{"mode", "2"}, {"z_trace", "GR"}}), values).status,
+              CMethodRunOutcome::Status::Ok);
+    const CCrossPlotSettings z = CrossPlotSettingsFromValues(&doc, values);
+    EXPECT_FLOAT_EQ(z.zMin, 20.0f);
+    EXPECT_FLOAT_EQ(z.zMax, 140.0f);
+    EXPECT_TRUE(z.zFromCurve);
+
+    // A run reports the scales it plotted on: the curve's, widened to decades on a
+    // logarithmic axis as OK widens them.
+    CRecordingSink sink;
+    CMethodContext ctx{doc, sink};
+    const CMethodRunOutcome run = RunMethodWithText(*method, ctx, traces);
+    ASSERT_EQ(run.status, CMethodRunOutcome::Status::Ok);
+    float lo = 0.2f, hi = 2000.0f;
+    WidenToDecades(lo, hi);
+    const CJsonValue* hMin = run.result.results.Find("horizontal minimum");
+    const CJsonValue* hMax = run.result.results.Find("horizontal maximum");
+    const CJsonValue* vMin = run.result.results.Find("vertical minimum");
+    ASSERT_TRUE(hMin && hMax && vMin);
+    EXPECT_FLOAT_EQ(static_cast<float>(hMin->number), lo);
+    EXPECT_FLOAT_EQ(static_cast<float>(hMax->number), hi);
+    EXPECT_FLOAT_EQ(static_cast<float>(vMin->number), -0.15f);
+    EXPECT_EQ(run.result.results.Find("plotted")->number, 5.0);  // every sample on the plot
+}
+
 TEST(CrossPlotValidation, MessagesInOrder) {
     CCrossPlotSettings s;
     EXPECT_EQ(ValidateCrossPlotSettings(s),

@@ -96,6 +96,43 @@ TEST_F(FormationCli, PickettFitInTheResults) {
     EXPECT_NE(bad.err.find("Error: you must select vertical and horizontal traces."), std::string::npos) << bad.err;
 }
 
+// Without scales, plot and run take the curves' own: the picture is the one drawn with
+// those scales given, not the one of 0 to 1000.
+TEST_F(FormationCli, AxesWithoutScalesTakeTheirCurves) {
+    CStrataquillDoc d;
+    std::string error;
+    ASSERT_TRUE(LoadDocument(d, doc, error)) << error;
+    auto* rt = dynamic_cast<CLineTrace*>(d.TraceAt(0));
+    ASSERT_TRUE(rt && rt->name == "RT");
+    rt->scaleMin = 0.2f, rt->scaleMax = 2000.0f, rt->scaleType = kScaleLogarithmic;
+    const std::string scaled = dir.File("scaled.stv");
+    ASSERT_TRUE(SaveDocument(d, scaled, error)) << error;
+    const std::string plot = "plot cross-plot '" + scaled + "' --index 30 --set x_trace=RT --set y_trace=PHI ";
+    const struct {
+        std::string scales, file;
+    } plots[] = {
+        {"", "curves.png"},
+        {"--set x_min=0.2 --set x_max=2000 --set x_logarithmic=1 --set y_min=0 --set y_max=100 ", "given.png"},
+        {"--set x_min=0 --set x_max=1000 --set y_min=0 --set y_max=1000 ", "old.png"},
+    };
+    for (const auto& p : plots) {
+        const CRun r = Run(plot + p.scales + "-o '" + dir.File(p.file) + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    const std::string curves = sqtest::ReadFileText(dir.File("curves.png"));
+    EXPECT_FALSE(curves.empty());
+    EXPECT_EQ(curves, sqtest::ReadFileText(dir.File("given.png")));
+    EXPECT_NE(curves, sqtest::ReadFileText(dir.File("old.png")));
+
+    const CRun r = Run("run cross-plot '" + scaled + "' --set x_trace=RT --set y_trace=PHI --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FLOAT_EQ(static_cast<float>(Result(r.out, "horizontal minimum")), 0.1f);  // whole decades
+    EXPECT_FLOAT_EQ(static_cast<float>(Result(r.out, "horizontal maximum")), 10000.0f);
+    EXPECT_EQ(Result(r.out, "vertical minimum"), 0.0);
+    EXPECT_EQ(Result(r.out, "vertical maximum"), 100.0);
+    EXPECT_EQ(Result(r.out, "plotted"), 61.0);
+}
+
 TEST_F(FormationCli, GraphicalModelEditorAndFractionLogs) {
     const std::string model =
         "--set 'Model Type=Binary' --set 'Name of Constituent 1=Clean' --set 'X Value 1=20' --set 'Y Value 1=0.05' "

@@ -55,7 +55,10 @@ TEST(ImportLayout, FamiliesMatchByMnemonicAndUnit) {
         {"AT90", "Ohm-m", "Deep resistivity", true},
         {"RXOZ", "OHMM", "Micro resistivity", true},
         {"Resistivity", "Ohm-m", "Resistivity", true},
-        {"FLUID_RESISTIVITY", "OHM-M", "Other resistivity", true},  // any name in ohm-m
+        {"LLX", "OHM-M", "Other resistivity", true},  // any other name in ohm-m
+        {"FLUID_RESISTIVITY", "OHM-M", "Fluid resistivity", true},
+        {"Fluid Velocity", "m/s", "Fluid velocity", true},  // the fluid-velocity method's output
+        {"TEMP", "DEGF", "Temperature", true},
         {"NPHI", "V/V", "Neutron porosity (v/v)", true},
         {"TNPH", "%", "Neutron porosity (%)", true},
         {"RHOB", "K/M3", "Bulk density (kg/m3)", true},

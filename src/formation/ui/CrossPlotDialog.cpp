@@ -130,19 +130,22 @@ CCrossPlotDialog::CCrossPlotDialog(const CMethod& method, CStrataquillDoc* doc, 
         const bool untouched = (a.min->text() == Number(0.0) && a.max->text() == Number(1000.0)) ||
                                (a.min->text() == a.filled->first && a.max->text() == a.filled->second);
         if (!untouched) return;
-        const int i = doc_->FindTrace(S(a.trace->currentText()));
-        if (i < 0 || doc_->KindAt(size_t(i)) != kLineTraceKind) return;
         float lo = 0, hi = 0;
         bool logarithmic = false;
-        if (!CurvePlottingScale(*static_cast<const CLineTrace*>(doc_->TraceAt(size_t(i))), lo, hi, logarithmic)) return;
+        if (!CrossPlotCurveScale(*doc_, S(a.trace->currentText()), lo, hi, logarithmic)) return;
         a.min->setText(Number(lo));
         a.max->setText(Number(hi));
         *a.filled = {a.min->text(), a.max->text()};
         if (a.log) a.log->setChecked(logarithmic);
     };
-    for (const Axis& a : {Axis{hTrace, hMin, hMax, hLog, std::make_shared<std::pair<QString, QString>>()},
-                          Axis{vTrace, vMin, vMax, vLog, std::make_shared<std::pair<QString, QString>>()},
-                          Axis{zTrace, zMin, zMax, nullptr, std::make_shared<std::pair<QString, QString>>()}}) {
+    // A scale that came from its curve counts as filled in.
+    auto filledBy = [](bool fromCurve, QLineEdit* min, QLineEdit* max) {
+        return std::make_shared<std::pair<QString, QString>>(fromCurve ? std::make_pair(min->text(), max->text())
+                                                                       : std::pair<QString, QString>());
+    };
+    for (const Axis& a : {Axis{hTrace, hMin, hMax, hLog, filledBy(s.hFromCurve, hMin, hMax)},
+                          Axis{vTrace, vMin, vMax, vLog, filledBy(s.vFromCurve, vMin, vMax)},
+                          Axis{zTrace, zMin, zMax, nullptr, filledBy(s.zFromCurve, zMin, zMax)}}) {
         connect(a.trace, &QComboBox::currentIndexChanged, this, [=] { curveScale(a); });
         curveScale(a);
     }

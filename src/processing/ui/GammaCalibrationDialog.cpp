@@ -30,6 +30,7 @@ CGammaCalibrationDialog::CGammaCalibrationDialog(CStrataquillDoc& doc, CMessageS
         if (dynamic_cast<const CLineTrace*>(doc.TraceAt(i)))
             trace_->addItem(QString::fromStdString(doc.TraceAt(i)->name), static_cast<int>(i));
     trace_->setCurrentIndex(-1);
+    if (method) PreselectTraceLists(*method, doc, {{"trace", trace_}});
     auto* form = new QFormLayout;
     form->addRow("Gamma Trace", trace_);
     for (const char* label : kEdits) {

@@ -32,6 +32,7 @@
 #include "document/StrataquillDoc.h"
 #include "document/Trace.h"
 #include "jobs/Job.h"
+#include "repository/CurveRoles.h"
 #include "repository/Repository.h"
 #include "repository/ui/ProgramRepository.h"
 
@@ -288,18 +289,36 @@ CParamDialog::CParamDialog(const std::string& title, std::vector<CParamSpec> spe
 }
 
 void CParamDialog::PreselectOnlyTraces() {
-    // A list of waveform, spectral or image traces left empty opens on the document's
-    // only trace of that kind; with several lists of one kind (near and far receiver),
-    // the first takes it. Lists of line traces are left as they are: which curve a
-    // method wants is not told by its kind.
-    std::vector<unsigned> served;
+    // A list left empty opens on the document's only trace it wants (the core's rule:
+    // the only curve of the parameter's role, or the only waveform, spectral or image
+    // trace).
+    if (!doc_) return;
+    CParamValues chosen;
     for (const auto& spec : specs_) {
-        if (spec.kind != EParamKind::Trace || (spec.traceKinds & kLineTraces)) continue;
-        if (std::find(served.begin(), served.end(), spec.traceKinds) != served.end()) continue;
-        served.push_back(spec.traceKinds);
-        auto* combo = qobject_cast<QComboBox*>(Control(spec.label));
-        if (combo && combo->count() == 1 && combo->currentIndex() < 0) combo->setCurrentIndex(0);
+        auto* combo = spec.kind == EParamKind::Trace ? qobject_cast<QComboBox*>(Control(spec.label)) : nullptr;
+        if (combo && combo->currentIndex() >= 0)
+            chosen.Set(spec.Key(), CParamValue{{}, 0.0, combo->currentData().toInt()});
     }
+    for (const CTracePreselection& p : PreselectedTraces(*doc_, specs_, chosen, ProgramRepositoryPath()))
+        if (auto* combo = qobject_cast<QComboBox*>(Control(p.key)))
+            combo->setCurrentIndex(combo->findData(static_cast<int>(p.trace)));
+}
+
+void PreselectTraceLists(const CMethod& method, const CStrataquillDoc& doc,
+                         const std::vector<std::pair<std::string, QComboBox*>>& lists) {
+    const std::vector<CParamSpec> all = method.Params(&doc);
+    std::vector<CParamSpec> specs;
+    std::map<std::string, QComboBox*> byKey;  // the parameter's key -> its list
+    CParamValues chosen;
+    for (const auto& [key, combo] : lists) {
+        const CParamSpec* spec = FindParam(all, key);
+        if (!spec || !combo) continue;
+        specs.push_back(*spec);
+        byKey[spec->Key()] = combo;
+        if (combo->currentIndex() >= 0) chosen.Set(spec->Key(), CParamValue{{}, 0.0, combo->currentData().toInt()});
+    }
+    for (const CTracePreselection& p : PreselectedTraces(doc, specs, chosen, ProgramRepositoryPath()))
+        if (QComboBox* combo = byKey[p.key]) combo->setCurrentIndex(combo->findData(static_cast<int>(p.trace)));
 }
 
 QWidget* CParamDialog::Control(const std::string& key) const {

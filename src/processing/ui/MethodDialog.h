@@ -11,10 +11,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "processing/Method.h"
 
+class QComboBox;
 class QWidget;
 class QDialogButtonBox;
 
@@ -91,6 +93,12 @@ using ParamDialogFn = std::function<bool(const CMethod& method, CStrataquillDoc*
 void RegisterParamDialog(const std::string& methodName, ParamDialogFn fn);
 bool ShowParamDialog(const CMethod& method, CStrataquillDoc* doc, CParamValues& values, CMessageSink& sink,
                      QWidget* parent);
+
+// Opens the trace lists of a hand-laid dialog (items' data: the trace's document index)
+// that hold no choice as the generated dialog opens its own: on the document's only
+// trace that each parameter (by key, in dialog order) wants.
+void PreselectTraceLists(const CMethod& method, const CStrataquillDoc& doc,
+                         const std::vector<std::pair<std::string, QComboBox*>>& lists);
 
 // Registers a menu command for every method without a dialog of its own (the generated
 // dialog, then the run), and the asker through which plot contents ask for their

@@ -76,9 +76,35 @@ class BatchInterrupted(KeyboardInterrupt):
 
 # ---- in the workers ------------------------------------------------------------------
 
-# Per worker process: the local pool's cancel flag, and the identities of the run's
-# inputs (computed once per run and process).
-_worker = {"cancel": None, "token": None, "inputs": None}
+# Per worker process: the local pool's cancel flag, the identities of the run's inputs
+# (computed once per run and process), and whether the allocator is set for batches.
+_worker = {"cancel": None, "token": None, "inputs": None, "allocator": False}
+
+# A borehole's open, run and save allocate and free some megabytes each time. With the C
+# library's defaults every block of more than 128 KiB is mapped from the kernel and given
+# back when freed, and the heap is trimmed, so that each borehole pays again for fresh
+# zeroed pages (page faults, in the kernel): measured, two thirds of a borehole's
+# processor time. A worker keeps such blocks for the next borehole instead: blocks of up
+# to 32 MiB come from the heap, and up to 128 MiB of free heap stays with the process.
+MMAP_THRESHOLD = 32 << 20
+TRIM_THRESHOLD = 128 << 20
+
+
+def _keep_freed_memory():
+    """Sets the C library's allocator of this worker process for batches (see above).
+    Once per process; nothing where the C library is not glibc."""
+    if _worker["allocator"]:
+        return
+    _worker["allocator"] = True
+    try:
+        import ctypes
+
+        mallopt = ctypes.CDLL(None).mallopt
+    except (OSError, AttributeError):
+        return
+    m_trim_threshold, m_mmap_threshold = -1, -3
+    mallopt(m_mmap_threshold, MMAP_THRESHOLD)
+    mallopt(m_trim_threshold, TRIM_THRESHOLD)
 
 
 def _die_with_parent(parent_pid):
@@ -111,6 +137,7 @@ def _init_local_worker(parent_pid, cancel, token, guarded):
     _worker["cancel"] = cancel
     _worker["token"] = token
     _worker["inputs"] = _identities(guarded)
+    _keep_freed_memory()
 
 
 def _identities(paths):
@@ -213,6 +240,7 @@ def run_chunk(job, items, guarded=None):
     if guarded is not None and _worker["token"] != job["token"]:
         _worker["token"] = job["token"]
         _worker["inputs"] = _identities(guarded)
+        _keep_freed_memory()
     inputs = _worker["inputs"] or {}
     cancel = _worker["cancel"]
     rows = []
@@ -421,12 +449,14 @@ class _DaskPool:
         return self.client.submit(run_chunk, job, items, self.guarded, pure=False)
 
     def done(self, futures, timeout):
-        end = time.monotonic() + timeout
-        while True:
-            ready = [f for f in futures if f.done()]
-            if ready or time.monotonic() >= end:
-                return ready
-            time.sleep(0.005)
+        # Woken by the scheduler's answer, not by polling: this process takes no
+        # processor time from the workers while it waits.
+        from distributed import wait
+
+        try:
+            return list(wait(futures, timeout=timeout, return_when="FIRST_COMPLETED").done)
+        except TimeoutError:
+            return [f for f in futures if f.done()]
 
     def stop_new(self, futures):
         # Chunks already handed to the cluster run to their end.

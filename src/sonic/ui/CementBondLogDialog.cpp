@@ -67,6 +67,10 @@ CCementBondLogDialog::CCementBondLogDialog(CStrataquillDoc& doc, const std::stri
     caliper = TraceList(docBox, doc, kLineTraceKind, kCblCaliperKey);
     nearWave = TraceList(docBox, doc, kSonicTraceKind, kCblNearKey);
     farWave = TraceList(docBox, doc, kSonicTraceKind, kCblFarKey);
+    if (const CMethod* method = FindMethod("cement-bond-log"))
+        PreselectTraceLists(*method, doc,
+                            {{kCblFluidVelocityKey, fluidVelocity}, {kCblCaliperKey, caliper}, {kCblNearKey, nearWave},
+                             {kCblFarKey, farWave}});
     // The offsets and their unit open on the method's defaults (metres in a metre document).
     const std::vector<CParamSpec> specs = CementBondLogParamSpecs(true, &doc);
     auto defaultOf = [&specs](const char* key) {

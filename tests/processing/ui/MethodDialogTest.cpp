@@ -16,6 +16,7 @@
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
 #include "processing/Method.h"
+#include "processing/ui/GammaCalibrationDialog.h"
 #include "processing/ui/MethodDialog.h"
 
 using namespace sq;
@@ -58,8 +59,8 @@ CMethodRegistrar<CAddConstant> registrar;
 class MethodDialogTest : public QObject {
     Q_OBJECT
 
-    static void AddLine(CStrataquillDoc& doc, const std::string& name) {
-        auto t = std::make_unique<CLineTrace>(name, 0, 0, 0, 0.0f, 100.0f, "");
+    static void AddLine(CStrataquillDoc& doc, const std::string& name, const std::string& units = "") {
+        auto t = std::make_unique<CLineTrace>(name, 0, 0, 0, 0.0f, 100.0f, units);
         t->AppendSample(1.0f, 5.0f);
         doc.AddTrace(std::move(t), kLineTraceKind, 0);
     }
@@ -141,6 +142,43 @@ private slots:
             QCOMPARE(doc.TraceCount(), yes ? size_t(2) : size_t(1));
         }
         QVERIFY(dynamic_cast<CLineTrace*>(doc.TraceAt(1))->SampleCount() > 1000000u);
+    }
+
+    // A list of the curve a method needs opens on the document's only curve of that
+    // role, in the generated dialog and in a hand-laid one; several such curves, or a
+    // list whose role is not told, open empty.
+    void aListOpensOnTheOnlyCurveOfItsRole() {
+        CStrataquillDoc doc;
+        AddLine(doc, "GR", "GAPI");
+        AddLine(doc, "CALI", "IN");
+        AddLine(doc, "Fluid Resistivity", "ohm-m");
+        AddLine(doc, "TEMP", "DEGC");
+        CRecordingSink sink;
+        auto opened = [&](const CMethod& m, const std::string& id) {
+            const auto specs = m.Params(&doc);
+            const CParamSpec* spec = FindParam(specs, id);
+            return spec ? spec->label : std::string();
+        };
+        const CMethod& salinity = *FindMethod("salinity");
+        CMethodDialog s(salinity, &doc, OpeningValues(salinity, &doc), sink);
+        QCOMPARE(qobject_cast<QComboBox*>(s.Control(opened(salinity, "fluid_resistivity")))->currentText(),
+                 QString("Fluid Resistivity"));
+        QCOMPARE(qobject_cast<QComboBox*>(s.Control(opened(salinity, "temperature")))->currentText(), QString("TEMP"));
+        QCOMPARE(qobject_cast<QComboBox*>(s.Control(opened(salinity, "fluid_resistivity")))->currentData().toInt(), 2);
+
+        const CMethod& volume = *FindMethod("bh-volume");
+        CMethodDialog v(volume, &doc, OpeningValues(volume, &doc), sink);
+        QCOMPARE(qobject_cast<QComboBox*>(v.Control(opened(volume, "outer_diameter")))->currentText(), QString("CALI"));
+
+        const CMethod& filter = *FindMethod("filter");
+        CMethodDialog f(filter, &doc, OpeningValues(filter, &doc), sink);
+        QCOMPARE(qobject_cast<QComboBox*>(f.Control(opened(filter, "trace")))->currentIndex(), -1);
+
+        CGammaCalibrationDialog gamma(doc, sink);
+        QCOMPARE(gamma.TraceList()->currentText(), QString("GR"));
+        AddLine(doc, "SGR", "GAPI");
+        CGammaCalibrationDialog two(doc, sink);
+        QCOMPARE(two.TraceList()->currentIndex(), -1);
     }
 
     void everyMethodWithoutItsOwnDialogGetsAMenuCommand() {
