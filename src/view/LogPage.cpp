@@ -846,8 +846,13 @@ float CLogPage::ValueAtPoint(CPoint p) const {
     const int64_t count = static_cast<int64_t>(v->size());
     const int64_t x = p.x;
     if (const auto* sonic = dynamic_cast<const CSonicTrace*>(img)) {
-        // The waveform sample under x as the sonic drawing spreads the time window.
-        const CRect tr = sonic->TrackRect();
+        // The waveform sample under x as the sonic drawing spreads the time window (over
+        // its column where receivers share the track).
+        CRect tr;
+        {
+            const CSideBySideWaveforms columns(doc_);
+            tr = sonic->TrackRect();
+        }
         const int64_t T = int64_t(sonic->rxSampleCount1) * sonic->rxSampleRate1 +
                           int64_t(sonic->rxSampleCount2) * sonic->rxSampleRate2;
         const int64_t t0 = int64_t(sonic->rxHoldoff) * 10, last = count - 1;

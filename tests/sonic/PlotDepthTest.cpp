@@ -25,6 +25,7 @@
 namespace sq {
 namespace {
 
+using namespace fixtures;
 using KV = std::vector<std::pair<std::string, std::string>>;
 
 std::string TitleOf(CPlotViewModel& model) {

@@ -12,6 +12,7 @@
 #include "view/DepthCursor.h"
 #include "view/LogPage.h"
 #include "canvas/RecordingCanvas.h"
+#include "canvas/TraceDrawing.h"
 #include "document/ImageTrace.h"
 #include "document/LineTrace.h"
 #include "document/SonicTrace.h"
@@ -1170,5 +1171,11 @@ TEST(LogPageDraw, WaveformsSharingATrackDrawInColumnsOfTheirOwn) {
             named |= it.op == Op::Text && it.text == names[k] && it.points[0].y == track.top - 2 &&
                      it.points[0].x > left && it.points[0].x < right;
         EXPECT_TRUE(named);
+        // The value under the pointer is read from the column the receiver is drawn in.
+        for (size_t j = 0; j < 4; ++j) doc.header.Select(j, int(j) == k);
+        page.MouseMove({(left + right) / 2, page.TrackTop() - 50});
+        EXPECT_FLOAT_EQ(page.cursorValue, float(500 + 1000 * k - 2047));
+        page.MouseMove({k == 0 ? right + 5 : left - 5, page.TrackTop() - 50});
+        EXPECT_TRUE(IsNull(page.cursorValue));
     }
 }
