@@ -105,6 +105,8 @@ int RunMethod(const std::vector<std::string>& words) {
         for (const auto& m : out.messages) sink.Warn(Shown(out.badKey) + ": " + m);
     } else {
         out = RunMethodWithValues(*method, ctx, values);
+        if (out.status == S::Ok)
+            for (const std::string& note : DocumentUnitNotes(*method, doc, a.values)) sink.Notify(note);
     }
     if (out.status == S::Ok && !a.output.empty()) SaveOrFail(doc, a.output);
     if (a.json) {

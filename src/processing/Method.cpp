@@ -3,6 +3,7 @@
 #include "processing/RunMethod.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -212,7 +213,37 @@ CMethodRunOutcome RunMethodWithText(const CMethod& method, CMethodContext& ctx,
         return out;
     }
     if (out.status != CMethodRunOutcome::Status::Ok) return out;
-    return RunMethodWithValues(method, ctx, values);
+    out = RunMethodWithValues(method, ctx, values);
+    // Named for a run that made something; a refused one only gets its checks' messages.
+    if (out.status == CMethodRunOutcome::Status::Ok)
+        for (const std::string& note : DocumentUnitNotes(method, ctx.doc, given)) ctx.sink.Notify(note);
+    return out;
+}
+
+std::vector<std::string> DocumentUnitNotes(const CMethod& method, const CStrataquillDoc& doc,
+                                           const std::vector<std::pair<std::string, std::string>>& given) {
+    auto isGiven = [&given](const CParamSpec& s) {
+        for (const auto& g : given)
+            if (s.Answers(g.first)) return true;
+        return false;
+    };
+    const std::vector<CParamSpec> specs = method.Params(&doc);
+    bool numberGiven = false;
+    for (const CParamSpec& s : specs)
+        if ((s.kind == EParamKind::Number || s.kind == EParamKind::Integer) && isGiven(s)) numberGiven = true;
+    if (!numberGiven) return {};
+    const std::vector<CParamSpec> plain = method.Params(nullptr);
+    std::vector<std::string> notes;
+    for (const CParamSpec& s : specs) {
+        if ((s.kind != EParamKind::Radio && s.kind != EParamKind::Choice) || isGiven(s)) continue;
+        const CParamSpec* before = FindParam(plain, s.id);
+        if (!before || before->defaultValue == s.defaultValue || before->defaultValue.empty()) continue;
+        std::string former = before->defaultValue;
+        for (char& c : former) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        notes.push_back(s.id + " not given: " + s.defaultValue + ", the document's unit (" + s.id + "=" +
+                        before->defaultValue + " reads the numbers in " + former + ")");
+    }
+    return notes;
 }
 
 CMethodRunOutcome RunMethodWithValues(const CMethod& method, CMethodContext& ctx, const CParamValues& values) {

@@ -186,6 +186,14 @@ struct CMethodRunOutcome {
     CMethodResult result;
 };
 
+// For a run from keys (a script, the command line, a recipe): each unit choice whose
+// default follows the document (metres in a metre document) and that was left out while
+// a number was given, named with the unit taken, so that a script's lengths are never
+// read in another unit without a word (told once the run has made something). Empty for
+// a run with every key or none.
+std::vector<std::string> DocumentUnitNotes(const CMethod& method, const CStrataquillDoc& doc,
+                                           const std::vector<std::pair<std::string, std::string>>& given);
+
 // Reads `given` (key, value pairs, later ones win) over the dialog's defaults, checks
 // the ranges and Validate, and runs the method. Refused messages also go to the sink.
 CMethodRunOutcome RunMethodWithText(const CMethod& method, CMethodContext& ctx,

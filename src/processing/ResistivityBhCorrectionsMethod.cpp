@@ -6,6 +6,7 @@
 #include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
 #include "io/TraceSampler.h"
+#include "processing/LengthDefaults.h"
 #include "processing/Method.h"
 #include "processing/MethodTraces.h"
 #include "units/Units.h"
@@ -86,19 +87,21 @@ public:
         return i;
     }
 
-    std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
+    std::vector<CParamSpec> Params(const CStrataquillDoc* doc) const override {
         std::vector<CParamSpec> p;
+        std::vector<CLengthParam> lengths;
         for (int k = 0; k < 4; ++k) {
             p.push_back(CParamSpec::Trace("trace_" + std::to_string(k + 1), kTraceKeys[k], kLineTraces, true)
                             .Help("a normal resistivity log, or empty"));
             p.push_back(CParamSpec::Number("spacing_" + std::to_string(k + 1), kSpacingKeys[k], 0.0, 0.0, 1000.0)
                             .Help("its AM electrode spacing"));
+            lengths.push_back({kSpacingKeys[k], kUnitsKey, 1});
         }
         p.push_back(CParamSpec::Radio("spacing_units", kUnitsKey, {"Inches", "Centimeters"}, 0));
         p.push_back(CParamSpec::Trace("caliper", kCaliperKey, kLineTraces, true).Help("borehole diameter"));
         p.push_back(
             CParamSpec::Trace("fluid_resistivity", kFluidKey, kLineTraces, true).Help("borehole fluid resistivity"));
-        return p;
+        return WithLengthsInDocumentUnit(doc, lengths, std::move(p));
     }
 
     bool CanRun(const CStrataquillDoc* doc) const override { return HasLineTrace(doc); }

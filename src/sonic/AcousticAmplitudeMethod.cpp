@@ -10,6 +10,7 @@
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
 #include "io/TraceSampler.h"
+#include "processing/LengthDefaults.h"
 #include "processing/Method.h"
 #include "sonic/AcousticAmplitude.h"
 #include "sonic/SonicPropertyTraces.h"
@@ -71,7 +72,7 @@ public:
         for (size_t i : LineTraceIndices(doc)) starts.push_back(doc->TraceAt(i)->name);
         CParamSpec start = CParamSpec::Choice("start_time_trace", kStartTraceKey, starts, 0);
         start.optional = true;  // an empty selection is the dialog's own check
-        return {
+        return WithLengthsInDocumentUnit(doc, {{kOffsetKey, kUnitsKey, 1}}, {
             CParamSpec::Text("name", kNameKey).Help("name of the new trace"),
             CParamSpec::Trace("waveform", kWaveKey, kSonicTraces, true),
             start.Help("\"None\" or a line trace of window start times (us)"),
@@ -80,7 +81,7 @@ public:
             CParamSpec::Number("offset", kOffsetKey, -3.0, -50.0, 50.0)
                 .Help("negative for the lower transmitter, positive for the upper"),
             CParamSpec::Radio("offset_units", kUnitsKey, {"Feet", "Meters"}, 0),
-        };
+        });
     }
 
     std::vector<std::string> Validate(const CStrataquillDoc&, const CParamValues& v) const override {

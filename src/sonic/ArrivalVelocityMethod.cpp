@@ -6,6 +6,7 @@
 
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
+#include "processing/LengthDefaults.h"
 #include "processing/Method.h"
 #include "sonic/VelocityOutputTraces.h"
 
@@ -39,8 +40,10 @@ public:
         i.helpTopic = 131225;
         return i;
     }
-    std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
-        return {CParamSpec::Text("name", kName).Help("the new trace's name"),
+    std::vector<CParamSpec> Params(const CStrataquillDoc* doc) const override {
+        return WithLengthsInDocumentUnit(
+            doc, {{kNearOffset, kUnits, 1}, {kFarOffset, kUnits, 1}},
+            {CParamSpec::Text("name", kName).Help("the new trace's name"),
                 CParamSpec::Trace("near_arrival", kNear, kLineTraces, true)
                     .Help("arrival time trace of the near receiver (us)"),
                 CParamSpec::Trace("far_arrival", kFar, kLineTraces, true)
@@ -49,7 +52,7 @@ public:
                     .Help("near TX-RX offset; negative for a lower TX"),
                 CParamSpec::Number("far_offset", kFarOffset, -4, -1000, 1000)
                     .Help("far TX-RX offset; negative for a lower TX"),
-                CParamSpec::Radio("offset_units", kUnits, {"Feet", "Meters"}, 0)};
+             CParamSpec::Radio("offset_units", kUnits, {"Feet", "Meters"}, 0)});
     }
     std::vector<std::string> Validate(const CStrataquillDoc&, const CParamValues& v) const override {
         std::vector<std::string> m;

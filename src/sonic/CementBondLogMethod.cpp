@@ -6,6 +6,7 @@
 
 #include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
+#include "processing/LengthDefaults.h"
 #include "processing/Method.h"
 #include "repository/Repository.h"
 #include "sonic/CementBondLog.h"
@@ -13,7 +14,7 @@
 
 namespace sq {
 
-std::vector<CParamSpec> CementBondLogParamSpecs(bool withModel) {
+std::vector<CParamSpec> CementBondLogParamSpecs(bool withModel, const CStrataquillDoc* doc) {
     std::vector<CParamSpec> specs{
         CParamSpec::Number("bonded_depth", kCblBondedDepthKey, 0.0)
             .Help("depth (display units) of a completely bonded casing"),
@@ -38,7 +39,9 @@ std::vector<CParamSpec> CementBondLogParamSpecs(bool withModel) {
     if (withModel)
         specs.push_back(CParamSpec::Model("model", kCblModelKey, "CBL", true)
                             .Help("a CBL model of the repository: its amplitudes and window length are used"));
-    return specs;
+    return WithLengthsInDocumentUnit(
+        doc, {{kCblNearOffsetKey, kCblOffsetUnitsKey, 1}, {kCblFarOffsetKey, kCblOffsetUnitsKey, 1}},
+        std::move(specs));
 }
 
 CCementBondParams CementBondLogParamsFrom(const CParamValues& v) {
@@ -76,7 +79,9 @@ public:
         return i;
     }
 
-    std::vector<CParamSpec> Params(const CStrataquillDoc*) const override { return CementBondLogParamSpecs(true); }
+    std::vector<CParamSpec> Params(const CStrataquillDoc* doc) const override {
+        return CementBondLogParamSpecs(true, doc);
+    }
 
     std::vector<std::string> Validate(const CStrataquillDoc& doc, const CParamValues& v) const override {
         return CheckCementBondInputs(doc, CementBondLogParamsFrom(v), false);
@@ -124,7 +129,9 @@ public:
         return i;
     }
 
-    std::vector<CParamSpec> Params(const CStrataquillDoc*) const override { return CementBondLogParamSpecs(false); }
+    std::vector<CParamSpec> Params(const CStrataquillDoc* doc) const override {
+        return CementBondLogParamSpecs(false, doc);
+    }
 
     std::vector<std::string> Validate(const CStrataquillDoc& doc, const CParamValues& v) const override {
         return CheckCementBondInputs(doc, CementBondLogParamsFrom(v), true);

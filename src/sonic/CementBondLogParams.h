@@ -22,8 +22,11 @@ inline constexpr const char* kCblUnbondedAmplitudeKey = "Unbonded amplitude";
 inline constexpr const char* kCblWindowKey = "Window length (us)";
 inline constexpr const char* kCblModelKey = "Name";
 
-// The parameters; withModel adds the current model's amplitudes and the model name.
-std::vector<CParamSpec> CementBondLogParamSpecs(bool withModel);
+class CStrataquillDoc;
+
+// The parameters; withModel adds the current model's amplitudes and the model name. In a
+// metre document the offsets default to metres.
+std::vector<CParamSpec> CementBondLogParamSpecs(bool withModel, const CStrataquillDoc* doc = nullptr);
 CCementBondParams CementBondLogParamsFrom(const CParamValues& values);
 
 }  // namespace sq

@@ -5,6 +5,7 @@
 
 #include "document/LineTrace.h"
 #include "document/StrataquillDoc.h"
+#include "processing/LengthDefaults.h"
 #include "processing/Method.h"
 #include "sonic/ArrivalVelocityMethod.h"
 #include "sonic/SonicPropertyTraces.h"
@@ -46,9 +47,10 @@ public:
         i.dialogTitle = "Calculate Fluid Velocity";
         return i;
     }
-    std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
-        return {
-            CParamSpec::Trace("arrival_1", kArrival1, kLineTraces, true)
+    std::vector<CParamSpec> Params(const CStrataquillDoc* doc) const override {
+        return WithLengthsInDocumentUnit(
+            doc, {{kOffset1, kUnits, 1}, {kOffset2, kUnits, 1}, {kProbe, kProbeUnits, 1}},
+            {CParamSpec::Trace("arrival_1", kArrival1, kLineTraces, true)
                 .Help("arrival times of the near receiver (us)"),
             CParamSpec::Trace("arrival_2", kArrival2, kLineTraces, true).Help("arrival times of the far receiver (us)"),
             CParamSpec::Number("offset_1", kOffset1, 3, 0, 100),
@@ -56,7 +58,7 @@ public:
             CParamSpec::Trace("caliper", kCaliper, kLineTraces, true).Help("borehole diameter, in the offset units"),
             CParamSpec::Radio("offset_units", kUnits, {"Feet", "Meters"}, 0),
             CParamSpec::Number("probe_diameter", kProbe, 1.5, 0, 1000),
-            CParamSpec::Radio("probe_units", kProbeUnits, {"Inches", "Millimeters"}, 0)};
+             CParamSpec::Radio("probe_units", kProbeUnits, {"Inches", "Millimeters"}, 0)});
     }
     std::vector<std::string> Validate(const CStrataquillDoc&, const CParamValues& v) const override {
         std::vector<std::string> m;

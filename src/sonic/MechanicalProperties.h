@@ -19,4 +19,12 @@ struct CMechanicalProperties {
 // out as infinity or NaN; the method stores them as missing values.
 CMechanicalProperties ComputeMechanicalProperties(double vp, double vs, double rho);
 
+// Whether velocities (m/s) and a density (g/cc) can belong to an elastic rock: both
+// velocities above zero with Vp^2 > 4/3 Vs^2 (positive shear and bulk moduli), and a
+// density above zero. Outside that the moduli come out negative or without meaning
+// (Young's modulus of thousands of GPa below zero where Vp is close to Vs), and the
+// method stores them as missing values.
+enum class EElasticInputs { Physical, BadVelocities, BadDensity };
+EElasticInputs CheckElasticInputs(double vp, double vs, double rho);
+
 }  // namespace sq

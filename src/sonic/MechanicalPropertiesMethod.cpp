@@ -1,6 +1,7 @@
 // Mechanical properties: elastic moduli and ratios from compressional velocity, shear
 // velocity and density traces, in one pass over the compressional trace.
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,14 @@ CMechanicalProperties ComputeMechanicalProperties(double vp, double vs, double r
     return p;
 }
 
+EElasticInputs CheckElasticInputs(double vp, double vs, double rho) {
+    // A stable isotropic solid has a positive shear modulus and a positive bulk
+    // modulus: Vs > 0 and Vp^2 > 4/3 Vs^2 (Poisson's ratio between -1 and 0.5).
+    if (!(vp > 0.0) || !(vs > 0.0) || !(vp * vp > 4.0 / 3.0 * vs * vs)) return EElasticInputs::BadVelocities;
+    if (!(rho > 0.0)) return EElasticInputs::BadDensity;
+    return EElasticInputs::Physical;
+}
+
 namespace {
 
 constexpr const char* kVpKey = "Compressional Velocity Trace (Vp)";
@@ -53,18 +62,19 @@ struct COutput {
     const char* units;
     float scaleMax;
     const char* flag;
+    bool usesDensity;
     double (*value)(const CMechanicalProperties&);
 };
 const COutput kOutputs[] = {
-    {"Bulk Modulus", "GPa", 100.0f, kBulkKey, [](const CMechanicalProperties& p) { return p.bulkModulus; }},
-    {"Lambda", "GPa", 100.0f, kLameKey, [](const CMechanicalProperties& p) { return p.lambda; }},
-    {"Shear Modulus - Mu", "GPa", 100.0f, kLameKey, [](const CMechanicalProperties& p) { return p.shearModulus; }},
-    {"Mu/Lambda", "", 2.5f, kRatiosKey, [](const CMechanicalProperties& p) { return p.muOverLambda; }},
-    {"Rho/Lambda", "us^2/m^2", 1.0f, kRatiosKey, [](const CMechanicalProperties& p) { return p.rhoOverLambda; }},
-    {"Rho/Mu", "us^2/m^2", 1.0f, kRatiosKey, [](const CMechanicalProperties& p) { return p.rhoOverMu; }},
-    {"Poisson's Ratio", "", 0.5f, kPoissonKey, [](const CMechanicalProperties& p) { return p.poissonsRatio; }},
-    {"Vp/Vs", "", 1.0f, kVpVsKey, [](const CMechanicalProperties& p) { return p.vpOverVs; }},
-    {"Young's Modulus", "GPa", 100.0f, kYoungKey, [](const CMechanicalProperties& p) { return p.youngsModulus; }},
+    {"Bulk Modulus", "GPa", 100.0f, kBulkKey, true, [](const CMechanicalProperties& p) { return p.bulkModulus; }},
+    {"Lambda", "GPa", 100.0f, kLameKey, true, [](const CMechanicalProperties& p) { return p.lambda; }},
+    {"Shear Modulus - Mu", "GPa", 100.0f, kLameKey, true, [](const CMechanicalProperties& p) { return p.shearModulus; }},
+    {"Mu/Lambda", "", 2.5f, kRatiosKey, false, [](const CMechanicalProperties& p) { return p.muOverLambda; }},
+    {"Rho/Lambda", "us^2/m^2", 1.0f, kRatiosKey, false, [](const CMechanicalProperties& p) { return p.rhoOverLambda; }},
+    {"Rho/Mu", "us^2/m^2", 1.0f, kRatiosKey, false, [](const CMechanicalProperties& p) { return p.rhoOverMu; }},
+    {"Poisson's Ratio", "", 0.5f, kPoissonKey, false, [](const CMechanicalProperties& p) { return p.poissonsRatio; }},
+    {"Vp/Vs", "", 1.0f, kVpVsKey, false, [](const CMechanicalProperties& p) { return p.vpOverVs; }},
+    {"Young's Modulus", "GPa", 100.0f, kYoungKey, true, [](const CMechanicalProperties& p) { return p.youngsModulus; }},
 };
 
 const CLineTrace* Chosen(const CStrataquillDoc& doc, const CParamValues& v, const char* key) {
@@ -143,20 +153,36 @@ public:
         std::optional<CTraceSampler> vsAt, rhoAt;
         if (vs) vsAt.emplace(*vs);
         if (rho) rhoAt.emplace(*rho);
+        int unphysical = 0;
         for (size_t i = 0; i < vp->SampleCount(); ++i) {
             const float z = vp->DepthAt(i);
             const float vpRaw = vp->ValueAt(i);
             const float vsRaw = vsAt ? vsAt->ValueAtDepth(z) : 0.0f;
             const float rhoRaw = rhoAt ? rhoAt->ValueAtDepth(z) : 0.0f;
             const bool missing = IsNull(vpRaw) || IsNull(vsRaw) || IsNull(rhoRaw);
-            const CMechanicalProperties p =
-                ComputeMechanicalProperties(vpRaw * vpFactor, vsAt ? vsRaw * vsFactor : kDefaultVs,
-                                            rhoAt ? static_cast<double>(rhoRaw) : kDefaultRho);
+            const double vpSI = vpRaw * vpFactor, vsSI = vsAt ? vsRaw * vsFactor : kDefaultVs;
+            const double rhoUsed = rhoAt ? static_cast<double>(rhoRaw) : kDefaultRho;
+            const CMechanicalProperties p = ComputeMechanicalProperties(vpSI, vsSI, rhoUsed);
+            const EElasticInputs check = missing ? EElasticInputs::Physical : CheckElasticInputs(vpSI, vsSI, rhoUsed);
+            bool refused = false;
             for (auto& [o, t] : outputs) {
+                const bool unusable = check == EElasticInputs::BadVelocities ||
+                                      (check == EElasticInputs::BadDensity && o->usesDensity);
+                refused = refused || unusable;
                 const double value = o->value(p);
-                const float stored = missing || !std::isfinite(value) ? NullValue : static_cast<float>(value);
+                const float stored =
+                    missing || unusable || !std::isfinite(value) ? NullValue : static_cast<float>(value);
                 t->AppendSample(ToCanonical(t->verticalUnit, z), stored);
             }
+            if (refused) ++unphysical;
+        }
+        if (unphysical > 0) {
+            char buf[260];
+            std::snprintf(buf, sizeof buf,
+                          "Warning: At %d depths the velocities or the density fit no elastic rock (Vp not above "
+                          "1.155 x Vs, or a value not above zero); the mechanical properties are missing there.",
+                          unphysical);
+            ctx.sink.Warn(buf);
         }
         return true;
     }

@@ -32,6 +32,23 @@ int IndexOfVelocity(double v, int ns, double maxSlowness) {
     return int(x);
 }
 
+// The first j > 0 whose deviation from the mean exceeds both three times the mean
+// deviation so far and 50: j x SR less a quarter window (µs after t0); NullValue when
+// no sample qualifies.
+double DetectFirstBreak(const std::vector<uint16_t>& x, int SR, double window) {
+    if (x.empty()) return double(NullValue);
+    double mean = 0.0;
+    for (uint16_t v : x) mean += v;
+    mean /= double(x.size());
+    double r = 0.0;
+    for (size_t j = 0; j < x.size(); ++j) {
+        const double dev = std::fabs(double(x[j]) - mean);
+        r += dev;
+        if (j > 0 && dev > std::fabs(3.0 * r / double(j)) && dev > 50.0) return double(j) * SR - window / 4.0;
+    }
+    return double(NullValue);
+}
+
 }  // namespace
 
 // ---- parameters ------------------------------------------------------------------------
@@ -216,27 +233,24 @@ void PickSlownesses(const CPickInput& in, CPickTracking& tr, int& P, int& S, int
         return -1;
     };
 
+    // A tracked pick holds only where its peak is still there: reached by climbing from
+    // the previous pick, inside its band, and at least as strong as the first qualified
+    // peak (the fresh pick). Where the climb ends outside the band (the slowness jumped
+    // at a bed boundary), on a weaker peak (a side lobe, or a peak without semblance),
+    // or there is no previous pick, the mode is lost and found again at once as at the
+    // first depth, so that a lost mode never stays on another peak.
+    auto holds = [&](int got, int fresh) {
+        return got > 0 && v[got] > in.threshold && (fresh == 0 || v[got] >= v[fresh]);
+    };
+
     if (in.pickP || in.pickS) {
-        const int fresh = firstMax(1, ns - 1);
-        if (tr.misses[0] < 4) {
-            const int got = climb(tr.previous[0], tr.previous[0], false, 0, ns - 1);
-            if (got >= 0) {
-                P = got;
-                tr.previous[0] = got;
-                // P is the first arrival: a tracked peak behind a fresh pick that
-                // qualifies (the S peak, reached when P's slowness drops at a bed
-                // boundary and S falls inside the tracking band) is a miss however
-                // strong it is, so that the fresh pick takes over after a few depths.
-                const bool first = fresh == 0 || got <= fresh;
-                tr.misses[0] = first && v[got] >= v[fresh] ? 0 : tr.misses[0] + 1;
-            } else {
-                ++tr.misses[0];
-            }
-        } else {
-            P = fresh;
-            tr.misses[0] = 0;
-            tr.previous[0] = fresh;
-        }
+        // P is the first arrival: the first maximum above the threshold. A peak tracked
+        // from the previous depth is either that maximum, or lies behind it (S, reached
+        // when P's slowness drops at a boundary and S falls inside P's band), or has
+        // too little semblance: P is therefore never taken from tracking.
+        P = firstMax(1, ns - 1);
+        tr.previous[0] = P;
+        tr.misses[0] = P != 0 ? 0 : tr.misses[0] + 1;
     }
 
     if (in.pickS && P != 0) {
@@ -246,7 +260,8 @@ void PickSlownesses(const CPickInput& in, CPickTracking& tr, int& P, int& S, int
         j1 = std::min(j1, jf);
         int j2 = std::min(jf, ns - 1);
         if (Vp >= 2640.0) j2 = std::min(j2, IndexOfVelocity((Vp - 2633.333) * 0.89525515, ns, in.maxSlowness));
-        if (tr.misses[1] < 4) {
+        int got = -1;
+        if (tr.previous[1] != 0 && tr.misses[1] < 4) {
             int R = 0;
             if (j1 < j2) {
                 R = j1;
@@ -254,42 +269,40 @@ void PickSlownesses(const CPickInput& in, CPickTracking& tr, int& P, int& S, int
                     if (v[j] > v[R]) R = j;
             }
             const int start = (j1 + 3 * tr.previous[1] + 3 * R) / 7;
-            const int got = climb(start, tr.previous[1], true, j1, j2);
-            if (got >= 0) {
-                S = got;
-                tr.previous[1] = got;
-                tr.misses[1] = 0;
-            } else {
-                ++tr.misses[1];
-            }
-        } else {
-            const int got = firstMax(j1, j2);
-            if (got != 0) {
-                S = got;
-                tr.previous[1] = got;
-                tr.misses[1] = 0;
-            }
+            got = climb(start, tr.previous[1], true, j1, j2);
         }
+        const int fresh = firstMax(j1, j2);
+        S = holds(got, fresh) ? got : fresh;
+    }
+    if (in.pickS) {
+        tr.previous[1] = S;
+        tr.misses[1] = S != 0 ? 0 : tr.misses[1] + 1;
     }
 
     if (in.pickStoneley) {
         const int fresh = firstMax(jf, ns - 1);
-        if (tr.misses[2] < 4) {
-            const int prev = tr.previous[2] != 0 ? tr.previous[2] : jf;
-            const int got = climb(prev, prev, false, jf, ns - 4);
-            if (got >= 0) {
-                St = got;
-                tr.previous[2] = got;
-                tr.misses[2] = v[got] >= v[fresh] ? 0 : tr.misses[2] + 1;
-            } else {
-                ++tr.misses[2];
-            }
-        } else {
-            St = fresh;
-            tr.misses[2] = 0;
-            tr.previous[2] = fresh;
-        }
+        int got = -1;
+        if (tr.previous[2] != 0 && tr.misses[2] < 4) got = climb(tr.previous[2], tr.previous[2], false, jf, ns - 4);
+        St = holds(got, fresh) ? got : fresh;
+        tr.previous[2] = St;
+        tr.misses[2] = St != 0 ? 0 : tr.misses[2] + 1;
     }
+}
+
+void TrackPicks(const std::vector<CPickInput>& rows, int& P, int& S, int& Stoneley) {
+    CPickTracking tr;
+    P = S = Stoneley = 0;
+    for (const CPickInput& in : rows) PickSlownesses(in, tr, P, S, Stoneley);
+}
+
+int RepickChoice(const double* row, int stored, int fresh, int wave) {
+    const int o = stored, R = fresh;
+    // A stronger new pick replaces the stored one; for P (the first arrival) a later
+    // peak does so only when the stored pick is below the pick threshold, or a
+    // qualified P would give way to the stronger S behind it.
+    const bool stronger = row[o] < row[R] && R != 0 && (wave != 0 || R < o || row[o] <= kImagePickThreshold);
+    const bool replace = (row[R] > kImagePickThreshold && R < o && R != 0 && o != 0) || stronger || o == 0;
+    return replace ? R : o;
 }
 
 // ---- the process -------------------------------------------------------------------------
@@ -313,12 +326,16 @@ public:
         spare_.push_back(std::move(e.semblance));
         p_.currentIndex = index;
         if (!p_.setup.ok) {
+            p_.rows_[index] = CPickRow{};
             ++p_.depthsSkipped;
             p_.picks = CVelocityPicks{};
             p_.ready = false;
             return;
         }
-        p_.PickDepth(p_.setup, p_.semblance, p_.picks);
+        // Rows behind the look-back are no longer needed.
+        while (!p_.rows_.empty() && p_.rows_.begin()->first < index - kPickLookBack) p_.rows_.erase(p_.rows_.begin());
+        // The re-pick pass follows at the end of the run.
+        p_.PickDepth(p_.setup, p_.semblance, p_.picks, false);
         p_.SaveOutputs(p_.setup, p_.picks, index == 0);
         p_.ready = true;
         if (host()) host()->SetSliderPosition(index);
@@ -404,10 +421,200 @@ bool CSonicVelocityProcess::TracesLost() const {
 int64_t CSonicVelocityProcess::DepthCount() const { return rx_[0] ? int64_t(rx_[0]->SampleCount()) : 0; }
 
 void CSonicVelocityProcess::ResetTracking() {
-    tracking = CPickTracking{};
-    history_.fill(double(NullValue));
-    lastBreak_ = double(NullValue);
+    rows_.clear();
+    detectedBreaks_.clear();
+    inputsPrint_ = InputsFingerprint();
     depthsSkipped = 0;
+}
+
+uint64_t CSonicVelocityProcess::InputsFingerprint() const {
+    // FNV-1a over what the rows are computed from besides the parameters: the caliper
+    // and fluid samples and the receivers' sample counts.
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    for (const CLineTrace* t : {caliper_, fluid_}) {
+        if (!t || !InDocument(t)) continue;
+        mix(t->depths.data(), t->depths.size() * sizeof(float));
+        mix(t->values.data(), t->values.size() * sizeof(float));
+    }
+    for (const CSonicTrace* r : rx_) {
+        const uint64_t n = r && InDocument(r) ? uint64_t(r->SampleCount()) : 0;
+        mix(&n, sizeof n);
+    }
+    return h;
+}
+
+double CSonicVelocityProcess::DetectedBreak(int32_t index) {
+    if (auto it = detectedBreaks_.find(index); it != detectedBreaks_.end()) return it->second;
+    double L = double(NullValue);
+    const CSonicTrace* r1 = rx_[0];
+    if (r1 && index >= 0 && size_t(index) < r1->SampleCount() && r1->rxSampleRate1 > 0) {
+        std::vector<uint16_t> work = r1->VectorAt(size_t(index));
+        if (params.lowPass > 0.0f || params.highPass > 0.0f)
+            BandPassFilter(work, params.lowPass, params.highPass, r1->rxSampleRate1);
+        L = DetectFirstBreak(work, r1->rxSampleRate1, params.WindowLength());
+    }
+    detectedBreaks_[index] = L;
+    return L;
+}
+
+double CSonicVelocityProcess::FirstBreakAt(int32_t index) {
+    // Replayed from kPickLookBack depths before: each depth's break is the one
+    // detected there or the one before it; the five last are averaged.
+    std::array<double, 5> history;
+    history.fill(double(NullValue));
+    double last = double(NullValue);
+    for (int32_t d = std::max(0, index - kPickLookBack); d <= index; ++d) {
+        double L = DetectedBreak(d);
+        if (IsNullD(L)) L = last;
+        last = L;
+        std::rotate(history.begin(), history.begin() + 1, history.end());
+        history.back() = L;
+    }
+    double sum = 0.0;
+    int n = 0;
+    for (double e : history)
+        if (!IsNullD(e)) {
+            sum += e;
+            ++n;
+        }
+    if (n == 0) return double(NullValue);
+    // The break bounds the head-wave windows from below: where this depth's arrival
+    // comes earlier than the mean (the first depths of a faster bed), the mean would
+    // shut its P out of the windows, so the earlier one counts.
+    const double here = DetectedBreak(index);
+    return IsNullD(here) ? sum / n : std::min(here, sum / n);
+}
+
+namespace {
+// The stack per slowness, the fluid slowness's index, the largest stacks below and
+// from it, and the image row.
+void StackAndImage(const CVelocityDepthSetup& s, const CVelocitySemblance& sem, CVelocityPicks& pk) {
+    pk = CVelocityPicks{};
+    const int ns = s.ns;
+    pk.stack.assign(size_t(ns), 0.0);
+    for (int j = 0; j < ns; ++j)
+        if (j < int(sem.stackCount.size()) && sem.stackCount[size_t(j)] > 0)
+            pk.stack[size_t(j)] = sem.stackSum[size_t(j)] / sem.stackCount[size_t(j)];
+    const double jfReal = double(ns) * 1e6 / (s.maxSlowness * s.vf);
+    pk.jf = jfReal >= double(ns) ? ns : int(jfReal);
+    for (int j = 0; j < ns; ++j) {
+        if (j < pk.jf) pk.Mf = std::max(pk.Mf, pk.stack[size_t(j)]);
+        else pk.Ms = std::max(pk.Ms, pk.stack[size_t(j)]);
+    }
+    pk.imageRow.assign(size_t(ns), 0);
+    for (int j = 0; j < ns; ++j) {
+        const double den = j < pk.jf ? pk.Mf : pk.Ms;
+        const double v = den > 0.0 ? pk.stack[size_t(j)] * 4095.0 / den : 0.0;
+        pk.imageRow[size_t(j)] = uint16_t(std::clamp(v, 0.0, 4095.0));
+    }
+    int f = 0;
+    while (f < ns && pk.imageRow[size_t(f)] == 0) ++f;
+    if (f < ns && f > 0) {
+        const int vf = pk.imageRow[size_t(f)];
+        for (int k = 0; k < f; ++k) pk.imageRow[size_t(k)] = uint16_t(k * vf / f);
+    }
+}
+}  // namespace
+
+void CSonicVelocityProcess::KeepRow(int32_t index, const CVelocityDepthSetup& s, const CVelocityPicks& pk) {
+    CPickRow row;
+    row.ok = true;
+    row.outputDepth = OutputDepth(s);
+    row.ns = s.ns;
+    row.jf = pk.jf;
+    row.Mf = pk.Mf;
+    row.maxSlowness = s.maxSlowness;
+    row.vf = s.vf;
+    row.stack = pk.stack;
+    row.image.assign(pk.imageRow.begin(), pk.imageRow.end());
+    rows_[index] = std::move(row);
+}
+
+const CPickRow* CSonicVelocityProcess::RowAt(int32_t index) {
+    if (auto it = rows_.find(index); it != rows_.end()) return &it->second;
+    CVelocityDepthSetup s;
+    if (!PrepareDepth(index, s)) {
+        rows_[index] = CPickRow{};
+        return &rows_[index];
+    }
+    CVelocitySemblance sem;
+    ComputeSemblance(s, params.noSemblanceOutside, sem);
+    CVelocityPicks pk;
+    StackAndImage(s, sem, pk);
+    KeepRow(index, s, pk);
+    return &rows_[index];
+}
+
+double CSonicVelocityProcess::RepickFluidVelocity(float metres) const {
+    double vf = 1524.0;
+    if (fluid_ && InDocument(fluid_)) {
+        const float fv = ValueAtMetres(*fluid_, metres);
+        if (!IsNull(fv) && fv != 0.0f) vf = fluidIsSlowness_ ? double(fluidFactor_) / fv : double(fv) * fluidFactor_;
+        if (!(vf > 0.0)) vf = 1524.0;
+    }
+    return vf;
+}
+
+CPickInput CSonicVelocityProcess::ImageRowInput(const double* row, int ns, float metres) const {
+    CPickInput in;
+    in.value = row;
+    in.ns = ns;
+    const double vf = RepickFluidVelocity(metres);
+    const double jfReal = double(ns) * 1e6 / (maxSlowness_ * vf);
+    in.jf = jfReal >= ns ? ns : int(jfReal);
+    in.threshold = kImagePickThreshold;
+    in.maxSlowness = maxSlowness_;
+    in.vf = vf;
+    in.pickP = params.pickP;
+    in.pickS = params.pickS;
+    in.pickStoneley = params.pickStoneley;
+    return in;
+}
+
+void CSonicVelocityProcess::PicksFromRows(int32_t index, bool withRepick, CVelocityPicks& pk) {
+    // Rows are looked up first (a lookup may compute and add one), pointers taken after.
+    const int32_t first = std::max(0, index - kPickLookBack);
+    const int32_t last = std::min<int32_t>(int32_t(std::max<int64_t>(DepthCount() - 1, 0)), index + kPickLookBack);
+    for (int32_t d = first; d <= (withRepick ? last : index); ++d) RowAt(d);
+    std::vector<CPickInput> rows;
+    for (int32_t d = first; d <= index; ++d) {
+        const CPickRow& r = rows_[d];
+        if (!r.ok) continue;
+        CPickInput in;
+        in.value = r.stack.data();
+        in.ns = r.ns;
+        in.jf = r.jf;
+        in.threshold = 0.6 * r.Mf;
+        in.maxSlowness = r.maxSlowness;
+        in.vf = r.vf;
+        in.pickP = params.pickP;
+        in.pickS = params.pickS;
+        in.pickStoneley = params.pickStoneley;
+        rows.push_back(in);
+    }
+    TrackPicks(rows, pk.P, pk.S, pk.Stoneley);
+    if (!withRepick) return;
+    // The re-pick pass of an automatic run, on this depth's image row.
+    const CPickRow& me = rows_[index];
+    if (!me.ok) return;
+    rows.clear();
+    for (int32_t d = last; d >= index; --d) {
+        const CPickRow& r = rows_[d];
+        if (r.ok) rows.push_back(ImageRowInput(r.image.data(), r.ns, r.outputDepth));
+    }
+    int fresh[3] = {0, 0, 0};
+    TrackPicks(rows, fresh[0], fresh[1], fresh[2]);
+    int* picked[3] = {&pk.P, &pk.S, &pk.Stoneley};
+    const bool wanted[3] = {params.pickP, params.pickS, params.pickStoneley};
+    for (int w = 0; w < 3; ++w) {
+        if (!wanted[w]) continue;
+        const int o = *picked[w] > me.ns - 1 ? 0 : *picked[w];
+        *picked[w] = RepickChoice(me.image.data(), o, fresh[w], w);
+    }
 }
 
 bool CSonicVelocityProcess::Accept(CMessageSink& out) {
@@ -470,6 +677,9 @@ bool CSonicVelocityProcess::Accept(CMessageSink& out) {
     maxSlowness_ = params.maxSlowness;
     maxSlownessDisplay_ = params.offsetUnits == 1 ? params.maxSlowness : params.maxSlowness * 0.3048;
     maxTime_ = params.maxTime;
+    rows_.clear();
+    detectedBreaks_.clear();
+    inputsPrint_ = InputsFingerprint();
     parametersValid = true;
     return true;
 }
@@ -554,37 +764,12 @@ bool CSonicVelocityProcess::PrepareDepth(int32_t index, CVelocityDepthSetup& s) 
         return false;
     }
 
-    // 4. First break from receiver 1.
+    // 4. First break from receiver 1: the mean over the last five depths, each the
+    //    break detected there or, where none is, the one before it (no later than
+    //    this depth's own).
+    detectedBreaks_[index] = DetectFirstBreak(work[0], SR, s.window);
     {
-        const auto& x = work[0];
-        double mean = 0.0;
-        for (uint16_t v : x) mean += v;
-        mean /= double(x.size());
-        double r = 0.0, L = double(NullValue);
-        bool found = false;
-        for (size_t j = 0; j < x.size(); ++j) {
-            const double dev = std::fabs(double(x[j]) - mean);
-            r += dev;
-            if (j > 0 && dev > std::fabs(3.0 * r / double(j)) && dev > 50.0) {
-                L = double(j) * SR - s.window / 4.0;
-                found = true;
-                break;
-            }
-        }
-        if (!found) L = lastBreak_;
-        lastBreak_ = L;
-        if (params.automatic) {
-            std::rotate(history_.begin(), history_.begin() + 1, history_.end());
-            history_.back() = L;
-            double sum = 0.0;
-            int n = 0;
-            for (double e : history_)
-                if (!IsNullD(e)) {
-                    sum += e;
-                    ++n;
-                }
-            L = n > 0 ? sum / n : double(NullValue);
-        }
+        const double L = FirstBreakAt(index);
         s.firstBreak = IsNullD(L) ? L : L - s.window / 2.0;
     }
 
@@ -628,20 +813,10 @@ bool CSonicVelocityProcess::PrepareDepth(int32_t index, CVelocityDepthSetup& s) 
 }
 
 void CSonicVelocityProcess::PickDepth(const CVelocityDepthSetup& s, const CVelocitySemblance& sem,
-                                      CVelocityPicks& pk) {
-    pk = CVelocityPicks{};
+                                      CVelocityPicks& pk, bool withRepick) {
+    StackAndImage(s, sem, pk);
+    KeepRow(s.index, s, pk);
     const int ns = s.ns;
-    pk.stack.assign(size_t(ns), 0.0);
-    for (int j = 0; j < ns; ++j)
-        if (j < int(sem.stackCount.size()) && sem.stackCount[size_t(j)] > 0)
-            pk.stack[size_t(j)] = sem.stackSum[size_t(j)] / sem.stackCount[size_t(j)];
-    const double jfReal = double(ns) * 1e6 / (s.maxSlowness * s.vf);
-    pk.jf = jfReal >= double(ns) ? ns : int(jfReal);
-    for (int j = 0; j < ns; ++j) {
-        if (j < pk.jf) pk.Mf = std::max(pk.Mf, pk.stack[size_t(j)]);
-        else pk.Ms = std::max(pk.Ms, pk.stack[size_t(j)]);
-    }
-
     if (params.noAutoPicks && document) {
         // The picks come from the existing output traces.
         const float z = OutputDepth(s);
@@ -660,34 +835,10 @@ void CSonicVelocityProcess::PickDepth(const CVelocityDepthSetup& s, const CVeloc
         pk.P = fromTrace("Vp", "Sp");
         pk.S = fromTrace("Vs", "Ss");
         pk.Stoneley = fromTrace("Vst", "Sst");
-    } else {
-        CPickInput in;
-        in.value = pk.stack.data();
-        in.ns = ns;
-        in.jf = pk.jf;
-        in.threshold = 0.6 * pk.Mf;
-        in.maxSlowness = s.maxSlowness;
-        in.vf = s.vf;
-        in.pickP = params.pickP;
-        in.pickS = params.pickS;
-        in.pickStoneley = params.pickStoneley;
-        PickSlownesses(in, tracking, pk.P, pk.S, pk.Stoneley);
-        if (!params.pickP) pk.P = pk.P;  // P serves the S range; it is written only when picked
+        return;
     }
-
-    // The image row.
-    pk.imageRow.assign(size_t(ns), 0);
-    for (int j = 0; j < ns; ++j) {
-        const double den = j < pk.jf ? pk.Mf : pk.Ms;
-        const double v = den > 0.0 ? pk.stack[size_t(j)] * 4095.0 / den : 0.0;
-        pk.imageRow[size_t(j)] = uint16_t(std::clamp(v, 0.0, 4095.0));
-    }
-    int f = 0;
-    while (f < ns && pk.imageRow[size_t(f)] == 0) ++f;
-    if (f < ns && f > 0) {
-        const int vf = pk.imageRow[size_t(f)];
-        for (int k = 0; k < f; ++k) pk.imageRow[size_t(k)] = uint16_t(k * vf / f);
-    }
+    // P serves the S range even when it is not picked; it is written only when picked.
+    PicksFromRows(s.index, withRepick, pk);
 }
 
 float CSonicVelocityProcess::OutputDepth(const CVelocityDepthSetup& s) const {
@@ -765,34 +916,20 @@ void CSonicVelocityProcess::Repick() {
     if (!vdl) return;
     CLineTrace* out[3] = {FindLineTrace(doc, "Sp"), FindLineTrace(doc, "Ss"), FindLineTrace(doc, "Sst")};
     const double S = maxSlownessDisplay_;
-    CPickTracking tr;
-    std::vector<double> row;
-    for (size_t n = vdl->vectors.size(); n-- > 0;) {
-        if (n >= vdl->depths.size()) continue;
-        const auto& r = vdl->vectors[n];
-        const int ns = int(r.size());
+    const size_t count = std::min(vdl->vectors.size(), vdl->depths.size());
+    std::vector<std::vector<double>> rows(count);
+    for (size_t n = 0; n < count; ++n) rows[n].assign(vdl->vectors[n].begin(), vdl->vectors[n].end());
+    std::vector<CPickInput> track;
+    for (size_t n = count; n-- > 0;) {
+        const int ns = int(rows[n].size());
         if (ns < 3) continue;
-        row.assign(r.begin(), r.end());
-        const float z = vdl->depths[n];
-        double vf = 1524.0;
-        if (fluid_) {
-            const float fv = ValueAtMetres(*fluid_, z);
-            if (!IsNull(fv) && fv != 0.0f) vf = fluidIsSlowness_ ? double(fluidFactor_) / fv : double(fv) * fluidFactor_;
-            if (!(vf > 0.0)) vf = 1524.0;
-        }
-        CPickInput in;
-        in.value = row.data();
-        in.ns = ns;
-        const double jfReal = double(ns) * 1e6 / (maxSlowness_ * vf);
-        in.jf = jfReal >= ns ? ns : int(jfReal);
-        in.threshold = 2457.0;
-        in.maxSlowness = maxSlowness_;
-        in.vf = vf;
-        in.pickP = params.pickP;
-        in.pickS = params.pickS;
-        in.pickStoneley = params.pickStoneley;
+        // Tracking starts afresh kPickLookBack rows below and is carried up to this row.
+        track.clear();
+        for (size_t m = std::min(count - 1, n + size_t(kPickLookBack)) + 1; m-- > n;)
+            if (rows[m].size() >= 3) track.push_back(ImageRowInput(rows[m].data(), int(rows[m].size()), vdl->depths[m]));
         int picked[3] = {0, 0, 0};
-        PickSlownesses(in, tr, picked[0], picked[1], picked[2]);
+        TrackPicks(track, picked[0], picked[1], picked[2]);
+        const float z = vdl->depths[n];
         for (int w = 0; w < 3; ++w) {
             if (!out[w]) continue;
             const float stored = ValueAtMetres(*out[w], z);
@@ -800,12 +937,7 @@ void CSonicVelocityProcess::Repick() {
             long o = IsNull(stored) || !(stored > 0.0f) ? 0 : std::lround(double(ns) * stored / S);
             if (o > ns - 1) o = 0;
             const int R = picked[w];
-            // A stronger new pick replaces the stored one; for P (the first arrival) a
-            // later peak does so only when the stored pick is below the pick threshold,
-            // or a qualified P would give way to the stronger S behind it.
-            const bool stronger = r[size_t(o)] < r[size_t(R)] && R != 0 && (w != 0 || R < o || r[size_t(o)] <= 2457);
-            const bool replace = (r[size_t(R)] > 2457 && R < o && R != 0 && o != 0) || stronger || o == 0;
-            if (!replace) continue;
+            if (RepickChoice(rows[n].data(), int(o), R, w) != R || R == int(o)) continue;
             SetValueAtMetres(*out[w], z, R != 0 ? float(double(R) * S / ns) : NullValue);
         }
     }
@@ -815,13 +947,24 @@ bool CSonicVelocityProcess::ProcessDepth(int32_t index, CMessageSink& out) {
     currentIndex = index;
     ready = false;
     if (!parametersValid) return false;
+    // Rows kept for the picks are forgotten when what they were computed from changed,
+    // and thinned out far from this depth.
+    if (const uint64_t now = InputsFingerprint(); now != inputsPrint_) {
+        rows_.clear();
+        detectedBreaks_.clear();
+        inputsPrint_ = now;
+    }
+    if (rows_.size() > size_t(16 * kPickLookBack)) {
+        for (auto it = rows_.begin(); it != rows_.end();)
+            it = std::abs(it->first - index) > 2 * kPickLookBack + 1 ? rows_.erase(it) : std::next(it);
+    }
     if (!PrepareDepth(index, setup)) {
         out.Warn(setup.problem);
         picks = CVelocityPicks{};
         return false;
     }
     ComputeSemblance(setup, params.noSemblanceOutside, semblance);
-    PickDepth(setup, semblance, picks);
+    PickDepth(setup, semblance, picks, params.newTraceTypes == 0);
     SaveOutputs(setup, picks, false);
     ready = true;
     return true;
@@ -829,6 +972,11 @@ bool CSonicVelocityProcess::ProcessDepth(int32_t index, CMessageSink& out) {
 
 void CSonicVelocityProcess::RunAutomatic(bool synchronous) {
     if (!parametersValid || !rx_[0]) return;
+    if (const uint64_t now = InputsFingerprint(); now != inputsPrint_) {
+        rows_.clear();
+        detectedBreaks_.clear();
+        inputsPrint_ = now;
+    }
     if (!job_) job_ = std::make_unique<CJobImpl>(*this);
     if (!synchronous) {
         RunDepthJob(*job_, DepthCount());

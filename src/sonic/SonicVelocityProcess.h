@@ -6,16 +6,17 @@
 // mode 1, also run over all depths as a background job.
 //
 // One depth is done in three stages:
-//   1. PrepareDepth   (sequential, cheap): working waveforms, grid, first break,
-//                      borehole geometry; it carries the state that passes from depth
-//                      to depth before the semblance (first-break history, a reduced
-//                      maximum slowness or time).
+//   1. PrepareDepth   (sequential, cheap): working waveforms, grid, first break
+//                      (from the breaks detected at this and the preceding depths),
+//                      borehole geometry; a reduced maximum slowness or time carries
+//                      over from depth to depth.
 //   2. ComputeSemblance (pure, the hot loop): the semblance matrix and the stacks.
 //      Depths may be computed on several threads.
-//   3. PickDepth      (sequential): the picks with their tracking between depths, and
-//                      the image row.
+//   3. PickDepth      (sequential): the image row, and the picks tracked over the
+//                      rows of the preceding depths (kPickLookBack).
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +131,32 @@ struct CPickInput {
 };
 void PickSlownesses(const CPickInput& in, CPickTracking& tracking, int& P, int& S, int& Stoneley);
 
+// The picks of a depth follow from the rows of a few depths before it, never from how
+// the depth was reached: tracking starts afresh this many depths before (or at the
+// first depth) and is carried up to it. The re-pick pass of an automatic run looks the
+// same number of rows below each row. So the plot view's picks at a depth, reached by
+// any route, are those of the automatic run there.
+constexpr int kPickLookBack = 8;
+// The pick threshold on stored image rows (0.6 x 4095).
+constexpr double kImagePickThreshold = 2457.0;
+// Tracking started afresh on rows[0] and carried to the last row: its picks.
+void TrackPicks(const std::vector<CPickInput>& rows, int& P, int& S, int& Stoneley);
+// The re-pick rule of one wave (0 P, 1 S, 2 Stoneley) on an image row: the stored
+// index or the new pick that replaces it.
+int RepickChoice(const double* row, int stored, int fresh, int wave);
+
+// What the picks of one depth read from it.
+struct CPickRow {
+    bool ok = false;
+    float outputDepth = 0.0f;   // metres
+    int ns = 0, jf = 0;
+    double Mf = 0.0;
+    double maxSlowness = 0.0;   // µs/m
+    double vf = 0.0;            // m/s at receiver 1
+    std::vector<double> stack;  // stack per slowness (mean)
+    std::vector<double> image;  // the image row as stored (0..4095)
+};
+
 class CSonicVelocityProcess : public CProcess {
 public:
     explicit CSonicVelocityProcess(CStrataquillDoc* doc);
@@ -174,9 +201,13 @@ public:
 
     // Stages (public for tests and the benchmark).
     bool PrepareDepth(int32_t index, CVelocityDepthSetup& out);
-    void PickDepth(const CVelocityDepthSetup& s, const CVelocitySemblance& sem, CVelocityPicks& out);
+    // The picks of a depth (its row is kept for the picks of its neighbours).
+    // withRepick: the re-pick rule of an automatic run's end is applied too (the plot
+    // view's depths, so that they show what the run stores).
+    void PickDepth(const CVelocityDepthSetup& s, const CVelocitySemblance& sem, CVelocityPicks& out,
+                   bool withRepick = false);
+    // Forgets the rows and first breaks kept for the picks (new parameters, a new run).
     void ResetTracking();
-    CPickTracking tracking;
     // The output depth of a depth's picks (metres): receiver 1's depth plus the mean
     // of the offsets.
     float OutputDepth(const CVelocityDepthSetup& s) const;
@@ -200,9 +231,25 @@ private:
     float diameterFactor_ = 1.0f;
     float fluidFactor_ = 1.0f;
     bool fluidIsSlowness_ = false;
-    // First-break history and the last detected first break.
-    std::array<double, 5> history_{};
-    double lastBreak_ = 0.0;
+    // The first break detected on receiver 1 at a depth (NullValue where none is);
+    // kept per depth. The first break a depth uses follows from those of the depths
+    // up to kPickLookBack before it.
+    double DetectedBreak(int32_t index);
+    double FirstBreakAt(int32_t index);
+    std::map<int32_t, double> detectedBreaks_;
+    // Rows of the depths computed since the last reset, for the picks of their
+    // neighbours; and what they were computed from.
+    std::map<int32_t, CPickRow> rows_;
+    uint64_t inputsPrint_ = 0;
+    uint64_t InputsFingerprint() const;
+    // The row of a depth: kept, or computed (false when the depth cannot be done).
+    const CPickRow* RowAt(int32_t index);
+    void KeepRow(int32_t index, const CVelocityDepthSetup& s, const CVelocityPicks& pk);
+    // The picks of a depth from the kept rows before it (and after it, withRepick).
+    void PicksFromRows(int32_t index, bool withRepick, CVelocityPicks& pk);
+    // The fluid velocity of the re-pick pass at an output depth (1524 m/s where none).
+    double RepickFluidVelocity(float metres) const;
+    CPickInput ImageRowInput(const double* row, int ns, float metres) const;
     // Mutable grid state carried from depth to depth.
     double maxSlowness_ = 0.0, maxSlownessDisplay_ = 0.0, maxTime_ = 0.0;
     std::unique_ptr<CJobImpl> job_;

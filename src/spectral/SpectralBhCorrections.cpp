@@ -8,6 +8,7 @@
 #include "document/LineTrace.h"
 #include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
+#include "processing/LengthDefaults.h"
 #include "processing/Method.h"
 
 namespace sq {
@@ -69,8 +70,8 @@ public:
         return i;
     }
 
-    std::vector<CParamSpec> Params(const CStrataquillDoc*) const override {
-        return {
+    std::vector<CParamSpec> Params(const CStrataquillDoc* doc) const override {
+        return WithLengthsInDocumentUnit(doc, {{kDiameterKey, kUnitsKey, 1}}, {
             CParamSpec::Trace("potassium", kKKey, kLineTraces, true)
                 .Help("potassium concentration (from a window model)"),
             CParamSpec::Trace("uranium", kUKey, kLineTraces, true).Help("uranium concentration"),
@@ -79,7 +80,7 @@ public:
                 .Help("hole diameter; units FT, IN, M, CM or MM"),
             CParamSpec::Number("model_diameter", kDiameterKey, 4.0),
             CParamSpec::Radio("model_diameter_units", kUnitsKey, {"Inches", "Centimeters"}, 0),
-        };
+        });
     }
 
     std::vector<std::string> Validate(const CStrataquillDoc& doc, const CParamValues& v) const override {

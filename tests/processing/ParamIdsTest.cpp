@@ -51,6 +51,66 @@ TEST(ParamIds, EveryMethodDeclaresUniqueSnakeCaseIds) {
     }
 }
 
+// In a metre document a method's lengths open in metres (their numbers converted); without
+// a document (and in a feet document) they keep the defaults as written.
+TEST(ParamIds, LengthsDefaultToTheDocumentsUnit) {
+    CStrataquillDoc metres;
+    std::string error;
+    ASSERT_TRUE(LoadDocument(metres, kExample, error)) << error;
+    const struct {
+        const char* method;
+        const char* unitId;
+        const char* feetUnit;
+        const char* metricUnit;
+        const char* numberId;
+        const char* feetNumber;
+        const char* metricNumber;
+    } cases[] = {
+        {"mode-velocity", "offset_units", "Feet", "Meters", "offset_1", "-3", "-0.9144"},
+        {"arrival-velocity", "offset_units", "Feet", "Meters", "far_offset", "-4", "-1.2192"},
+        {"fluid-velocity", "offset_units", "Feet", "Meters", "offset_2", "4", "1.2192"},
+        {"fluid-velocity", "probe_units", "Inches", "Millimeters", "probe_diameter", "1.5", "38.1"},
+        {"amplitude", "offset_units", "Feet", "Meters", "offset", "-3", "-0.9144"},
+        {"cement-bond-log", "offset_units", "Feet", "Meters", "near_offset", "-3", "-0.9144"},
+        {"resistivity-bh-corrections", "spacing_units", "Inches", "Centimeters", "spacing_1", "0", "0"},
+        {"spectral-bh-corrections", "model_diameter_units", "Inches", "Centimeters", "model_diameter", "4", "10.16"},
+    };
+    for (const auto& c : cases) {
+        const CMethod* m = FindMethod(c.method);
+        ASSERT_TRUE(m) << c.method;
+        for (const bool metric : {false, true}) {
+            const std::vector<CParamSpec> specs = m->Params(metric ? &metres : nullptr);
+            const CParamSpec* unit = FindParam(specs, c.unitId);
+            const CParamSpec* number = FindParam(specs, c.numberId);
+            ASSERT_TRUE(unit && number) << c.method;
+            EXPECT_EQ(unit->defaultValue, metric ? c.metricUnit : c.feetUnit) << c.method;
+            EXPECT_EQ(number->defaultValue, metric ? c.metricNumber : c.feetNumber) << c.method << " " << c.numberId;
+        }
+    }
+}
+
+// A script that gives a length but not its unit hears which unit was taken.
+TEST(ParamIds, AScriptedLengthWithoutItsUnitIsNamed) {
+    CStrataquillDoc metres;
+    std::string error;
+    ASSERT_TRUE(LoadDocument(metres, kExample, error)) << error;
+    const CMethod* m = FindMethod("arrival-velocity");
+    ASSERT_TRUE(m);
+    using KV = std::vector<std::pair<std::string, std::string>>;
+    const std::string note =
+        "offset_units not given: Meters, the document's unit (offset_units=Feet reads the numbers in feet)";
+    EXPECT_EQ(Joined(DocumentUnitNotes(*m, metres, KV{{"near_offset", "-3"}})), note + "\n");
+    EXPECT_EQ(Joined(DocumentUnitNotes(*m, metres, KV{{"near_offset", "-3"}, {"Units", "Feet"}})), "");
+    EXPECT_EQ(Joined(DocumentUnitNotes(*m, metres, KV{{"name", "Vp"}})), "");  // no number given
+    // Through the command line, on standard error, and the run goes on in metres.
+    CTempDir dir;
+    const std::string out = dir / "out.stv";
+    const auto r = RunCli("run arrival-velocity " + Quote(kExample) + " -o " + Quote(out) +
+                          " --set name=V --set near_arrival=Gamma --set far_arrival=Gamma --set near_offset=-1");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(note), std::string::npos) << r.out;
+}
+
 TEST(ParamIds, TheKeyCheckFindsEveryKindOfClash) {
     const auto start = CParamSpec::Number("start_depth", "Beginning depth", 0).Alias("Begining depth");
     const auto end = CParamSpec::Number("end_depth", "Ending depth", 0);

@@ -49,7 +49,8 @@ TEST(AcousticAmplitude, WindowFromTheStartTrace) {
     const float first = 2000.0f * 0.024420025f, second = 4000.0f * 0.024420025f;
     const Case cases[] = {
         {"start times 80 and 240 us, 40 us long; a missing start gives no window",
-         {{"Window Start Time Trace (us)", "Start"}, {"Window Length (us)", "40"}, {"TX-RX Offset", "-3"}},
+         {{"Window Start Time Trace (us)", "Start"}, {"Window Length (us)", "40"}, {"TX-RX Offset", "-3"},
+          {"Offset Units", "Feet"}},
          {first, 0.0f, second}, -0.4572f},
         {"fixed start 80 us, upper transmitter 2 m",
          {{"Window Start Time Offset (us)", "80"}, {"Window Length (us)", "40"}, {"TX-RX Offset", "2"},

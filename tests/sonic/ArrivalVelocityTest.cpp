@@ -175,7 +175,8 @@ TEST(FluidVelocity, ChainFromTheSyntheticPicksIsLowByTheTangentPickDelayOnly) {
              {"TX-RX Offset 2", "1.8"},
              {"Caliper Trace", "Caliper"},
              {"Units", "Meters"},
-             {"Probe Diameter", "1.5"}};
+             {"Probe Diameter", "1.5"},
+             {"Probe Diameter Units", "Inches"}};
     ASSERT_EQ(RunNamed("fluid-velocity", doc, kv, sink).status, CMethodRunOutcome::Status::Ok);
     EXPECT_TRUE(sink.Texts().empty());
     const CLineTrace* t1 = FindLineTrace(doc, "ArrivalTimeRX 1");

@@ -100,6 +100,52 @@ TEST(MechanicalProperties, EqualVelocitiesGiveMissingValuesNotInfinity) {
     EXPECT_EQ(LineNamed(l.doc, "Poisson's Ratio")->values[0], NullValue);
 }
 
+TEST(MechanicalProperties, InputsNoElasticRockHasGiveMissingValuesAndAWarning) {
+    // Per depth: Vp, Vs (m/s), density (g/cc), and which outputs keep a value. Vp close
+    // to Vs (a P pick on the S peak) made Young's modulus -67.6 GPa here before.
+    struct Row {
+        float vp, vs, rho;
+        bool ratios, moduli;
+    } rows[] = {{4000, 2000, 2.5f, true, true},   // Poisson 1/3
+                {2100, 2000, 2.5f, false, false},  // Vp^2 < 4/3 Vs^2: negative bulk and Young's moduli
+                {2310, 2000, 2.5f, true, true},    // just above 4/3: Poisson's ratio near -1, still elastic
+                {4000, 2000, 0.0f, true, false},   // no density: the ratios stay
+                {4000, -2000, 2.5f, false, false},
+                {0, 2000, 2.5f, false, false}};
+    CStrataquillDoc doc;
+    const std::vector<float> depths = DepthRange(10.0f, 1.0f, 6);
+    std::vector<float> vp, vs, rho;
+    for (const Row& r : rows) {
+        vp.push_back(r.vp);
+        vs.push_back(r.vs);
+        rho.push_back(r.rho);
+    }
+    AddLine(doc, "VP", "m/s", depths, vp);
+    AddLine(doc, "VS", "m/s", depths, vs);
+    AddLine(doc, "RHOB", "g/cc", depths, rho);
+    CMethodRun r = RunMethod(doc, "mechanical-properties",
+                             {{"Compressional Velocity Trace (Vp)", "VP"},
+                              {"Shear Velocity Trace (Vs)", "VS"},
+                              {"Formation Density Trace", "RHOB"}});
+    ASSERT_EQ(r.outcome.status, CMethodRunOutcome::Status::Ok);
+    EXPECT_EQ(r.messages, std::vector<std::string>{"Warning: At 4 depths the velocities or the density fit no elastic "
+                                                   "rock (Vp not above 1.155 x Vs, or a value not above zero); the "
+                                                   "mechanical properties are missing there."});
+    const char* ratios[] = {"Mu/Lambda", "Rho/Lambda", "Rho/Mu", "Poisson's Ratio", "Vp/Vs"};
+    const char* moduli[] = {"Bulk Modulus", "Lambda", "Shear Modulus - Mu", "Young's Modulus"};
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        for (const char* n : ratios) EXPECT_EQ(LineNamed(doc, n)->values[i] != NullValue, rows[i].ratios) << n;
+        for (const char* n : moduli) {
+            const float v = LineNamed(doc, n)->values[i];
+            EXPECT_EQ(v != NullValue, rows[i].moduli) << n;
+            if (v != NullValue && std::string(n) != "Lambda") EXPECT_GT(v, 0.0f) << n;
+        }
+    }
+    EXPECT_GT(LineNamed(doc, "Poisson's Ratio")->values[2], -1.0f);
+    EXPECT_LT(LineNamed(doc, "Poisson's Ratio")->values[2], -0.9f);
+}
+
 TEST(MechanicalProperties, DialogChecks) {
     // Every box is ticked when the dialog opens.
     struct Case {

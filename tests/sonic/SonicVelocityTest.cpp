@@ -6,6 +6,8 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
+#include <array>
+#include <initializer_list>
 #include <random>
 
 #include "canvas/RecordingCanvas.h"
@@ -23,6 +25,7 @@
 #include "view/PlotViewModel.h"
 #include "sonic/SonicVelocityProcess.h"
 #include "sonic/VelocityOutputTraces.h"
+#include "SonicPropsTestUtil.h"
 
 using namespace sq;
 using namespace sq::fixtures;
@@ -116,17 +119,21 @@ TEST(SonicVelocity, AutomaticPicksRecoverTheSyntheticSlownesses) {
     }
 }
 
-TEST(SonicVelocity, TrackedPBehindAQualifiedFreshPickCountsAsAMiss) {
-    // P was at 99 (a slow bed); on this row P is at 68 and the stronger S at 116, inside
-    // the tracking band 79 .. 118 of the previous P. Tracking reaches S, but S lies
-    // behind the fresh pick (68): four misses, then the fresh pick takes over.
-    std::vector<double> row(200, 100.0);
-    auto peak = [&](int at, double height) {
+// A row with peaks of the given heights (triangles 100 wide a side on a floor of 100).
+std::vector<double> PeakRow(int ns, std::initializer_list<std::pair<int, double>> peaks) {
+    std::vector<double> row(size_t(ns), 100.0);
+    for (const auto& [at, height] : peaks)
         for (int k = -30; k <= 30; ++k)
-            if (at + k >= 0 && at + k < 200) row[size_t(at + k)] = std::max(row[size_t(at + k)], height - 100.0 * std::abs(k));
-    };
-    peak(68, 3800.0);
-    peak(116, 4095.0);
+            if (at + k >= 0 && at + k < ns)
+                row[size_t(at + k)] = std::max(row[size_t(at + k)], height - 100.0 * std::abs(k));
+    return row;
+}
+
+TEST(SonicVelocity, PIsTheFirstArrivalAndNeverTrackedOntoTheLaterPeak) {
+    // P was at 99 (a slow bed); on this row P is at 68 and the stronger S at 116, inside
+    // the tracking band 79 .. 118 of the previous P. A climb from 99 reaches S, but P is
+    // the first qualified arrival: 68 at once, at every depth.
+    const std::vector<double> row = PeakRow(200, {{68, 3800.0}, {116, 4095.0}});
     CPickInput in;
     in.value = row.data();
     in.ns = 200;
@@ -144,8 +151,220 @@ TEST(SonicVelocity, TrackedPBehindAQualifiedFreshPickCountsAsAMiss) {
         PickSlownesses(in, tr, P, S, St);
         got.push_back(P);
     }
-    EXPECT_EQ(got, (std::vector<int>{116, 116, 116, 116, 68, 68}));
+    EXPECT_EQ(got, (std::vector<int>{68, 68, 68, 68, 68, 68}));
     EXPECT_EQ(tr.misses[0], 0);
+}
+
+TEST(SonicVelocity, ALostModeIsFoundAgainAtOnceAsAtTheFirstDepth) {
+    // ns 300, maximum slowness 1000 us/m (index = slowness / 3.33), fluid 1500 m/s: jf
+    // 200. P at 99 (330 us/m) gives the S range 153 .. 200; Stoneley from jf up.
+    // Each case: the previous picks, the row, and the picks wanted on it.
+    struct Case {
+        const char* what;
+        std::array<int, 3> previous;
+        std::vector<double> row;
+        std::array<int, 3> want;
+    } cases[] = {
+        // S was at 117 (390 us/m, a sandstone); the shale's S at 186 lies beyond the band
+        // 93 .. 140: found again at once (before: no S for four depths).
+        {"S jumps beyond its band", {69, 117, 211}, PeakRow(300, {{99, 3000}, {186, 4000}, {232, 4000}}), {99, 186, 232}},
+        // Stoneley was at 211; the row's Stoneley is at 260, beyond the band 168 .. 253.
+        {"Stoneley jumps beyond its band", {99, 186, 211}, PeakRow(300, {{99, 3000}, {186, 4000}, {260, 4000}}), {99, 186, 260}},
+        // No previous picks (the first depth, or a null pick): the first qualified peaks.
+        {"previous picks null", {0, 0, 0}, PeakRow(300, {{99, 3000}, {186, 4000}, {232, 4000}}), {99, 186, 232}},
+        // The climb from the previous Stoneley ends on a small bump (900, below the
+        // threshold 2400) inside its band: no pick of a peak without semblance.
+        {"tracked peak without semblance", {99, 186, 240}, PeakRow(300, {{99, 3000}, {186, 4000}, {240, 900}, {285, 4000}}), {99, 186, 285}},
+        // A tracked S that still holds stays, though a weaker qualified peak comes first;
+        // a tracked Stoneley weaker than the first qualified peak gives way to it at once.
+        {"tracked S holds", {99, 190, 262}, PeakRow(300, {{99, 3000}, {160, 3000}, {190, 4000}, {232, 4000}, {262, 3000}}), {99, 190, 232}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPickInput in;
+        in.value = c.row.data();
+        in.ns = 300;
+        in.jf = 200;
+        in.threshold = 0.6 * 4000.0;
+        in.maxSlowness = 1000.0;
+        in.vf = 1500.0;
+        CPickTracking tr;
+        for (int w = 0; w < 3; ++w) {
+            tr.previous[size_t(w)] = c.previous[size_t(w)];
+            tr.misses[size_t(w)] = c.previous[size_t(w)] != 0 ? 0 : 10;
+        }
+        int P = 0, S = 0, St = 0;
+        PickSlownesses(in, tr, P, S, St);
+        EXPECT_EQ((std::array<int, 3>{P, S, St}), c.want);
+        EXPECT_EQ(tr.previous, c.want);
+    }
+}
+
+// A formation of several beds logged by the synthetic four-receiver probe as the
+// example borehole is: the waveforms of a depth carry the head waves and the Stoneley
+// wave of the bed at that (the transmitter's) depth. Fluid 1500 m/s, hole 152 mm.
+struct CBed {
+    const char* name;
+    float top;             // metres
+    float p, s, stoneley;  // us/m
+};
+std::vector<CBed> Beds() {
+    struct {
+        const char* name;
+        float top, p, s, rho;
+    } beds[] = {{"sandstone", 0.0f, 230, 390, 2.35f},  {"shale", 104.5f, 330, 620, 2.45f},
+                {"limestone", 107.5f, 190, 350, 2.65f}, {"shale", 110.5f, 330, 620, 2.45f},
+                {"sandstone", 113.5f, 240, 410, 2.40f}};
+    std::vector<CBed> out;
+    for (const auto& b : beds)
+        out.push_back({b.name, b.top, b.p, b.s,
+                       float(SyntheticStoneleySlowness(b.p, b.s, b.rho, 0.076, 0.5 * kSonicProbeDiameter, 5000.0))});
+    return out;
+}
+const CBed& BedAt(const std::vector<CBed>& beds, double z) {
+    size_t i = 0;
+    while (i + 1 < beds.size() && z >= beds[i + 1].top) ++i;
+    return beds[i];
+}
+constexpr float kBedsTop = 100.0f, kBedsStep = 0.2f;
+constexpr int kBedsDepths = 86;  // transmitter 100 .. 117 m
+
+void LoadBeds(CStrataquillDoc& doc) {
+    const auto beds = Beds();
+    const double a = (0.152 - kSonicProbeDiameter) / 2.0;  // annulus, m
+    std::vector<float> depths;
+    for (int i = 0; i < kBedsDepths; ++i) depths.push_back(kBedsTop + kBedsStep * float(i));
+    for (int k = 0; k < kSonicReceivers; ++k) {
+        std::vector<std::vector<uint16_t>> waves;
+        for (float d : depths) {
+            const CBed& bed = BedAt(beds, d);
+            // Head wave: across the annulus at the critical angle and back, the rest of
+            // the offset along the wall (us).
+            auto head = [&](double s) {
+                double T = 0.0;
+                EXPECT_TRUE(RefractedArrival(s * 1e-6, kFluidVelocity, a, kSonicOffsets[k], 0.0, T));
+                return T;
+            };
+            waves.push_back(SyntheticWaveformOf(head(bed.p), head(bed.s), kSonicOffsets[k] * bed.stoneley, d, k));
+        }
+        sq::test::AddSonic(doc, "RX " + std::to_string(k + 1), depths, waves, kSonicSampleInterval, kSonicHoldoff);
+    }
+    sq::test::AddConstant(doc, "Caliper", "mm", {95.0f, 125.0f}, 152.0f);
+    sq::test::AddConstant(doc, "Fluid Velocity", "m/s", {95.0f, 125.0f}, kFluidVelocity);
+}
+
+KV BedsParams(const char* types) {
+    KV kv = SyntheticParams();
+    kv.push_back({"Maximum Slowness", "1000"});
+    kv.push_back({"New Trace Types", types});
+    return kv;
+}
+
+TEST(SonicVelocity, PicksHoldAcrossLayerBoundaries) {
+    // Away from each boundary (0.5 m on either side) every pick lies within 2 % of its
+    // bed's slowness; nowhere is a pick on another mode's slowness of a bed within
+    // 0.5 m (and not on its own mode's).
+    const auto beds = Beds();
+    for (const char* types : {"Slowness Image and Traces", "Velocity Traces"}) {
+        SCOPED_TRACE(types);
+        CStrataquillDoc doc;
+        LoadBeds(doc);
+        CRecordingSink sink;
+        ASSERT_EQ(RunMode(doc, BedsParams(types), sink).status, CMethodRunOutcome::Status::Ok);
+        const bool velocity = std::string(types) == "Velocity Traces";
+        const CLineTrace* t[3] = {FindLineTrace(doc, velocity ? "Vp" : "Sp"), FindLineTrace(doc, velocity ? "Vs" : "Ss"),
+                                  FindLineTrace(doc, velocity ? "Vst" : "Sst")};
+        ASSERT_TRUE(t[0] && t[1] && t[2]);
+        ASSERT_EQ(t[0]->SampleCount(), size_t(kBedsDepths));
+        float CBed::*modes[3] = {&CBed::p, &CBed::s, &CBed::stoneley};
+        int interior = 0, faults = 0;
+        for (size_t i = 0; i < t[0]->SampleCount(); ++i) {
+            // The output depth is the transmitter's (the trace depth) + 1.35 m.
+            const double z = t[0]->depths[i] - 1.35;
+            bool nearBoundary = false;
+            for (const CBed& b : beds) nearBoundary = nearBoundary || std::fabs(z - b.top) <= 0.5;
+            interior += !nearBoundary;
+            std::vector<const CBed*> spanned;
+            for (double y = z - 0.5; y <= z + 0.5 + 1e-6; y += 0.05)
+                if (std::find(spanned.begin(), spanned.end(), &BedAt(beds, y)) == spanned.end())
+                    spanned.push_back(&BedAt(beds, y));
+            for (int w = 0; w < 3; ++w) {
+                const float v = t[w]->values[i];
+                const double got = IsNull(v) ? 0.0 : velocity ? 1e6 / v : v;
+                auto near = [&](double want) { return std::fabs(got - want) <= 0.02 * want; };
+                if (!nearBoundary && !near(BedAt(beds, z).*modes[w])) {
+                    if (faults++ < 6)
+                        ADD_FAILURE() << "mode " << w << " at " << z << ": " << got << " for "
+                                      << BedAt(beds, z).*modes[w];
+                }
+                bool own = false, other = false;
+                for (const CBed* b : spanned)
+                    for (int m = 0; m < 3; ++m) (m == w ? own : other) = (m == w ? own : other) || near(b->*modes[m]);
+                if (other && !own && faults++ < 6)
+                    ADD_FAILURE() << "mode " << w << " at " << z << " on another mode's slowness: " << got;
+            }
+        }
+        EXPECT_GT(interior, 50);
+        EXPECT_EQ(faults, 0);
+    }
+}
+
+TEST(SonicVelocity, PicksAtADepthAreTheAutomaticRunsHoweverTheViewReachesIt) {
+    // The automatic run's stored picks, then the plot view of mode 1 moved to depths
+    // around every boundary by a jump, by N from above, by P from below and after a
+    // visit elsewhere: each time the picks of the run at that depth.
+    for (const char* types : {"Slowness Image and Traces", "Velocity Traces"}) {
+        SCOPED_TRACE(types);
+        const bool velocity = std::string(types) == "Velocity Traces";
+        CStrataquillDoc doc;
+        LoadBeds(doc);
+        CRecordingSink sink;
+        ASSERT_EQ(RunMode(doc, BedsParams(types), sink).status, CMethodRunOutcome::Status::Ok);
+        std::vector<float> stored[3];
+        const char* names[3] = {velocity ? "Vp" : "Sp", velocity ? "Vs" : "Ss", velocity ? "Vst" : "Sst"};
+        for (int w = 0; w < 3; ++w) stored[w] = FindLineTrace(doc, names[w])->values;
+        CParamValues v;
+        ASSERT_EQ(ReadMethodValues(Mode(), &doc, BedsParams(types), v).status, CMethodRunOutcome::Status::Ok);
+        auto view = [&] {
+            auto m = std::make_unique<CPlotViewModel>(&doc);
+            m->SetMode(kPlotModeVelocity);
+            dynamic_cast<CSonicVelocityProcess&>(*m->content).SetValues(v);
+            return m;
+        };
+        auto show = [&](CPlotViewModel& m, int32_t index) {
+            m.SetDepthIndex(index);
+            ASSERT_EQ(m.content->Process(false), 1);
+        };
+        auto same = [&](CPlotViewModel& m, int32_t index, const char* route) {
+            const auto& p = dynamic_cast<const CSonicVelocityProcess&>(*m.content);
+            ASSERT_TRUE(p.ready) << route;
+            ASSERT_EQ(p.currentIndex, index);
+            const double S = p.setup.maxSlownessDisplay, ns = p.setup.ns;
+            const int picks[3] = {p.picks.P, p.picks.S, p.picks.Stoneley};
+            for (int w = 0; w < 3; ++w) {
+                const float want = stored[w][size_t(index)];
+                const float got = picks[w] == 0 ? NullValue
+                                  : velocity    ? float(ns * 1e6 / (picks[w] * S))
+                                                : float(picks[w] * S / ns);
+                EXPECT_EQ(got, want) << route << " to " << index << ", mode " << w;
+            }
+        };
+        // The boundaries at 104.5, 107.5, 110.5, 113.5 m are depth indices 22.5, 37.5, 52.5, 67.5.
+        for (int32_t target : {0, 3, 21, 22, 23, 24, 37, 38, 52, 53, 67, 69, 85}) {
+            auto jump = view();
+            show(*jump, target);
+            same(*jump, target, "jump");
+            auto down = view();
+            for (int32_t i = std::max(0, target - 6); i <= target; ++i) show(*down, i);
+            same(*down, target, "N");
+            auto up = view();
+            for (int32_t i = std::min(kBedsDepths - 1, target + 6); i >= target; --i) show(*up, i);
+            same(*up, target, "P");
+            show(*jump, (target + 40) % kBedsDepths);
+            show(*jump, target);
+            same(*jump, target, "back");
+        }
+    }
 }
 
 TEST(SonicVelocity, DialogChecksGiveTheirMessagesInOrder) {

@@ -67,11 +67,17 @@ CCementBondLogDialog::CCementBondLogDialog(CStrataquillDoc& doc, const std::stri
     caliper = TraceList(docBox, doc, kLineTraceKind, kCblCaliperKey);
     nearWave = TraceList(docBox, doc, kSonicTraceKind, kCblNearKey);
     farWave = TraceList(docBox, doc, kSonicTraceKind, kCblFarKey);
-    nearOffset = Edit(docBox, kCblNearOffsetKey, "-3");
-    farOffset = Edit(docBox, kCblFarOffsetKey, "-4");
+    // The offsets and their unit open on the method's defaults (metres in a metre document).
+    const std::vector<CParamSpec> specs = CementBondLogParamSpecs(true, &doc);
+    auto defaultOf = [&specs](const char* key) {
+        const CParamSpec* s = FindParam(specs, key);
+        return s ? Q(s->defaultValue) : QString();
+    };
+    nearOffset = Edit(docBox, kCblNearOffsetKey, defaultOf(kCblNearOffsetKey));
+    farOffset = Edit(docBox, kCblFarOffsetKey, defaultOf(kCblFarOffsetKey));
     feet = new QRadioButton("Feet", docBox);
     meters = new QRadioButton("Meters", docBox);
-    feet->setChecked(true);
+    (defaultOf(kCblOffsetUnitsKey) == "Meters" ? meters : feet)->setChecked(true);
     auto* units = new QHBoxLayout;
     units->addWidget(feet);
     units->addWidget(meters);
