@@ -85,6 +85,15 @@ void CCrossPlotView::SetDepthIndex(int32_t index) {
     if (CProcess* content = Content(); content && Document()) content->Process(false);
 }
 
+void CCrossPlotView::ShowDepthIndex(int index, bool compute) {
+    if (compute) {
+        SetDepthIndex(index);
+    } else {
+        model_.SetDepthIndex(index);
+    }
+    update();
+}
+
 const CTrace* CCrossPlotView::DepthTrace() const {
     return Document() ? PlotDepthTrace(*Document(), Content()) : nullptr;
 }
@@ -120,26 +129,38 @@ void CCrossPlotView::PrintTo(QPrinter& printer) { PrintOn(printer); }
 bool CCrossPlotView::PrintOn(QPaintDevice& device) {
     QPainter painter;
     if (!painter.begin(&device)) return false;
-    // Hundredths of an inch, y up, the origin at the top left of the printable page; a
-    // printable width narrower than the plot's 800 units shrinks it to fit, as pages of
-    // the log view do.
+    // The header (borehole, depth, method, parameters) across the top of the printable
+    // page, then the plot as large as the rest of the page holds.
     const CPrintGeometry g = PrintGeometryOf(device);
-    QTransform xf = CQtCanvas::PaperTransform(g.dpi);
-    xf.scale(g.scale, g.scale);
-    {
-        CQtCanvas canvas(painter, xf, true);
-        model_.Draw(canvas);
-    }
+    DrawPlotPage(model_, painter, QRect(0, 0, device.width(), device.height()), g.dpi);
     return painter.end();
 }
 
+namespace {
+// A plot is wider than high: its page is offered in landscape; the printer (shared with
+// the log view's pages) gets its orientation back afterwards.
+class CLandscapeWhilePrinting {
+public:
+    explicit CLandscapeWhilePrinting(QPrinter& printer) : printer_(printer), was_(printer.pageLayout().orientation()) {
+        printer_.setPageOrientation(QPageLayout::Landscape);
+    }
+    ~CLandscapeWhilePrinting() { printer_.setPageOrientation(was_); }
+
+private:
+    QPrinter& printer_;
+    QPageLayout::Orientation was_;
+};
+}  // namespace
+
 void CCrossPlotView::PrintWithDialog(QPrinter& printer) {
+    CLandscapeWhilePrinting landscape(printer);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle("Print");
     if (dialog.exec() == QDialog::Accepted) PrintTo(printer);
 }
 
 void CCrossPlotView::PrintPreview(QPrinter& printer) {
+    CLandscapeWhilePrinting landscape(printer);
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintTo(*p); });
     preview.exec();

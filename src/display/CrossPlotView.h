@@ -69,6 +69,9 @@ public:
     // The trace the content plots (its samples are the depth slider's), while the
     // document holds it.
     const CTrace* DepthTrace() const override;
+    int PlotDepthIndex() const override { return model_.ShownIndex(); }
+    void ShowDepthIndex(int index, bool compute) override;
+    int IndexAtDepth(float storedDepth) const override { return model_.IndexAtDepth(storedDepth); }
 
     // CDocObserver
     void OnDocumentUpdate(int hint) override;

@@ -34,6 +34,15 @@ public:
     // The trace whose samples the depth slider counts in this view; null: the
     // document's first trace.
     virtual const CTrace* DepthTrace() const { return nullptr; }
+    // The index of the sample the view's content computes and draws (on DepthTrace).
+    virtual int PlotDepthIndex() const { return 0; }
+    // Moves the view to a sample index (bounded by its trace): compute, the content
+    // recomputes and the view redraws; without, only the index is set (a view whose
+    // content has not started yet).
+    virtual void ShowDepthIndex(int /*index*/, bool /*compute*/) {}
+    // The index of the sample nearest a stored depth (metres or minutes) on the trace
+    // the view counts.
+    virtual int IndexAtDepth(float /*storedDepth*/) const { return 0; }
 };
 
 // Makes the view of a plot-view window for a document; the plot view registers it

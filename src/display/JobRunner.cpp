@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <algorithm>
 
+#include "display/DocumentView.h"
 #include "display/MainFrame.h"
 #include "document/AutoScale.h"
 #include "document/StrataquillDoc.h"
@@ -134,6 +135,11 @@ CJobRunner* InstallJobRunner(CMainFrame& frame) {
         QObject::connect(runner, &CJobRunner::sliderPositionRequested, &frame, [f = &frame](int index) {
             f->SetSliderPosition(index);
             f->ReadSlider(false);
+        });
+        // A finished or cancelled job leaves its view where the content put it (back at
+        // the first sample after a run): the slider then stands at that sample too.
+        QObject::connect(runner, &CJobRunner::jobFinished, &frame, [f = &frame] {
+            if (CDocumentView* view = f->ActiveView(); view && view->IsPlotView()) f->SetSliderRangeFor(view);
         });
     }
     SetApplicationJobHost(runner);

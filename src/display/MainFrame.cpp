@@ -341,7 +341,7 @@ void CMainFrame::CreateToolbar() {
         // The slider takes the new value only after telling of the move: the position
         // comes with the signal (reading the slider here would give the one before).
         sliderPosition_ = pos;
-        if (CStrataquillDoc* doc = ActiveDocument()) doc->NotifySliderPosition(pos);
+        if (CStrataquillDoc* doc = ActiveDocument()) GiveSliderToPlotViews(doc, pos);
         UpdateStatusReadouts();
     });
     connect(slider_, &QSlider::sliderReleased, this, [this] { ReadSlider(false); });

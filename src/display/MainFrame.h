@@ -23,6 +23,7 @@ class QToolButton;
 
 namespace sq {
 class CStrataquillDoc;
+class CTrace;
 }
 
 namespace sq::ui {
@@ -105,7 +106,16 @@ public:
     CDocumentView* OpenPlotWindow(int mode);
     // Gives the depth slider the range of the samples a plot view counts (those of the
     // trace it plots, else of its document's first trace).
+    // The slider then stands at the sample the view shows.
     void SetSliderRangeFor(CDocumentView* view);
+    // The stored depth (metres or minutes) of the sample the slider stands at, on the
+    // trace it counts (that of the plot view that last set its range, while the
+    // document holds it, else the document's first trace); false when there is none.
+    bool SliderDepth(const CStrataquillDoc* doc, float& storedDepth) const;
+    // Gives every plot view of the document the slider's sample: the views that count
+    // the slider's trace its index, the others their sample nearest its depth; then
+    // hint 4.
+    void GiveSliderToPlotViews(CStrataquillDoc* doc, int position);
     void SetSliderPosition(int i);
     void ReadSlider(bool notify);
     int SliderMax() const { return sliderMax_; }
@@ -186,6 +196,9 @@ private:
     QLabel* depthPane_ = nullptr;
     int sliderMax_ = 1000;
     int sliderPosition_ = 0;
+    // The trace whose samples the slider counts (compared, never followed, until the
+    // document is known to hold it).
+    const CTrace* sliderTrace_ = nullptr;
     int untitledCount_ = 0;
     // The commands whose notice has been shown in this session.
     std::set<int> noticed_;

@@ -8,6 +8,7 @@
 #include "document/LineTrace.h"
 #include "base/MessageSink.h"
 #include "document/StrataquillDoc.h"
+#include "processing/ParamSummary.h"
 #include "flow/FlowParams.h"
 #include "flow/TypeCurveTables.h"
 #include "processing/Method.h"
@@ -309,6 +310,13 @@ size_t CFlowProcess::NearestFlowSample(float depth) const {
         if (dist < bestDist) best = i, bestDist = dist;
     }
     return best;
+}
+
+std::string CFlowProcess::MethodName() const { return "Transmissivity and Storage"; }
+
+std::vector<std::string> CFlowProcess::ParameterTexts() const {
+    const CMethod* method = FindMethod("flow");
+    return method ? DescribeParamValues(*method, document, values) : std::vector<std::string>{};
 }
 
 const CTrace* CFlowProcess::DepthTrace() const {

@@ -103,6 +103,8 @@ public:
     // The flow data trace whose depths pick the flow unit shown.
     const CTrace* DepthTrace() const override;
     void FillAxes(CPlotAxes& axes) const override;
+    std::string MethodName() const override;
+    std::vector<std::string> ParameterTexts() const override;
 
     // Takes the accepted values of the dialog: the changes that need the current unit
     // processed again clear the ready flag; then the data is prepared. True when the

@@ -7,6 +7,7 @@
 
 #include "document/LineTrace.h"
 #include "base/MessageSink.h"
+#include "processing/ParamSummary.h"
 #include "document/StrataquillDoc.h"
 #include "formation/FormationLogs.h"
 #include "io/TraceSampler.h"
@@ -279,6 +280,15 @@ void CCrossPlotProcess::LinkTraces() {
     if (auto* t = FindLastLineTrace(*document, settings.hName)) horizontal = t;
     if (auto* t = FindLastLineTrace(*document, settings.zName)) zTrace = t;
 }
+
+std::string CCrossPlotProcess::MethodName() const { return "Cross Plot"; }
+
+std::vector<std::string> CCrossPlotProcess::ParameterTexts() const {
+    const CMethod* method = FindMethod("cross-plot");
+    return method ? DescribeParamValues(*method, document, values) : std::vector<std::string>{};
+}
+
+const CTrace* CCrossPlotProcess::DepthTrace() const { return InDocument(vertical) ? vertical : nullptr; }
 
 int CCrossPlotProcess::Process(bool fromMenu) {
     if (fromMenu) accepted = false;

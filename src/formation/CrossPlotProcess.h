@@ -102,7 +102,11 @@ public:
     void Draw(CCanvas& canvas) override;
     void OnRightButton() override;
     void FillAxes(CPlotAxes& axes) const override;
+    std::string MethodName() const override;
+    std::vector<std::string> ParameterTexts() const override;
     bool Click(int32_t x, int32_t y, const CRect& client) override;
+    // The vertical trace: the current index counts its samples.
+    const CTrace* DepthTrace() const override;
 
     // Takes dialog values as OK does: settings copied and adjusted, parameters
     // accepted, and in the model mode the model read from the repository.

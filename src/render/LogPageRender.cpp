@@ -230,6 +230,22 @@ void DrawPlotModel(CPlotViewModel& model, QPainter& painter, int w, int h) {
 }
 }  // namespace
 
+void DrawPlotPage(CPlotViewModel& model, QPainter& painter, const QRect& area, double dpi) {
+    if (!(dpi > 0.0) || area.width() <= 0 || area.height() <= 0) return;
+    const double s = dpi / 100.0;  // device units per hundredth of an inch
+    const int32_t width = int32_t(area.width() / s), height = int32_t(area.height() / s);
+    int32_t header = 0;
+    {
+        CQtCanvas canvas(painter, QTransform(s, 0, 0, -s, area.left(), area.top()), true);
+        header = model.DrawPrintHeader(canvas, 0, 0, width);
+    }
+    const double k = std::min(double(width) / kPlotFrameWidth, double(height - header) / kPlotFrameHeight);
+    if (!(k > 0.0)) return;
+    const double left = area.left() + (width - kPlotFrameWidth * k) / 2.0 * s;
+    CQtCanvas canvas(painter, QTransform(s * k, 0, 0, -s * k, left, area.top() + header * s), true);
+    model.Draw(canvas);
+}
+
 bool RenderPlotFile(CPlotViewModel& model, const std::string& path, int widthPx, int heightPx, std::string& error) {
     const QString qpath = QString::fromStdString(path);
     const QString ext = QFileInfo(qpath).suffix().toLower();
@@ -268,8 +284,8 @@ bool RenderPlotFile(CPlotViewModel& model, const std::string& path, int widthPx,
         pdf.setCreator(QStringLiteral("Strataquill"));
         QPainter p;
         if (p.begin(&pdf)) {
-            const QRect area = p.viewport();
-            DrawPlotModel(model, p, area.width(), area.height());
+            // The printed page: header and plot filling the sheet.
+            DrawPlotPage(model, p, p.viewport(), pdf.resolution());
             drawn = p.end();
         }
     }

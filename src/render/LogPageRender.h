@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -83,5 +84,10 @@ int PrintedPageCount(CLogPage& page, QPagedPaintDevice& device);
 // its extension: PNG (widthPx x heightPx), SVG (the same size in user units) or a
 // one-page PDF (US Letter landscape). False with `error` set when it cannot.
 bool RenderPlotFile(CPlotViewModel& model, const std::string& path, int widthPx, int heightPx, std::string& error);
+
+// A plot view's printed page inside `area` (device units) of a painter at dpi dots per
+// inch: the header (borehole, depth, method, parameters) across the top, then the frame
+// and content as large as the rest of the area holds, centred across it.
+void DrawPlotPage(CPlotViewModel& model, QPainter& painter, const QRect& area, double dpi);
 
 }  // namespace sq::ui

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "processing/ParamSummary.h"
 #include "document/SonicTrace.h"
 #include "document/StrataquillDoc.h"
 #include "view/PlotViewModel.h"
@@ -147,6 +148,13 @@ void CFrequencyProcess::SetParams(const CParamValues& v) {
     lowPass = v.Has(kFrequencyLowPassKey) ? v.Float(kFrequencyLowPassKey) : 0.0f;
     paramsValid = trace >= 0 && entry >= 0;
     ready = false;
+}
+
+std::string CFrequencyProcess::MethodName() const { return "Frequency Content"; }
+
+std::vector<std::string> CFrequencyProcess::ParameterTexts() const {
+    const CMethod* method = FindMethod("frequency-content");
+    return method ? DescribeParamValues(*method, document, values_) : std::vector<std::string>{};
 }
 
 const CTrace* CFrequencyProcess::DepthTrace() const { return paramsValid ? SonicNamed(document, traceName) : nullptr; }

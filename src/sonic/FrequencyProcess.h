@@ -50,6 +50,8 @@ public:
     void Draw(CCanvas& canvas) override;
     void OnRightButton() override { Process(true); }
     void FillAxes(CPlotAxes& axes) const override;
+    std::string MethodName() const override;
+    std::vector<std::string> ParameterTexts() const override;
     // The sonic trace analysed.
     const CTrace* DepthTrace() const override;
 

@@ -170,6 +170,8 @@ public:
     void Draw(CCanvas& canvas) override;
     void OnRightButton() override;
     void FillAxes(CPlotAxes& axes) const override;
+    std::string MethodName() const override;
+    std::vector<std::string> ParameterTexts() const override;
     bool PickAtMouse(int which, int32_t x, int32_t y, const CRect& client) override;
     // The first receiver's trace.
     const CTrace* DepthTrace() const override;

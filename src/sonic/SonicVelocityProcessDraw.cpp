@@ -8,6 +8,8 @@
 #include "document/StrataquillDoc.h"
 #include "sonic/SonicVelocityProcess.h"
 #include "sonic/VelocityOutputTraces.h"
+#include "processing/Method.h"
+#include "processing/ParamSummary.h"
 
 namespace sq {
 
@@ -32,14 +34,22 @@ ColorRef CellColour(float value) {
 
 }  // namespace
 
+std::string CSonicVelocityProcess::MethodName() const { return "Mode Velocity"; }
+
+std::vector<std::string> CSonicVelocityProcess::ParameterTexts() const {
+    const CMethod* method = FindMethod("mode-velocity");
+    return method ? DescribeParamValues(*method, document, values_) : std::vector<std::string>{};
+}
+
 void CSonicVelocityProcess::FillAxes(CPlotAxes& axes) const {
+    // The slowness unit holds before the first depth is computed too.
+    axes.yName = "Slowness";
+    axes.yUnit = params.offsetUnits == 1 ? "us/m" : "us/ft";
     if (setup.ns <= 0) return;
     axes.xMin = float(setup.t0);
     axes.xMax = float(setup.t0 + setup.timeSpan);
     axes.yMin = 0.0f;
     axes.yMax = float(setup.maxSlownessDisplay);
-    axes.yName = "Slowness";
-    axes.yUnit = params.offsetUnits == 1 ? "us/m" : "us/ft";
     // Time runs over x 25 to 775, slowness up from -475 (0) to -25 (the maximum).
     axes.xLabels = CAxisLabels{true, false, 25, 775};
     axes.yLabels = CAxisLabels{true, false, -475, -25};

@@ -11,6 +11,7 @@
 #include "sonic/BandPassFilter.h"
 #include "sonic/PlotContentSink.h"
 #include "processing/Method.h"
+#include "processing/ParamSummary.h"
 #include "sonic/VelocityOutputTraces.h"
 
 namespace sq {
@@ -273,6 +274,18 @@ void CWaveformProcess::OnRightButton() {
 
 // ---- drawing -------------------------------------------------------------------------------
 
+namespace {
+// The right end of the plot view's time axis: nothing of the waveforms goes past it.
+constexpr int32_t kWaveAxisEnd = 790;
+}  // namespace
+
+std::string CWaveformProcess::MethodName() const { return "First Arrival (Wave View)"; }
+
+std::vector<std::string> CWaveformProcess::ParameterTexts() const {
+    const CMethod* method = FindMethod("first-arrival");
+    return method ? DescribeParamValues(*method, document, values_) : std::vector<std::string>{};
+}
+
 void CWaveformProcess::FillAxes(CPlotAxes& axes) const {
     if (receivers.empty()) return;
     axes.xMin = earliestStart;
@@ -298,23 +311,40 @@ void CWaveformProcess::Draw(CCanvas& dc) {
         const int32_t yi = int32_t(std::lround(-450.0 * (2 * i + 1) / (2.0 * n) - 25.0));
         dc.SetPen(CPen{kPenDot, 0, Rgb(127, 127, 255)});
         dc.MoveTo(25, yi);
-        dc.LineTo(800, yi);
+        dc.LineTo(kWaveAxisEnd, yi);
         dc.SetTextAlign(kAlignCenter | kAlignBottom);
         dc.TextOut(30, yi - 20, r.trace->name);
         dc.SetPen(CPen{});
         const double scale = 475.0 / double(int(2 * n * 2252.8));
+        // Only the part of the waveform over the time axis: samples after the maximum
+        // plot time would run past the axis's end and off the page; the last piece is
+        // cut where it meets the end.
         std::vector<CPoint> pts;
         pts.reserve(r.waveform.size());
+        double px = 0.0, py = 0.0;
         for (size_t k = 0; k < r.waveform.size(); ++k) {
             const double t = r.startTime + r.interval * double(k);
             const double hh = std::clamp((2048.0 - r.waveform[k]) * verticalMultiplier, -2047.0, 2047.0);
-            pts.push_back({int32_t(std::lround((t - earliestStart) * 775.0 / span + 25.0)),
-                           int32_t(std::lround(yi - hh * scale))});
+            const double x = (t - earliestStart) * 775.0 / span + 25.0, y = yi - hh * scale;
+            if (x < 25.0) {
+                px = x, py = y;
+                continue;
+            }
+            if (x > kWaveAxisEnd) {
+                if (k > 0 && px < kWaveAxisEnd && x > px)
+                    pts.push_back({kWaveAxisEnd, int32_t(std::lround(py + (y - py) * (kWaveAxisEnd - px) / (x - px)))});
+                break;
+            }
+            pts.push_back({int32_t(std::lround(x)), int32_t(std::lround(y))});
+            px = x, py = y;
         }
         if (pts.size() > 1) dc.Polyline(pts);
         if (r.arrival) {
             const double T = r.startTime + *r.arrival * r.interval;
-            const int32_t x = int32_t(std::lround((T - earliestStart) * 775.0 / span + 25.0));
+            const double at = (T - earliestStart) * 775.0 / span + 25.0;
+            // A pick beyond the axis (a click past the plotted time) is not drawn.
+            if (!(at >= 25.0 && at <= kWaveAxisEnd)) continue;
+            const int32_t x = int32_t(std::lround(at));
             dc.MoveTo(x, yi - 25);
             dc.LineTo(x, yi + 25);
             char buf[96];

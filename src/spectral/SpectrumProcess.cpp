@@ -261,6 +261,25 @@ bool CSpectrumProcess::RunAutomatic(CMessageSink& messages, std::vector<std::str
 
 // ---- drawing ---------------------------------------------------------------------------
 
+std::string CSpectrumProcess::MethodName() const { return "Gamma Spectrum"; }
+
+std::vector<std::string> CSpectrumProcess::ParameterTexts() const {
+    const CSpectrumSettings& s = settings;
+    std::vector<std::string> out;
+    if (!s.spectrumTraceName.empty()) out.push_back("Spectrum Trace: " + s.spectrumTraceName);
+    out.push_back(s.sumByDepth ? FormatText("Summed over: %g depth units", double(s.depthSum))
+                               : FormatText("Summed over: %g seconds", double(s.timeSum)));
+    out.push_back(std::string("Calibrated by: ") + (s.calibrateByTime ? "Time" : "Temperature"));
+    std::string names;
+    for (const CEnergyWindow& w : windows)
+        if (w.Defined()) names += (names.empty() ? "" : ", ") + w.name;
+    if (!names.empty()) out.push_back("Windows: " + names);
+    out.push_back(s.logPlot ? FormatText("Plot: logarithmic, %d decades below %g CPS", s.decades,
+                                         double(s.plottingScale))
+                            : FormatText("Plot: linear to %g CPS", double(s.plottingScale)));
+    return out;
+}
+
 void CSpectrumProcess::FillAxes(CPlotAxes& axes) const {
     axes.xMin = energyMin;
     axes.xMax = energyMax;

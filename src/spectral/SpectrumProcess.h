@@ -107,6 +107,8 @@ public:
     int Process(bool fromMenu) override;
     void Draw(CCanvas& canvas) override;
     void FillAxes(CPlotAxes& axes) const override;
+    std::string MethodName() const override;
+    std::vector<std::string> ParameterTexts() const override;
     bool Click(int32_t x, int32_t y, const CRect& client) override;
     void OnRightButton() override;
     // The spectral trace shown.

@@ -16,6 +16,76 @@ namespace sq {
 
 namespace {
 
+// While it lives, the visible waveform traces of a track they share each draw into a
+// column of that track (one n-th of its width, in document order), with the trace's
+// name at the column's top; the traces get their own tracks back afterwards.
+class CSideBySideWaveforms {
+public:
+    explicit CSideBySideWaveforms(const CStrataquillDoc& doc) {
+        std::vector<std::pair<CTrack*, std::vector<CTrace*>>> shared;
+        for (const auto& t : doc.traces) {
+            if (t->Kind() != kSonicTraceKind || t->hidden || !t->track) continue;
+            auto it = std::find_if(shared.begin(), shared.end(), [&](const auto& g) { return g.first == t->track; });
+            if (it == shared.end()) shared.push_back({t->track, {t.get()}});
+            else it->second.push_back(t.get());
+        }
+        size_t count = 0;
+        for (const auto& g : shared)
+            if (g.second.size() > 1) count += g.second.size();
+        columns_.reserve(count);  // the traces point into it: it never grows past this
+        for (const auto& [track, traces] : shared) {
+            if (traces.size() < 2) continue;
+            const CRect r = track->trackRect;
+            const int64_t width = int64_t(r.right) - r.left, n = int64_t(traces.size());
+            for (int64_t k = 0; k < n; ++k) {
+                CTrack column = *track;
+                column.trackRect.left = int32_t(r.left + width * k / n);
+                column.trackRect.right = int32_t(r.left + width * (k + 1) / n);
+                columns_.push_back(column);
+                moved_.push_back({traces[size_t(k)], track});
+                traces[size_t(k)]->track = &columns_.back();
+            }
+        }
+    }
+    ~CSideBySideWaveforms() {
+        for (const auto& [trace, track] : moved_) trace->track = track;
+    }
+    CSideBySideWaveforms(const CSideBySideWaveforms&) = delete;
+    CSideBySideWaveforms& operator=(const CSideBySideWaveforms&) = delete;
+
+    // A line between neighbouring columns down to `bottom`, and each trace's name at the
+    // top of its column.
+    void DrawSeparators(CCanvas& dc, int32_t bottom) const {
+        CFont font;
+        font.family = "Arial";
+        font.height = 11;
+        font.weight = 700;
+        dc.SetFont(font);
+        dc.SetTextAlign(kAlignCenter | kAlignTop);
+        dc.SetTextColor(Rgb(0, 0, 0));
+        dc.SetBackground(true, Rgb(255, 255, 255));
+        for (size_t i = 0; i < moved_.size(); ++i) {
+            const CRect& r = columns_[i].trackRect;
+            if (r.left > moved_[i].second->trackRect.left) {
+                dc.SetPen(CPen{kPenSolid, 1, Rgb(0, 0, 0)});
+                dc.MoveTo(r.left, r.top);
+                dc.LineTo(r.left, bottom);
+            }
+            dc.TextOut(r.left + (r.right - r.left) / 2, r.top - 2, moved_[i].first->name);
+        }
+        dc.SetBackground(false, Rgb(255, 255, 255));
+        dc.SetTextAlign(kAlignLeft | kAlignTop);
+    }
+
+private:
+    std::vector<CTrack> columns_;
+    std::vector<std::pair<CTrace*, CTrack*>> moved_;
+};
+
+}  // namespace
+
+namespace {
+
 const CPen kFramePen{kPenSolid, 2, Rgb(0, 0, 0)};
 
 // Sets a flag for the scope's length (never clears one already set).
@@ -285,8 +355,14 @@ bool CLogPage::Draw(CCanvas& dc, const CDrawOptions& o) {
             t->topDepth = topDepth;
             t->UpdatePlotRatio();
         }
-        for (const auto& t : doc_.traces)
-            if (t->Kind() != kLineTraceKind && !t->hidden) t->Draw(dc, area);
+        {
+            // Waveform images that share a track lie side by side, each in a column of
+            // its own: drawn over each other only the last would show.
+            CSideBySideWaveforms columns(doc_);
+            for (const auto& t : doc_.traces)
+                if (t->Kind() != kLineTraceKind && !t->hidden) t->Draw(dc, area);
+            columns.DrawSeparators(dc, -doc_.pageHeight);
+        }
         // Fills lie over the images and under every curve.
         for (const auto& t : doc_.traces) {
             if (t->Kind() != kLineTraceKind || t->hidden) continue;
@@ -770,8 +846,13 @@ float CLogPage::ValueAtPoint(CPoint p) const {
     const int64_t count = static_cast<int64_t>(v->size());
     const int64_t x = p.x;
     if (const auto* sonic = dynamic_cast<const CSonicTrace*>(img)) {
-        // The waveform sample under x as the sonic drawing spreads the time window.
-        const CRect tr = sonic->TrackRect();
+        // The waveform sample under x as the sonic drawing spreads the time window (over
+        // its column where receivers share the track).
+        CRect tr;
+        {
+            const CSideBySideWaveforms columns(doc_);
+            tr = sonic->TrackRect();
+        }
         const int64_t T = int64_t(sonic->rxSampleCount1) * sonic->rxSampleRate1 +
                           int64_t(sonic->rxSampleCount2) * sonic->rxSampleRate2;
         const int64_t t0 = int64_t(sonic->rxHoldoff) * 10, last = count - 1;

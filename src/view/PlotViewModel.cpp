@@ -1,10 +1,14 @@
 #include "view/PlotViewModel.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <map>
 
 #include "canvas/PlotAxisLabels.h"
 #include "document/StrataquillDoc.h"
+#include "document/VerticalUnit.h"
 
 namespace sq {
 
@@ -71,6 +75,117 @@ int32_t ClampDepthIndex(const CStrataquillDoc& doc, int32_t index, const CProces
     return std::max(index, 0);
 }
 
+int32_t NearestSampleIndex(const CTrace& trace, float storedDepth) {
+    const size_t n = trace.SampleCount();
+    if (n == 0) return -1;
+    size_t best = 0;
+    double bestGap = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < n && i <= size_t(INT32_MAX); ++i) {
+        const double gap = std::fabs(double(trace.depths[i]) - double(storedDepth));
+        if (gap < bestGap) bestGap = gap, best = i;
+    }
+    return static_cast<int32_t>(best);
+}
+
+std::string PlotDepthText(const CTrace& trace, int32_t index) {
+    if (index < 0 || size_t(index) >= trace.SampleCount()) return {};
+    const int32_t unit = trace.verticalUnit;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s:  %.2f", IsTimeUnit(unit) ? "Time" : "Depth",
+                  double(trace.DepthAt(size_t(index))));
+    std::string text = buf;
+    if (*VerticalUnitSymbol(unit)) text += std::string(" ") + VerticalUnitSymbol(unit);
+    return text;
+}
+
+const CTrace* CPlotViewModel::ShownTrace() const {
+    return document ? PlotDepthTrace(*document, content.get()) : nullptr;
+}
+
+bool CPlotViewModel::ShownDepth(float& storedDepth) const {
+    const CTrace* trace = ShownTrace();
+    const int32_t i = ShownIndex();
+    if (!trace || i < 0 || size_t(i) >= trace->SampleCount()) return false;
+    storedDepth = trace->depths[size_t(i)];
+    return true;
+}
+
+int32_t CPlotViewModel::IndexAtDepth(float storedDepth) const {
+    const CTrace* trace = ShownTrace();
+    return trace ? std::max(NearestSampleIndex(*trace, storedDepth), 0) : 0;
+}
+
+std::string CPlotViewModel::DepthText() const {
+    const CTrace* trace = ShownTrace();
+    return trace ? PlotDepthText(*trace, ShownIndex()) : std::string();
+}
+
+std::string CPlotViewModel::Title() const {
+    const std::string borehole = document ? document->header.boreholeId : std::string();
+    std::string title = PlotModeTitle(mode) + "Borehole ID:  " + borehole;
+    // A view before its mode (the generic view) has no content that computes a depth.
+    if (mode != kPlotModeNone)
+        if (const std::string depth = DepthText(); !depth.empty()) title += "     " + depth;
+    return title;
+}
+
+std::vector<std::string> CPlotViewModel::PrintHeaderLines(size_t maxChars) const {
+    std::vector<std::string> lines;
+    const std::string borehole = document ? document->header.boreholeId : std::string();
+    std::string first = "Borehole ID:  " + borehole;
+    if (const std::string depth = DepthText(); !depth.empty()) first += "     " + depth;
+    lines.push_back(first);
+    std::string method = content ? content->MethodName() : std::string();
+    if (method.empty()) {
+        method = PlotModeTitle(mode);
+        while (!method.empty() && method.back() == ' ') method.pop_back();
+    }
+    if (!method.empty()) lines.push_back("Method:  " + method);
+    if (!content) return lines;
+    std::string line;
+    for (const std::string& text : content->ParameterTexts()) {
+        if (!line.empty() && line.size() + 4 + text.size() > maxChars) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : ";    ") + text;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+int32_t CPlotViewModel::DrawPrintHeader(CCanvas& canvas, int32_t left, int32_t top, int32_t width) {
+    const CPen oldPen = canvas.Pen();
+    const CFont oldFont = canvas.Font();
+    CFont font = PlotFrameFont();
+    font.height = 11;
+    font.weight = 400;
+    canvas.SetFont(font);
+    // As many characters as an average one of the font lets into the width.
+    const CSize sample = canvas.TextExtent("abcdefghijklmnopqrstuvwxyz0123456789");
+    const size_t perLine = sample.cx > 0 ? size_t(std::max<int64_t>(20, int64_t(width) * 36 / sample.cx)) : 120;
+    const std::vector<std::string> lines = PrintHeaderLines(perLine);
+    canvas.SetTextAlign(kAlignLeft | kAlignTop);
+    canvas.SetTextColor(Rgb(0, 0, 0));
+    canvas.SetBackground(false, Rgb(255, 255, 255));
+    int32_t y = top;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        CFont f = font;
+        f.height = i == 0 ? 16 : i == 1 ? 13 : 11;
+        f.weight = i < 2 ? 700 : 400;
+        canvas.SetFont(f);
+        canvas.TextOut(left, y, lines[i]);
+        y -= f.height + 4;
+    }
+    y -= 2;
+    canvas.SetPen(CPen{});
+    canvas.MoveTo(left, y);
+    canvas.LineTo(left + width, y);
+    canvas.SetFont(oldFont);
+    canvas.SetPen(oldPen);
+    return top - y + 8;
+}
+
 void CPlotViewModel::SetMode(int32_t newMode) {
     mode = (newMode >= kPlotFrequency && newMode <= kPlotFlow) ? newMode : kPlotWaveView;
     content = MakePlotContent(mode, document);
@@ -115,8 +230,7 @@ void CPlotViewModel::FillAxes() {
 
 void CPlotViewModel::DrawFrame(CCanvas& canvas) {
     FillAxes();
-    const std::string borehole = document ? document->header.boreholeId : std::string();
-    DrawPlotFrame(canvas, PlotModeTitle(mode) + "Borehole ID:  " + borehole, axes, mode != kPlotWaveView);
+    DrawPlotFrame(canvas, Title(), axes, mode != kPlotWaveView);
 }
 
 void CPlotViewModel::DrawContent(CCanvas& canvas) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "canvas/Canvas.h"
 #include "canvas/PlotFrame.h"
@@ -52,6 +53,14 @@ int32_t PlotSliderMax(const CStrataquillDoc& doc, const CProcess* content = null
 // index and (sample count of that trace - 1); never below 0.
 int32_t ClampDepthIndex(const CStrataquillDoc& doc, int32_t index, const CProcess* content = nullptr);
 
+// The sample of the trace whose depth lies nearest a depth in the trace's stored units
+// (metres or minutes); the first of equally near ones; -1 without samples.
+int32_t NearestSampleIndex(const CTrace& trace, float storedDepth);
+// The depth of sample index of the trace as a plot states it: "Depth:  133.20 m", or
+// "Time:  12.50 s" on a time axis (display units); empty when the trace has no such
+// sample.
+std::string PlotDepthText(const CTrace& trace, int32_t index);
+
 class CPlotViewModel {
 public:
     explicit CPlotViewModel(CStrataquillDoc* doc) : document(doc) {}
@@ -63,9 +72,34 @@ public:
     // the content's Process(false).
     int32_t SetDepthIndex(int32_t index);
 
+    // The trace whose samples the depth index counts (PlotDepthTrace); null without
+    // a document or traces.
+    const CTrace* ShownTrace() const;
+    // The index the content computes for (its current index; the view's depth index
+    // without a content).
+    int32_t ShownIndex() const { return content ? content->currentIndex : depthIndex; }
+    // The stored depth (metres or minutes) of the sample shown; false when there is none.
+    bool ShownDepth(float& storedDepth) const;
+    // The index of the sample nearest a stored depth on the trace the view counts (0
+    // when it has no samples).
+    int32_t IndexAtDepth(float storedDepth) const;
+    // The depth line of the sample shown ("Depth:  133.20 m"); empty without one.
+    std::string DepthText() const;
+    // The title of the frame: the mode's title, the borehole identifier and the depth
+    // shown.
+    std::string Title() const;
+
+    // The lines of a printed page's header: the borehole and the depth shown, the
+    // method, and its parameters (several to a line, at most maxChars characters).
+    std::vector<std::string> PrintHeaderLines(size_t maxChars) const;
+    // Draws that header from (left, top) down, in lines that fit width units
+    // (hundredths of an inch, y up), with a rule beneath; returns the height used.
+    int32_t DrawPrintHeader(CCanvas& canvas, int32_t left, int32_t top, int32_t width);
+
     // Copies the axis fields from the content (and the names the mode fixes).
     void FillAxes();
-    // The frame: title with the borehole identifier, axes, names, units, end values.
+    // The frame: title with the borehole identifier and the depth shown, axes, names,
+    // units, end values.
     void DrawFrame(CCanvas& canvas);
     // The content, when it has a result for its current index.
     void DrawContent(CCanvas& canvas);

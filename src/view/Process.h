@@ -3,6 +3,8 @@
 // document and draws it inside the plot view's frame. The plot view owns its content
 // for the view's life and routes the mouse and keys to it.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "canvas/Canvas.h"
 #include "canvas/PlotFrame.h"
@@ -63,6 +65,11 @@ public:
     // plot shows); null when the content has none yet, and the document's first trace
     // then counts. The depth slider and its depth readout follow it.
     virtual const CTrace* DepthTrace() const { return nullptr; }
+
+    // What a printed plot states of how it was made: the method's name and one text per
+    // parameter in force ("Window Length: 100 us"). The base: none.
+    virtual std::string MethodName() const { return {}; }
+    virtual std::vector<std::string> ParameterTexts() const { return {}; }
 
     bool ready = false;                  // a result exists for currentIndex
     // Where the content's messages go (the command line's standard error, a test's

@@ -16,6 +16,7 @@
 #include "display/StrataquillApp.h"
 #include "document/StrataquillDoc.h"
 #include "document/Trace.h"
+#include "view/PlotViewModel.h"
 #include "sonic/FrequencyProcess.h"
 
 using namespace sq;
@@ -102,34 +103,59 @@ private slots:
         }
     }
 
-    // A letter page at 100 dots per inch: white paper, the plot's frame at its place in
-    // hundredths of an inch (the x axis 4.75 inches down) drawn with a thin line, the
-    // spectra inside it.
+    // A landscape letter page at 100 dots per inch: white paper, the header (borehole,
+    // depth, method) across the top, then the plot as wide as the page with its x axis a
+    // thin line low on the page, the spectra inside; nothing past the paper's edges.
     void printsThePlotOnPaper() {
         DragSliderTo(frame_->SliderMax() / 2);
-        QImage page(850, 1100, QImage::Format_RGB32);
+        QImage page(1100, 850, QImage::Format_RGB32);
         page.setDotsPerMeterX(int(std::lround(100 / 0.0254)));
         page.setDotsPerMeterY(int(std::lround(100 / 0.0254)));
         page.fill(Qt::white);
         QVERIFY(view_->PrintOn(page));
         if (qEnvironmentVariableIsSet("SQ_RENDER_DIR")) page.save(qEnvironmentVariable("SQ_RENDER_DIR") + "/plot-print.png");
         qint64 dark = 0, coloured = 0;
+        int lowest = 0;
         for (int y = 0; y < page.height(); ++y)
             for (int x = 0; x < page.width(); ++x) {
                 const QRgb c = page.pixel(x, y);
                 dark += Dark(c);
+                if (Dark(c)) lowest = y;
                 coloured += qRed(c) != qGreen(c) || qGreen(c) != qBlue(c);
             }
         QVERIFY2(dark < page.width() * page.height() / 20, qPrintable(QString("%1 dark pixels").arg(dark)));
         QVERIFY2(coloured > 10000, "no spectra on the page");
-        // The x axis at y = 475 hundredths (away from its labels): a line one to three
-        // dots thick.
+        // The page is used down to the last sixth (the x axis's labels).
+        QVERIFY2(lowest > page.height() * 5 / 6, qPrintable(QString("the plot ends at %1").arg(lowest)));
+        // The x axis: the lowest row that is dark across most of the page's width (the
+        // grid lines above it are too), in the lower part of the page, one to three dots
+        // thick.
+        int axisAt = -1;
+        auto darkRow = [&](int y) {
+            int run = 0;
+            for (int x = 100; x < 1000; ++x) run += Dark(page.pixel(x, y));
+            return run > 850;
+        };
+        for (int y = page.height() / 2; y < page.height(); ++y)
+            if (darkRow(y)) axisAt = y;
+        QVERIFY2(axisAt > page.height() * 3 / 4, qPrintable(QString("the x axis at %1").arg(axisAt)));
         int thickness = 0;
-        for (int y = 465; y < 485; ++y) thickness += Dark(page.pixel(250, y));
+        while (thickness < 10 && darkRow(axisAt - thickness)) ++thickness;
         QVERIFY2(thickness >= 1 && thickness <= 3, qPrintable(QString("the x axis is %1 dots thick").arg(thickness)));
-        // Nothing below the frame's lowest labels.
-        for (int y = 560; y < page.height(); y += 7)
-            for (int x = 0; x < page.width(); x += 7) QVERIFY(!Dark(page.pixel(x, y)));
+        // The header: text in the band above the plot's title.
+        int headerDark = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 600; ++x) headerDark += Dark(page.pixel(x, y));
+        QVERIFY2(headerDark > 300, "no header");
+        // What the header says.
+        const std::vector<std::string> header = view_->Model().PrintHeaderLines(120);
+        QVERIFY(header.size() >= 3);
+        const CTrace* plotted = view_->DepthTrace();
+        QCOMPARE(QString::fromStdString(header[0]),
+                 QString::fromStdString("Borehole ID:  " + view_->Document()->header.boreholeId + "     " +
+                                        PlotDepthText(*plotted, frame_->SliderPosition())));
+        QCOMPARE(QString::fromStdString(header[1]), QString("Method:  Frequency Content"));
+        QVERIFY(QString::fromStdString(header[2]).contains("RX 1"));
     }
 
     void printsToPdf() {

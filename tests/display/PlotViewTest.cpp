@@ -1,6 +1,7 @@
 // The plot view: modes, reuse and closing, the depth slider and its keys, the mouse
 // routing to the content, the logical mapping and printing.
 #include <QImage>
+#include <QMdiArea>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QSlider>
@@ -16,6 +17,7 @@
 #include "document/LineTrace.h"
 #include "jobs/Job.h"
 #include "support/TestTraces.h"
+#include "canvas/RecordingCanvas.h"
 
 using namespace sq;
 using namespace sq::ui;
@@ -33,9 +35,17 @@ struct CTestContent : CProcess {
     bool pickResult = false;
     std::vector<std::pair<int, QPoint>> picks;
     int draws = 0;
+    // The trace the content counts once its "dialog" has chosen it (null: the document's
+    // first), and the index of every computation.
+    const CTrace* chosenTrace = nullptr;
+    const CTrace* countedTrace = nullptr;
+    std::vector<int32_t> computedAt;
 
+    const CTrace* DepthTrace() const override { return InDocument(countedTrace) ? countedTrace : nullptr; }
     int Process(bool fromMenu) override {
         processCalls.push_back(fromMenu);
+        if (fromMenu && chosenTrace) countedTrace = chosenTrace;
+        computedAt.push_back(currentIndex);
         ready = processResult != 0;
         return processResult;
     }
@@ -185,10 +195,13 @@ private slots:
         QCOMPARE(view->DepthIndex(), 4);
         QCOMPARE(content->currentIndex, 4);
 
-        // Every plot view of the document follows the slider.
+        // Every plot view of the document follows the slider; a new one starts where
+        // the slider stands.
         frame->ExecuteCommand(ID_MODE_VELOCITY);
         auto* second = dynamic_cast<CCrossPlotView*>(frame->ActiveView());
         QVERIFY(second && second != view);
+        QCOMPARE(second->DepthIndex(), 4);
+        QCOMPARE(Last()->computedAt, (std::vector<int32_t>{4}));
         QTest::keyClick(second, Qt::Key_P);
         QCOMPARE(view->DepthIndex(), 3);
         QCOMPARE(second->DepthIndex(), 3);
@@ -208,6 +221,104 @@ private slots:
         QTest::keyClick(&alone, Qt::Key_P);
         QCOMPARE(forward.count(), 1);
         QCOMPARE(back.count(), 2);
+        SetPlotViewFactory(nullptr);
+    }
+
+    // Each way of moving: the slider's actions, N and P, a new view, a window switch and
+    // the command again; two views over traces of different sampling. After every move
+    // each view has computed the sample nearest the slider's depth, and the active one
+    // writes that depth in its title.
+    void everyRouteShowsTheSlidersDepth() {
+        RegisterCrossPlotView();
+        auto frame = std::make_unique<CMainFrame>();
+        frame->show();
+        sqtest::Script(*frame);
+        CStrataquillDoc* doc = frame->NewDocument();
+        doc->header.boreholeId = "BH-7";
+        doc->AddTrace(sqtest::MakeLine("Fine", kMeters, 100.0f, 0.1f, 50), kLineTraceKind, 0);
+        doc->AddTrace(sqtest::MakeLine("Coarse", kMeters, 100.0f, 0.5f, 10), kLineTraceKind, 0);
+        const CTrace* fine = doc->TraceAt(0);
+        const CTrace* coarse = doc->TraceAt(1);
+
+        frame->ExecuteCommand(ID_FREQUENCY_CONTENT);
+        auto* a = dynamic_cast<CCrossPlotView*>(frame->ActiveView());
+        QVERIFY(a);
+        CTestContent* contentA = Last();
+
+        // The depth of what a view computed last, on the trace it counts.
+        auto computedDepth = [&](CCrossPlotView* v, CTestContent* c, const CTrace* trace) {
+            if (c->computedAt.empty()) return -1.0f;
+            const int32_t i = c->computedAt.back();
+            return i >= 0 && size_t(i) < trace->SampleCount() ? trace->DepthAt(size_t(i)) : -1.0f;
+            Q_UNUSED(v);
+        };
+        auto sliderDepth = [&](const CTrace* trace) { return trace->DepthAt(size_t(frame->SliderPosition())); };
+        auto titleOf = [](CCrossPlotView* v) {
+            CRecordingCanvas rec;
+            const_cast<CPlotViewModel&>(v->Model()).DrawFrame(rec);
+            for (const auto& t : rec.items)
+                if (t.op == CRecordingCanvas::Op::Text && t.text.find("Borehole ID:") != std::string::npos)
+                    return QString::fromStdString(t.text);
+            return QString();
+        };
+
+        // The slider's page step (a jump along it).
+        frame->Slider()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QTRY_VERIFY(frame->SliderPosition() > 0);
+        QCOMPARE(a->DepthIndex(), frame->SliderPosition());
+        QCOMPARE(computedDepth(a, contentA, fine), sliderDepth(fine));
+        QCOMPARE(titleOf(a), QString("Frequency vs. Offset     Borehole ID:  BH-7     ") +
+                                 QString::fromStdString(PlotDepthText(*fine, frame->SliderPosition())));
+        // Then to 102.0 m exactly.
+        frame->SetSliderPosition(20);
+        frame->ReadSlider(true);
+        QCOMPARE(a->DepthIndex(), 20);
+
+        // A view whose dialog chooses the coarse trace opens at the slider's depth on it,
+        // and the slider now counts the coarse samples.
+        RegisterPlotContent(kPlotModeVelocity, [&](CStrataquillDoc* d) {
+            auto c = std::make_unique<CTestContent>(d);
+            c->chosenTrace = coarse;
+            made_.push_back(c.get());
+            return c;
+        });
+        frame->ExecuteCommand(ID_MODE_VELOCITY);
+        auto* b = dynamic_cast<CCrossPlotView*>(frame->ActiveView());
+        QVERIFY(b && b != a);
+        CTestContent* contentB = Last();
+        QCOMPARE(frame->SliderMax(), 9);
+        QCOMPARE(frame->SliderPosition(), 4);
+        QCOMPARE(computedDepth(b, contentB, coarse), 102.0f);
+        QVERIFY(titleOf(b).endsWith("Depth:  102.00 m"));
+        QCOMPARE(frame->DepthReadout(), QString("D:  102.000"));
+
+        // N in the coarse view: both views go to 102.5 m.
+        QTest::keyClick(b, Qt::Key_N);
+        QCOMPARE(computedDepth(b, contentB, coarse), 102.5f);
+        QCOMPARE(computedDepth(a, contentA, fine), 102.5f);
+
+        // Switching windows: the slider stands where the active view is.
+        for (CChildFrame* f : frame->FramesOf(doc))
+            if (f->View() == a) f->mdiArea()->setActiveSubWindow(f);
+        QCOMPARE(frame->ActiveView(), static_cast<CDocumentView*>(a));
+        QCOMPARE(frame->SliderMax(), 49);
+        QCOMPARE(frame->SliderPosition(), 25);
+        QVERIFY(titleOf(a).endsWith("Depth:  102.50 m"));
+
+        // P in the fine view: 102.4 m there, the coarse view's nearest sample 102.5 m.
+        QTest::keyClick(a, Qt::Key_P);
+        QCOMPARE(computedDepth(a, contentA, fine), sliderDepth(fine));
+        QCOMPARE(sliderDepth(fine), fine->DepthAt(24));
+        QCOMPARE(computedDepth(b, contentB, coarse), 102.5f);
+
+        // The command again (its dialog reopened) keeps the view at its depth, and the
+        // slider follows it.
+        frame->ExecuteCommand(ID_MODE_VELOCITY);
+        QCOMPARE(frame->ActiveView(), static_cast<CDocumentView*>(b));
+        QCOMPARE(contentB->processCalls.back(), true);
+        QCOMPARE(computedDepth(b, contentB, coarse), 102.5f);
+        QCOMPARE(frame->SliderPosition(), 5);
+        QCOMPARE(frame->DepthReadout(), QString("D:  102.500"));
         SetPlotViewFactory(nullptr);
     }
 

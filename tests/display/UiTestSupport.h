@@ -109,8 +109,15 @@ public:
     bool StartMode() override { return agree; }
     void OnDocumentUpdate(int hint) override { hints.push_back(hint); }
     void OnSliderPosition(int i) override { positions.push_back(i); }
+    // The main frame moves its plot views itself (each to its own sample).
+    int PlotDepthIndex() const override { return index; }
+    void ShowDepthIndex(int i, bool compute) override {
+        index = i;
+        if (compute) positions.push_back(i);
+    }
 
     int mode = -1;
+    int index = 0;
     bool agree = true;
     std::vector<int> hints, positions;
 

@@ -12,6 +12,7 @@
 #include "view/DepthCursor.h"
 #include "view/LogPage.h"
 #include "canvas/RecordingCanvas.h"
+#include "canvas/TraceDrawing.h"
 #include "document/ImageTrace.h"
 #include "document/LineTrace.h"
 #include "document/SonicTrace.h"
@@ -1126,5 +1127,55 @@ TEST(LogPageHeader, TitleRowAndScaleFollowTheDepthColumn) {
         EXPECT_GT(file->points[0].x, cr);
         EXPECT_GT(scale->points[0].x, cl);
         EXPECT_LT(scale->points[0].x, cr);
+    }
+}
+
+// Receivers of one track lie side by side, each in its own column named at its top;
+// drawn over each other only the last one would show. They keep their track.
+TEST(LogPageDraw, WaveformsSharingATrackDrawInColumnsOfTheirOwn) {
+    CStrataquillDoc doc;
+    CLogPage page(doc);
+    page.SetWindowHeight(500);
+    const char* names[] = {"RX 1", "RX 2", "RX 3", "RX 4"};
+    for (int k = 0; k < 4; ++k) {
+        auto s = std::make_unique<CSonicTrace>(names[k], 40.0f, 1064.0f, "us");
+        s->verticalUnit = kMeters;
+        s->rxSampleCount1 = 256;
+        s->rxSampleRate1 = 4;
+        s->rxHoldoff = 4;
+        for (int d = 0; d <= 20; ++d) s->AppendVector(float(d), std::vector<uint16_t>(256, uint16_t(500 + 1000 * k)));
+        doc.AddTrace(std::move(s), kSonicTraceKind, 1);
+    }
+    page.topDepth = 0;
+    CRecordingCanvas dc;
+    page.Draw(dc);
+    const CRect track = doc.traces[0]->TrackRect();
+    const int32_t width = track.right - track.left;
+    for (const auto& t : doc.traces) EXPECT_EQ(t->TrackRect(), track);  // given back
+    // Each receiver's cells (its own colour) lie inside its quarter of the track.
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const int32_t left = track.left + width * k / 4, right = track.left + width * (k + 1) / 4;
+        const auto& rx = static_cast<const CSonicTrace&>(*doc.traces[size_t(k)]);
+        const ColorRef colour = SonicCellColor(500 + 1000 * k, rx.IntensityMultiplier());
+        size_t cells = 0;
+        for (const auto& it : dc.items) {
+            if (it.op != Op::FillRect || it.color != colour || it.rect.bottom >= page.TrackTop()) continue;
+            ++cells;
+            EXPECT_GE(it.rect.left, left);
+            EXPECT_LE(it.rect.right, right);
+        }
+        EXPECT_GT(cells, 0u);
+        bool named = false;
+        for (const auto& it : dc.items)
+            named |= it.op == Op::Text && it.text == names[k] && it.points[0].y == track.top - 2 &&
+                     it.points[0].x > left && it.points[0].x < right;
+        EXPECT_TRUE(named);
+        // The value under the pointer is read from the column the receiver is drawn in.
+        for (size_t j = 0; j < 4; ++j) doc.header.Select(j, int(j) == k);
+        page.MouseMove({(left + right) / 2, page.TrackTop() - 50});
+        EXPECT_FLOAT_EQ(page.cursorValue, float(500 + 1000 * k - 2047));
+        page.MouseMove({k == 0 ? right + 5 : left - 5, page.TrackTop() - 50});
+        EXPECT_TRUE(IsNull(page.cursorValue));
     }
 }

@@ -380,8 +380,14 @@ bool CParamDialog::ReadControls(CParamValues& read) {
         case EParamKind::Text:
         case EParamKind::File: text = static_cast<QLineEdit*>(c)->text().toStdString(); break;
         case EParamKind::Choice: {
-            int i = static_cast<QComboBox*>(c)->currentIndex();
-            text = i < 0 ? std::string() : std::to_string(i);
+            // The chosen item itself: its position read back as text would name another
+            // item of a list of numbers ("1" to "4": position 3 is the item "4", the
+            // text "3" the item "3").
+            const int i = static_cast<QComboBox*>(c)->currentIndex();
+            if (i >= 0 && static_cast<size_t>(i) < spec.choices.size()) {
+                read.Set(spec.Key(), CParamValue{spec.choices[static_cast<size_t>(i)], 0.0, i});
+                continue;
+            }
             break;
         }
         case EParamKind::Trace: {
@@ -392,8 +398,14 @@ bool CParamDialog::ReadControls(CParamValues& read) {
         case EParamKind::Model: text = static_cast<QComboBox*>(c)->currentText().toStdString(); break;
         case EParamKind::Radio: {
             auto radios = c->findChildren<QRadioButton*>();
+            int chosen = -1;
             for (int i = 0; i < radios.size(); ++i)
-                if (radios[i]->isChecked()) text = spec.choices[static_cast<size_t>(i)];
+                if (radios[i]->isChecked()) chosen = i;
+            // As with a list: the button's own position, not a look-up of its text.
+            if (chosen >= 0 && static_cast<size_t>(chosen) < spec.choices.size()) {
+                read.Set(spec.Key(), CParamValue{spec.choices[static_cast<size_t>(chosen)], 0.0, chosen});
+                continue;
+            }
             break;
         }
         case EParamKind::Flag: text = static_cast<QCheckBox*>(c)->isChecked() ? "1" : "0"; break;

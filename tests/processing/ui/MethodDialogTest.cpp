@@ -181,6 +181,49 @@ private slots:
         QCOMPARE(two.TraceList()->currentIndex(), -1);
     }
 
+    // A dialog reopened with the values of a run shows those values and reads them back
+    // unchanged: every item of every list and radio group of every method, with the
+    // lists of numbers among them ("Resolution Multiplier" 1 to 4).
+    void everyDialogReadsBackTheValuesItWasOpenedWith() {
+        struct CProbe : CMethodDialog {
+            using CMethodDialog::CMethodDialog;
+            using CParamDialog::Fill;
+            using CParamDialog::ReadControls;
+        };
+        CStrataquillDoc doc;
+        AddLine(doc, "GR");
+        CRecordingSink sink;
+        bool multiplierSeen = false;
+        for (const CMethod* m : AllMethods()) {
+            const std::vector<CParamSpec> specs = m->Params(&doc);
+            const CParamValues opening = DefaultParamValues(specs, &doc);
+            CProbe dialog(*m, &doc, opening, sink);
+            CParamValues read;
+            // A method whose defaults leave a field to fill cannot be read as it opens.
+            if (!dialog.ReadControls(read)) {
+                sink.Clear();
+                continue;
+            }
+            for (const CParamSpec& spec : specs) {
+                if (spec.kind != EParamKind::Choice && spec.kind != EParamKind::Radio) continue;
+                multiplierSeen |= m->Info().name == "mode-velocity" && spec.label == "Resolution Multiplier";
+                for (size_t k = 0; k < spec.choices.size(); ++k) {
+                    CParamValues run = read;
+                    run.Set(spec.Key(), CParamValue{spec.choices[k], 0.0, int64_t(k)});
+                    dialog.Fill(run);
+                    CParamValues again;
+                    QVERIFY(dialog.ReadControls(again));
+                    const std::string what = m->Info().name + ": " + spec.label + " item " + std::to_string(k);
+                    QVERIFY2(again.Index(spec.Key()) == int(k), what.c_str());
+                    QVERIFY2(again.Get(spec.Key()).text == spec.choices[k], what.c_str());
+                }
+            }
+        }
+        // The list that lost an item on each reopening was among them.
+        QVERIFY(multiplierSeen);
+        QVERIFY(sink.entries.empty());
+    }
+
     void everyMethodWithoutItsOwnDialogGetsAMenuCommand() {
         InstallMethodCommands();
         for (const CMethod* m : AllMethods()) {
