@@ -213,7 +213,9 @@ private slots:
                     dialog.Fill(run);
                     CParamValues again;
                     QVERIFY(dialog.ReadControls(again));
-                    const std::string what = m->Info().name + ": " + spec.label + " item " + std::to_string(k);
+                    const std::string what = m->Info().name + ": " + spec.label + " item " + std::to_string(k) +
+                                             " read back as item " + std::to_string(again.Index(spec.Key())) +
+                                             " \"" + again.Get(spec.Key()).text + "\"";
                     QVERIFY2(again.Index(spec.Key()) == int(k), what.c_str());
                     QVERIFY2(again.Get(spec.Key()).text == spec.choices[k], what.c_str());
                 }

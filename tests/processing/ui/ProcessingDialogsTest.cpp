@@ -166,6 +166,10 @@ private slots:
         CRecordingSink sink;
         CGammaCalibrationDialog dlg(doc, sink);
         dlg.show();
+        // The document's only gamma curve is chosen as the dialog opens; without a choice
+        // the dialog says so.
+        QCOMPARE(dlg.TraceList()->currentText(), QString("GR"));
+        dlg.TraceList()->setCurrentIndex(-1);
         dlg.Button("Concentration")->click();
         QCOMPARE(sink.Texts(), Texts{"Error: Gamma trace not selected!"});
         dlg.TraceList()->setCurrentIndex(0);

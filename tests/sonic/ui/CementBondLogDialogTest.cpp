@@ -45,7 +45,14 @@ private slots:
         for (auto* b : d.findChildren<QPushButton*>()) help |= b->text() == "Help" && !b->isHidden();
         QCOMPARE(help, !HelpPageFor(131245).isEmpty());
 
+        // The only caliper and fluid velocity curves are chosen as the dialog opens; two
+        // waveforms leave their lists empty.
+        QCOMPARE(d.caliper->currentText(), QString("CAL"));
+        QCOMPARE(d.fluidVelocity->currentText(), QString("VF"));
+        QCOMPARE(d.nearWave->currentIndex(), -1);
         // Use Current without traces: every check, nothing measured.
+        d.caliper->setCurrentIndex(-1);
+        d.fluidVelocity->setCurrentIndex(-1);
         d.UseCurrent();
         QCOMPARE(sink.Texts().size(), size_t{4});
         QCOMPARE(QString::fromStdString(sink.Texts()[2]), QString("Error: Two wave traces must be selected."));

@@ -130,8 +130,8 @@ private slots:
             std::vector<std::string> messages;
         } cases[] = {
             {"first-arrival", "Threshold (0-4095) 2", "5000", {"Enter an integer between 0 and 4095."}},
-            {"fluid-velocity", "Probe Diameter", "1.5",
-             {"Error: you must select an arrival trace.", "Error: you must select a caliper trace."}},
+            // The document's only caliper is chosen as the dialog opens.
+            {"fluid-velocity", "Probe Diameter", "1.5", {"Error: you must select an arrival trace."}},
             {"arrival-velocity", "TX-RX Offset 2", "abc", {"Enter a number."}},
             {"mechanical-properties", "Formation Density Trace", "",
              {"Error: No compressional velocity trace selected.", "Error: No shear velocity trace selected.",
@@ -148,7 +148,9 @@ private slots:
             d.accept();
             QVERIFY2(d.isVisible(), c.method);
             QVERIFY(d.result() != QDialog::Accepted);
-            QCOMPARE(sink.Texts(), c.messages);
+            std::string shown;
+            for (const auto& t : sink.Texts()) shown += t + " | ";
+            QVERIFY2(sink.Texts() == c.messages, (std::string(c.method) + ": " + shown).c_str());
         }
     }
 
