@@ -217,7 +217,9 @@ CParamDialog::CParamDialog(const std::string& title, std::vector<CParamSpec> spe
             auto* edit = new QLineEdit(this);
             if (spec.kind == EParamKind::Text && spec.maxLength > 0) edit->setMaxLength(spec.maxLength);
             control = edit;
-            form->addRow(label + (spec.units.empty() ? QString() : " (" + Q(spec.units) + ")"), edit);
+            // A label that already names its unit ("(KHz)") does not get it twice.
+            const bool named = spec.units.empty() || label.contains("(" + Q(spec.units) + ")", Qt::CaseInsensitive);
+            form->addRow(label + (named ? QString() : " (" + Q(spec.units) + ")"), edit);
             break;
         }
         case EParamKind::File: {

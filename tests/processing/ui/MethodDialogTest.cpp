@@ -3,6 +3,7 @@
 // command that runs the method.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -224,6 +225,22 @@ private slots:
         // The list that lost an item on each reopening was among them.
         QVERIFY(multiplierSeen);
         QVERIFY(sink.entries.empty());
+    }
+
+    // A label that names its unit is not given the unit a second time.
+    void noLabelNamesItsUnitTwice() {
+        CStrataquillDoc doc;
+        AddLine(doc, "GR");
+        CRecordingSink sink;
+        const CMethod& mode = *FindMethod("mode-velocity");
+        CMethodDialog d(mode, &doc, DefaultParamValues(mode.Params(&doc), &doc), sink);
+        int filters = 0;
+        for (auto* l : d.findChildren<QLabel*>()) {
+            if (!l->text().contains("Filter Frequency")) continue;
+            ++filters;
+            QVERIFY2(l->text().count("khz)", Qt::CaseInsensitive) == 1, qPrintable(l->text()));
+        }
+        QCOMPARE(filters, 2);
     }
 
     void everyMethodWithoutItsOwnDialogGetsAMenuCommand() {
